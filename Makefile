@@ -1,0 +1,31 @@
+# Drives CMake. `make` builds into build/, `make test` builds and runs every
+# test, `make play` builds a game directory and starts a local game in it.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PREFIX ?= /opt/zelvina
+
+.PHONY: all deps test play install clean bench
+
+all: deps
+	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@scripts/deps.sh
+
+test: all
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+play: all
+	@scripts/make-gamedir.sh $(BUILD) $(BUILD)/game
+	@cd $(BUILD)/game && exec ../zelvina -L
+
+install: all
+	@scripts/make-gamedir.sh $(BUILD) $(DESTDIR)$(PREFIX)
+	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"
+
+bench: all
+	@scripts/bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

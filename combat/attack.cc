@@ -1,0 +1,5 @@
+#include "combat/attack.h"
+
+void AttackMenu() {}
+void FightVirus() {}
+void ExchangeBlowsWithVirus() {}

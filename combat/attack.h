@@ -1,0 +1,5 @@
+#pragma once
+
+void AttackMenu();
+void FightVirus();
+void ExchangeBlowsWithVirus();

@@ -1,0 +1,5 @@
+#include "combat/encounters.h"
+
+void FindProtoPod() {}
+void FindMirabeth() {}
+void MeetVestor() {}

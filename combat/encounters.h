@@ -1,0 +1,5 @@
+#pragma once
+
+void FindProtoPod();
+void FindMirabeth();
+void MeetVestor();

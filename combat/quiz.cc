@@ -1,0 +1,3 @@
+#include "combat/quiz.h"
+
+void HiddenQuiz() {}

@@ -1,0 +1,4 @@
+#include "community/flirt.h"
+
+void FlirtWithZelvina() {}
+void FlirtWithVelko() {}

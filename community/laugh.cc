@@ -1,0 +1,3 @@
+#include "community/laugh.h"
+
+void Laugh() {}

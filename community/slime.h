@@ -1,0 +1,6 @@
+#pragma once
+
+void ShowSlimeBoard();
+void SpillYourGuts();
+void AddDefaultSlimePost();
+bool YeahNopePrompt(char default_letter);

@@ -1,0 +1,4 @@
+#include "community/spy.h"
+
+void SpyOnPlayer() {}
+void TransferPods() {}

@@ -1,0 +1,121 @@
+// The door layer as the game sees it: caller info, start-up and shutdown,
+// pipe-code output, keyboard input and prompts, the visit clock and the
+// supervision hooks. Everything the game shows goes through WritePiped and
+// friends; every key comes from GetKey.
+//
+// Strings are code page 437 bytes held in std::string; game strings are at
+// most 255 characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// --- Caller info, filled by DoorStartup from the drop file or local mode ---
+struct CallerInfo {
+  int32_t comm_port = 0;      // 0: no serial caller
+  int32_t baud_rate = 0;
+  bool local_mode = false;
+  std::string user_name;      // at most 30 characters
+  std::string user_alias;     // at most 30 characters; keys the Player record
+  uint16_t minutes_left = 0;
+  uint8_t ansi = 0;           // 1: caller takes ANSI colour and cursor codes
+  uint8_t page_length = 24;
+  // DOOR32.SYS only: the socket descriptor it names (-1 when none).
+  int door32_socket = -1;
+};
+extern CallerInfo caller;
+
+// --- Start-up and shutdown ---
+void InstallDoorHooks();
+// Start results: 0 ready, 1 drop file not found, 2 error reading drop file,
+// 3 unknown drop file type, 4 unable to open communications port.
+uint8_t DoorStartup(const std::string& argument);
+// Closes the port, restores the terminal. Safe to call more than once.
+void DoorShutdown();
+// Ends the program after DoorShutdown, with the given exit code.
+[[noreturn]] void DoorExit(int code = 0);
+
+// --- Small routines ---
+bool FileExists(const std::string& name);
+std::string UpperCase(std::string_view text);
+int32_t StrToInt(std::string_view text);
+std::string IntToStr(int64_t n);
+
+// --- Output (both sides at once) ---
+extern uint8_t line_count;  // lines since the last clear screen or page pause
+
+void SendRaw(std::string_view text);
+void SendLineRaw(std::string_view text);
+void WritePiped(std::string_view text);
+void WritePipedLine(std::string_view text);
+void ClearScreen();
+void Backspace(int count);
+void SetForeground(int colour);
+void SetBackground(int colour);
+void SetColour(int foreground, int background);
+void MoveCursor(int column, int row);
+void DisplayFile(const std::string& name, bool pause);
+void BlankLines(int count);
+std::string StripCodes(std::string_view text);
+std::string PadVisible(std::string_view text, int width);
+std::string PadVisibleDots(std::string_view text, int width);
+std::string CapitaliseWords(std::string_view text);
+// Current colours, read back from the local screen's attribute.
+int CurrentForeground();
+int CurrentBackground();
+// Sends what the port has collected (done before every wait anyway).
+void FlushOutput();
+
+// --- Input and prompts ---
+// PC scan codes returned by GetKey for the cursor and editing keys.
+enum : char {
+  kKeyHome = 0x47, kKeyUp = 0x48, kKeyPgUp = 0x49, kKeyLeft = 0x4B,
+  kKeyRight = 0x4D, kKeyEnd = 0x4F, kKeyDown = 0x50, kKeyPgDn = 0x51,
+  kKeyDel = 0x53,
+};
+extern bool last_key_local;
+extern bool status_help;
+
+bool KeyWaiting();
+char GetKey();
+char HotKey(std::string_view allowed, bool echo);
+std::string LineInput(int mode, int max_length, std::string_view allowed,
+                      std::string_view preset);
+char ToLower(char c);
+int MorePrompt();  // 1 continue, 2 stop, 3 continuous
+bool YesNo(char default_answer);
+void PressAnyKey();
+// The 95 printable characters 20h to 7Eh, the usual LineInput set.
+std::string PrintableAscii();
+
+// --- Visit clock and delays ---
+int MinuteOfDay();
+int32_t SecondOfDay();
+void SetTimeLimit(int minutes);
+int MinutesLeft();
+void TimedDelay(int milliseconds);  // flushes output, then sleeps
+
+// --- Supervision hooks: replaceable slots, installed by InstallDoorHooks ---
+struct DoorHooks {
+  void (*on_carrier_lost)() = nullptr;
+  void (*on_inactivity)() = nullptr;
+  void (*draw_status_line)(bool help) = nullptr;
+  void (*sysop_chat)() = nullptr;
+  void (*on_five_minutes)() = nullptr;
+  void (*on_time_up)() = nullptr;
+  void (*kick_caller)() = nullptr;
+  int (*more_prompt)() = nullptr;
+  void (*shell_to_dos)() = nullptr;
+};
+extern DoorHooks hooks;
+
+void OnCarrierLost();
+void OnInactivity();
+void DrawStatusLine(bool help);
+void SysopChat();
+void OnFiveMinutes();
+void OnTimeUp();
+void KickCaller();
+void ShellToDos();
+void PutStatusText(int column, int row, std::string_view text, uint8_t attribute);

@@ -1,0 +1,161 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+void DefaultReport(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+struct HeldLock {
+  int fd = -1;
+  int depth = 0;
+};
+std::map<std::string, HeldLock>& HeldLocks() {
+  static std::map<std::string, HeldLock> locks;
+  return locks;
+}
+
+}  // namespace
+
+void (*fatal_report_hook)(const std::string& line) = DefaultReport;
+void (*fatal_cleanup_hook)() = nullptr;
+
+bool ReadWholeFile(const std::string& name, std::string& out) {
+  out.clear();
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+int ReplaceFile(const std::string& name, std::string_view bytes) {
+  std::string temp = name + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, bytes);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), name.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
+}
+
+int AppendToFile(const std::string& name, std::string_view bytes) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  // One write call: with O_APPEND the kernel places it whole at the end.
+  int error = 0;
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) error = errno;
+  else if (static_cast<size_t>(n) != bytes.size())
+    error = WriteAll(fd, bytes.substr(static_cast<size_t>(n)));
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
+               int64_t count) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int64_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done,
+                        static_cast<size_t>(count - done), offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  return done;
+}
+
+int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                         offset + static_cast<int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+int64_t FileSize(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return -1;
+  return st.st_size;
+}
+
+FileLock::FileLock(const std::string& name) : name_(name) {
+  HeldLock& held = HeldLocks()[name_];
+  if (held.depth++ > 0) return;
+  std::string lock_name = name_ + ".lck";
+  held.fd = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (held.fd < 0) return;  // a read-only directory: go on unlocked
+  while (::flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FileLock::~FileLock() {
+  auto it = HeldLocks().find(name_);
+  if (it == HeldLocks().end()) return;
+  if (--it->second.depth > 0) return;
+  if (it->second.fd >= 0) ::close(it->second.fd);  // releases the lock
+  HeldLocks().erase(it);
+}
+
+[[noreturn]] void FatalIoError(int error_number, const std::string& name) {
+  if (error_number <= 0 || error_number > 255) error_number = 5;  // EIO
+  if (fatal_cleanup_hook) fatal_cleanup_hook();
+  fatal_report_hook("Fatal I/O error " + std::to_string(error_number) +
+                    " on " + name);
+  std::_Exit(error_number);
+}

@@ -1,0 +1,59 @@
+// Every access to a game file goes through here, so that locking and safe
+// replacement live in one place. All names are relative to the current
+// directory, which is the game directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reads a whole file. False when it cannot be opened (errno tells why).
+bool ReadWholeFile(const std::string& name, std::string& out);
+
+// Replaces a file as a whole: the bytes go to a temporary file beside it,
+// which is flushed to disk and renamed over the old one, so a reader or a
+// crash sees either the old or the new file, never a mix. Returns 0 or the
+// error number.
+int ReplaceFile(const std::string& name, std::string_view bytes);
+
+// Appends bytes with one write on a file opened for appending (created when
+// missing), so that lines from two nodes never interleave. Returns 0 or the
+// error number.
+int AppendToFile(const std::string& name, std::string_view bytes);
+
+// Reads count bytes at offset; returns the number read (short at the end of
+// the file), or -1 when the file cannot be opened.
+int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
+               int64_t count);
+// Writes bytes at offset in place (the file is created when missing) and
+// flushes them. Returns 0 or the error number.
+int WriteAt(const std::string& name, int64_t offset, std::string_view bytes);
+
+// Size of a file in bytes, or -1 when it does not exist.
+int64_t FileSize(const std::string& name);
+
+// An exclusive advisory lock held for one read-change-write of a shared
+// file. It locks a companion file "<name>.lck", which is never replaced, so
+// the lock stays valid across ReplaceFile. Locks of the same name nest
+// within one process. Never hold one across a wait for input.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  std::string name_;
+};
+
+// The fatal I/O error report: one line on the local console naming the
+// error number and the file, then the program ends with the error number as
+// its exit code. Nothing is stored.
+[[noreturn]] void FatalIoError(int error_number, const std::string& name);
+
+// Called by FatalIoError before it exits (the door layer restores the
+// terminal here). Also where the report line goes: the default writes it
+// to standard error.
+extern void (*fatal_report_hook)(const std::string& line);
+extern void (*fatal_cleanup_hook)();

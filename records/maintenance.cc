@@ -1,0 +1,5 @@
+#include "records/maintenance.h"
+
+void CheckMaintenance() {}
+void RunMaintenance() {}
+void WriteMaintStamp() {}

@@ -1,0 +1,6 @@
+// The daily maintenance pass and its stamp file maint.dat.
+#pragma once
+
+void CheckMaintenance();
+void RunMaintenance();
+void WriteMaintStamp();

@@ -1,0 +1,80 @@
+// The Player record, one virus of scores.dat, and the three record buffers
+// the game keeps for the whole run.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "records/pstring.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "records are stored little-endian and read in place");
+
+#pragma pack(push, 1)
+struct Player {
+  PString<255> handle;        // 0: upper-cased BBS handle
+  PString<255> virus_name;    // 256: may carry pipe codes
+  uint8_t reserved_512[256];
+  char gender;                // 768: 'M' or 'F'
+  uint8_t reserved_769[2];
+  uint8_t attacks_left;       // 771
+  uint8_t reserved_772[5];
+  int32_t size;               // 777: current size; <= 0 is death
+  int32_t files_infected;     // 781
+  uint8_t reserved_785[2];
+  uint16_t pods;              // 787
+  uint16_t last_day;          // 789
+  uint16_t last_month;        // 791
+  uint16_t last_year;         // 793
+  uint8_t reserved_795;
+  uint8_t flirted_today;      // 796
+  uint8_t dead;               // 797
+  uint8_t slot_free;          // 798
+  uint8_t riddle_today;       // 799
+  int32_t max_size;           // 800: full size, the ranking key
+  uint8_t reserved_804[4];
+  uint8_t team;               // 808
+  uint8_t children;           // 809
+  uint8_t charm;              // 810
+  uint8_t reserved_811;
+  uint8_t mutation;           // 812
+  uint8_t battles_left;       // 813
+  uint8_t stealth_level;      // 814
+};
+#pragma pack(pop)
+static_assert(sizeof(Player) == 815);
+
+constexpr int kPlayerSlots = 100;              // slots 1..100; record 0 unused
+constexpr int kPlayerRecords = kPlayerSlots + 1;
+inline const char kScoresFile[] = "scores.dat";
+
+// A record of zero bytes.
+Player BlankPlayer();
+
+// The three buffers of the run.
+extern Player player;        // the player in play
+extern Player other_player;  // the other-player record
+extern Player outgoing;      // the outgoing record
+
+// The caller's slot (1..100), and the result of the last FindVirusByName.
+extern uint16_t player_slot;
+extern std::string search_name;
+extern bool found_flag;
+extern uint16_t found_slot;
+
+void OpenPlayerFile();
+void LoginPlayer();
+void LoadPlayer();
+void FindVirusByName();
+void SavePlayer();
+
+// Other players' records, read and written back by slot (attacks, spying,
+// transfer). ReadPlayerSlot fills a record from scores.dat; false when the
+// slot is outside 1..100 or the file is short.
+bool ReadPlayerSlot(int slot, Player& out);
+// Read-change-write of one stored record under the lock: change is called
+// with the record as stored now and its result replaces the file atomically.
+// Returns false when the slot cannot be read.
+bool UpdatePlayerSlot(int slot, void (*change)(Player& stored, void* context),
+                      void* context);

@@ -1,0 +1,4 @@
+#include "records/ranking.h"
+
+void SortScores() {}
+void ShowTopList() {}

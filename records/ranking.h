@@ -1,0 +1,5 @@
+// The player file held in order of maximum size, and the top list.
+#pragma once
+
+void SortScores();
+void ShowTopList();

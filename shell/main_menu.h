@@ -1,0 +1,7 @@
+#pragma once
+
+void MainMenu();
+void ShowMainScreen();
+void ShowStats();
+void ShowAboutAuthors();
+void TellDead();

@@ -1,0 +1,5 @@
+#include "shell/new_player.h"
+
+void CreatePlayer() {}
+void ShowWelcomeScreen() {}
+void ShowGenderBox() {}

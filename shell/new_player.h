@@ -1,0 +1,5 @@
+#pragma once
+
+void CreatePlayer();
+void ShowWelcomeScreen();
+void ShowGenderBox();

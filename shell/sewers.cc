@@ -1,0 +1,4 @@
+#include "shell/sewers.h"
+
+void SewersMenu() {}
+void ShowSewersScreen() {}

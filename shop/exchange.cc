@@ -1,0 +1,3 @@
+#include "shop/exchange.h"
+
+void ExchangeMenu() {}

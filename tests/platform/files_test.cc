@@ -1,0 +1,80 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zelvina-files-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(FilesTest, ReplaceLeavesOnlyTheNewFile) {
+  ASSERT_EQ(ReplaceFile("a.dat", "first"), 0);
+  ASSERT_EQ(ReplaceFile("a.dat", "second"), 0);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile("a.dat", got));
+  EXPECT_EQ(got, "second");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // no temporary left behind
+}
+
+TEST_F(FilesTest, AppendCreatesAndAppends) {
+  ASSERT_EQ(AppendToFile("n.txt", "one\r\n"), 0);
+  ASSERT_EQ(AppendToFile("n.txt", "two\r\n"), 0);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile("n.txt", got));
+  EXPECT_EQ(got, "one\r\ntwo\r\n");
+}
+
+TEST_F(FilesTest, ReadAtIsShortAtTheEndAndMissingIsMinusOne) {
+  ASSERT_EQ(WriteAt("r.dat", 4, "xy"), 0);
+  char buf[10];
+  EXPECT_EQ(ReadAt("r.dat", 3, buf, 10), 3);
+  EXPECT_EQ(ReadAt("missing.dat", 0, buf, 10), -1);
+  EXPECT_EQ(FileSize("r.dat"), 6);
+  EXPECT_EQ(FileSize("missing.dat"), -1);
+}
+
+TEST_F(FilesTest, LocksNestWithinOneProcessAndExcludeOthers) {
+  {
+    FileLock outer("s.dat");
+    FileLock inner("s.dat");  // would deadlock if locks did not nest
+    pid_t child = fork();
+    if (child == 0) {
+      // The child must not get the lock while the parent holds it.
+      int fd = open("s.dat.lck", O_RDWR);
+      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  int fd = open("s.dat.lck", O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+}  // namespace
