@@ -1,0 +1,70 @@
+// The sysop's side of a visit: the 80 x 25 screen model with its local ANSI
+// interpreter, the status line, the screen save for the shell, the painter
+// that shows the model on a terminal, and the sysop's keyboard. Everything
+// sent to the caller is fed to LocalAnsiPut as well; the model is the single
+// truth of what the sysop sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ScreenCell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+};
+
+struct ScreenModel {
+  ScreenCell cells[25][80];   // [row - 1][column - 1]
+  int cursor_column = 1;      // 1-based
+  int cursor_row = 1;
+  uint8_t attribute = 0x07;   // bits 0-3 fg, 4-6 bg, 7 blink
+  int window_top = 1;         // the text window, rows inclusive
+  int window_bottom = 25;
+};
+extern ScreenModel screen;
+
+// The local ANSI interpreter.
+void LocalAnsiReset();
+void LocalAnsiPut(char c);
+
+// Console operations on the model.
+void ConsoleSetWindow(int top_row, int bottom_row);  // full width always
+void ConsoleClearWindow();        // blanks in the current attribute, cursor top left
+void ConsoleGotoXY(int column, int row);            // 1-based, inside the window
+void ConsoleSetForeground(int v); // attribute rules of the interpreter
+void ConsoleSetBackground(int b);
+void ConsoleWriteLocal(std::string_view text);     // draw text on the local screen only
+// Writes straight into the cells, no cursor movement, no window, no scroll.
+void ConsolePutText(int column, int row, std::string_view text, uint8_t attribute);
+// The text of one row as CP437 bytes (80 characters), for tests and tools.
+std::string ConsoleRowText(int row);
+
+// The screen save used around the sysop's shell.
+struct ScreenSave {
+  uint8_t column = 1, row = 1, attribute = 7;
+  uint8_t cells[4000] = {};
+  void Save();
+  void Restore();
+};
+
+// The painter: shows the model on a terminal (local mode). Only changed
+// cells are repainted; CP437 glyphs go out as UTF-8 when the locale is
+// UTF-8, as raw bytes otherwise.
+void ConsoleAttachTerminal(int out_fd);
+void ConsolePaint();             // repaint what changed since the last paint
+void ConsoleDetachTerminal();    // leave the terminal as a normal screen
+
+// The sysop's keyboard (local mode only): raw bytes from the terminal
+// decoded into PC key codes.
+void ConsoleAttachKeyboard(int in_fd);
+int ConsoleKeyboardFd();         // -1 when there is no keyboard
+// Feeds raw terminal bytes into the decoder (called when the fd is
+// readable); decoded keys queue up.
+void ConsoleKeyboardFeed(std::string_view bytes);
+// Decodes a lone ESC once its short wait has passed.
+void ConsoleKeyboardTimeout();
+bool ConsoleKeyWaiting();
+// The next key: an ordinary key as its byte (0-255), an extended key as
+// 0x100 + its scan code. -1 when none is waiting.
+int ConsoleReadKey();

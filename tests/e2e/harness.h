@@ -1,0 +1,99 @@
+// End-to-end harness: starts build/zelvina in a temporary game directory as
+// a caller would reach it, sends keys, waits for text, reads the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+// A temporary game directory, removed at the end of the test.
+class GameDir {
+ public:
+  GameDir();
+  ~GameDir();
+  const std::string& path() const { return path_; }
+  void Write(const std::string& name, std::string_view bytes);
+  std::string Read(const std::string& name) const;  // "" when missing
+  bool Exists(const std::string& name) const;
+  // Copies the shipped game data (built from data/) into the directory.
+  void InstallShippedData();
+
+ private:
+  std::string path_;
+};
+
+enum class Line {
+  kPipe,       // caller on standard input and output through pipes
+  kSocket,     // caller on a socket named by DOOR32.SYS (telnet)
+  kPty,        // caller on a pseudo-terminal (standard input and output)
+  kLocal,      // -L on a pseudo-terminal: the local screen is painted
+};
+
+struct DoorOptions {
+  Line line = Line::kPipe;
+  std::string alias = "Tester";
+  std::string real_name = "Test Caller";
+  int minutes = 60;
+  bool ansi = true;
+  // Arguments after the binary; empty means the drop file (or -L).
+  std::vector<std::string> args;
+  // Drop file written into the game directory before the start; empty
+  // means a DOOR.SYS (or DOOR32.SYS for kSocket) made from the fields above.
+  std::string drop_file_name;
+  std::string drop_file_contents;
+  // libfaketime start time such as "@2026-12-22 10:00:00"; empty: real time.
+  std::string faketime;
+  std::vector<std::string> env;  // extra NAME=value entries
+};
+
+class Door {
+ public:
+  Door(GameDir& dir, DoorOptions options = {});
+  ~Door();  // kills the process if it still runs
+
+  void Send(std::string_view bytes);
+  // Waits until text appears in the output after the mark; moves the mark
+  // past it. False on timeout or when the door ended first.
+  bool WaitFor(std::string_view text, int timeout_ms = 5000);
+  // Everything received so far (telnet commands removed for kSocket).
+  std::string Output() const;
+  // Output after the mark, without moving it.
+  std::string Pending() const;
+  void Mark();  // sets the mark at the end of the output so far
+  // Exit code, or -1 when the door did not end within the timeout (then it
+  // is killed), or 128 + signal.
+  int WaitExit(int timeout_ms = 5000);
+  bool Running();
+  // Closes the caller's side of the line (a hang-up).
+  void Hangup();
+  void Signal(int signal_number);
+  int pid() const { return pid_; }
+
+  // kLocal only: the painted screen read back, one row (1-25) as CP437
+  // bytes, 80 characters.
+  std::string ScreenRow(int row);
+
+ private:
+  void Pump(int timeout_ms);
+  GameDir& dir_;
+  DoorOptions options_;
+  int pid_ = -1;
+  int to_door_ = -1;
+  int from_door_ = -1;
+  std::string output_;
+  size_t mark_ = 0;
+  bool exited_ = false;
+  int exit_code_ = -1;
+  struct Private;
+  Private* private_ = nullptr;
+};
+
+// Drop-file texts with CR LF lines.
+std::string DoorSys(const std::string& alias, const std::string& real_name,
+                    int minutes, bool ansi, int com_port = 1);
+std::string Door32Sys(int comm_type, int socket, const std::string& alias,
+                      const std::string& real_name, int minutes, bool ansi);
+
+}  // namespace e2e
