@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
+#include "shell/game.h"
 
-void MainMenu() {}
+void MainMenu() { quit_request = true; }
 void ShowMainScreen() {}
 void ShowStats() {}
 void ShowAboutAuthors() {}
