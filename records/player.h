@@ -67,7 +67,23 @@ void OpenPlayerFile();
 void LoginPlayer();
 void LoadPlayer();
 void FindVirusByName();
+// Stores the player in play: frees the record it was loaded from (or that
+// creation wrote), places the copy in the lowest free slot, sorts, and
+// replaces scores.dat atomically, all under the scores.dat lock. Leaves the
+// player in play reloaded from its new slot and player_slot updated.
 void SavePlayer();
+
+// The caller's handle as stored: user_alias upper-cased.
+std::string CallerHandle();
+// A virus name as FindVirusByName compares it: codes removed, upper-cased.
+std::string PlainVirusName(const Player& p);
+// Clears dead, flirted_today and riddle_today when the record was last
+// saved on another day of the month.
+void ApplyNewDayReset(Player& p);
+// New-player creation's first write: the outgoing record goes into the
+// player slot, or into the first free slot when another node took that one
+// meanwhile (player_slot follows); a full game refuses the caller.
+void StoreNewPlayerRecord();
 
 // Other players' records, read and written back by slot (attacks, spying,
 // transfer). ReadPlayerSlot fills a record from scores.dat; false when the

@@ -1,0 +1,56 @@
+#include "records/score_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+Player FreePlayer() {
+  Player p = BlankPlayer();
+  p.slot_free = 1;
+  return p;
+}
+
+ScoreImage BlankScoreImage() { return ScoreImage(kPlayerRecords, FreePlayer()); }
+
+bool LoadScoreImage(ScoreImage& image, int* records_present) {
+  image = BlankScoreImage();
+  if (records_present) *records_present = 0;
+  std::string bytes;
+  if (!ReadWholeFile(kScoresFile, bytes)) {
+    if (errno == ENOENT) return false;
+    FatalIoError(errno, kScoresFile);
+  }
+  size_t whole = bytes.size() / sizeof(Player);
+  if (whole > static_cast<size_t>(kPlayerRecords)) whole = kPlayerRecords;
+  for (size_t i = 0; i < whole; ++i)
+    std::memcpy(&image[i], bytes.data() + i * sizeof(Player), sizeof(Player));
+  if (records_present) *records_present = static_cast<int>(whole);
+  return true;
+}
+
+void WriteScoreImage(const ScoreImage& image) {
+  std::string bytes(reinterpret_cast<const char*>(image.data()),
+                    image.size() * sizeof(Player));
+  int error = ReplaceFile(kScoresFile, bytes);
+  if (error != 0) FatalIoError(error, kScoresFile);
+}
+
+bool SlotInUse(const ScoreImage& image, int slot) {
+  return slot >= 1 && slot <= kPlayerSlots &&
+         slot < static_cast<int>(image.size()) && image[slot].slot_free == 0;
+}
+
+int FirstFreeSlot(const ScoreImage& image) {
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (!SlotInUse(image, slot)) return slot;
+  return 0;
+}
+
+int SlotOfHandle(const ScoreImage& image, const std::string& handle) {
+  int found = 0;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (SlotInUse(image, slot) && image[slot].handle.Get() == handle)
+      found = slot;
+  return found;
+}

@@ -1,0 +1,40 @@
+// The in-memory image of scores.dat: all 101 records, read safely from a
+// file of any size and written back as a whole, atomically. Every change to
+// the player file goes through here, under the scores.dat lock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records/player.h"
+
+// Slots 0..100 of the player file. Record 0 is never used.
+using ScoreImage = std::vector<Player>;
+
+// A record of zero bytes marked free, as a new player file holds them.
+Player FreePlayer();
+
+// An image of 101 free records.
+ScoreImage BlankScoreImage();
+
+// Reads scores.dat into image (always 101 records). Records the file lacks,
+// and a partial last record, read as free blank records; bytes past record
+// 100 are ignored. Returns false when the file does not exist; an existing
+// file that cannot be read ends the program with the fatal I/O error report.
+// records_present (optional) receives the number of whole records the file
+// holds.
+bool LoadScoreImage(ScoreImage& image, int* records_present = nullptr);
+
+// Replaces scores.dat with the image, atomically (temporary file, flush,
+// rename); a failure ends the program with the fatal I/O error report.
+void WriteScoreImage(const ScoreImage& image);
+
+// True when the slot holds a player (1..100 and slot_free 0).
+bool SlotInUse(const ScoreImage& image, int slot);
+
+// Lowest free slot from 1 upward, or 0 when all 100 are in use.
+int FirstFreeSlot(const ScoreImage& image);
+
+// The in-use slot whose handle equals the given one (already upper-cased),
+// the highest such slot; 0 when there is none.
+int SlotOfHandle(const ScoreImage& image, const std::string& handle);
