@@ -1,0 +1,141 @@
+// The local ANSI interpreter: draws the byte stream sent to the caller on
+// the sysop's screen model, carrying out the subset of ANSI sequences the
+// game and its screens use (colour, cursor moves, clearing) and swallowing
+// the rest. It is fed every byte sent, so it keeps fixed state only.
+#include <cstring>
+
+#include "door/local_console.h"
+
+namespace {
+
+constexpr int kBufferSize = 20;
+constexpr char kFinals[] = "ABCDfHJKmNsu";
+// ANSI colour order to the PC's, indexed by the ANSI colour 0-7.
+constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct AnsiState {
+  int state = 0;  // 0 plain text, 1 ESC seen, 2 inside ESC "["
+  char buffer[kBufferSize + 1] = {};  // 1-based, as collected
+  int count = 0;
+  bool bold = false;
+  bool blink = false;
+  int saved_column = 1;
+  int saved_row = 1;
+};
+
+AnsiState ansi;
+
+int Foreground() { return screen.attribute & 0x0F; }
+
+// Cursor row counted from the window's top, as the sequences count it.
+int WindowRow() { return screen.cursor_row - screen.window_top + 1; }
+
+// A relative move that would leave the window is not made at all.
+void MoveBy(int columns, int rows) {
+  int column = screen.cursor_column + columns;
+  int row = screen.cursor_row + rows;
+  if (column < 1 || column > 80 || row < screen.window_top ||
+      row > screen.window_bottom) {
+    return;
+  }
+  screen.cursor_column = column;
+  screen.cursor_row = row;
+}
+
+void SelectGraphics(const int* p, int parameters) {
+  for (int k = 1; k <= parameters; ++k) {
+    int v = p[k];
+    if (v == 0) {
+      screen.attribute = 0x07;
+      ansi.bold = false;
+      ansi.blink = false;
+    } else if (v == 1) {
+      ansi.bold = true;
+      if (Foreground() < 8) ConsoleSetForeground(Foreground() + 8);
+    } else if (v == 2) {
+      ansi.bold = false;
+      if (Foreground() > 8) ConsoleSetForeground(Foreground() - 8);
+    } else if (v == 5 || v == 6) {
+      ansi.blink = true;
+      screen.attribute |= 0x80;
+    } else if (v >= 30 && v <= 37) {
+      ConsoleSetForeground(kPcColour[v - 30] + (ansi.bold ? 8 : 0) +
+                           (ansi.blink ? 128 : 0));
+    } else if (v >= 40 && v <= 47) {
+      ConsoleSetBackground(kPcColour[v - 40]);
+    }
+  }
+}
+
+void CarryOut() {
+  // Parameters from buffer[1..count-1]: at most two digits each, a missing
+  // one is 1.
+  int p[kBufferSize + 1];
+  for (int& v : p) v = 1;
+  int k = 1;
+  int digits = 0;
+  for (int i = 1; i < ansi.count; ++i) {
+    char c = ansi.buffer[i];
+    if (c >= '0' && c <= '9') {
+      if (digits == 0) {
+        p[k] = c - '0';
+      } else if (digits == 1) {
+        p[k] = p[k] * 10 + (c - '0');
+      }
+      if (digits < 2) ++digits;
+    } else if (c == ';') {
+      if (digits == 0) p[k] = 1;
+      ++k;
+      digits = 0;
+    }
+  }
+  switch (ansi.buffer[ansi.count]) {
+    case 'A': MoveBy(0, -p[1]); break;
+    case 'B': MoveBy(0, p[1]); break;
+    case 'C': MoveBy(p[1], 0); break;
+    case 'D': MoveBy(-p[1], 0); break;
+    case 'H':
+    case 'f': ConsoleGotoXY(p[2], p[1]); break;
+    case 'J':
+      if (p[1] == 2) ConsoleClearWindow();
+      break;
+    case 'K':
+      for (int column = screen.cursor_column; column <= 80; ++column) {
+        screen.cells[screen.cursor_row - 1][column - 1] = {' ', screen.attribute};
+      }
+      break;
+    case 's':
+      ansi.saved_column = screen.cursor_column;
+      ansi.saved_row = WindowRow();
+      break;
+    case 'u': ConsoleGotoXY(ansi.saved_column, ansi.saved_row); break;
+    case 'm': SelectGraphics(p, k); break;
+    default: break;  // "N" does nothing
+  }
+}
+
+}  // namespace
+
+void LocalAnsiReset() { ansi = AnsiState(); }
+
+void LocalAnsiPut(char c) {
+  if (c == '\x1b') {
+    ansi.state = 1;  // from any state; buffer and count stay as they are
+  } else if (c == '[' && ansi.state == 1) {
+    ansi.state = 2;
+  } else if (ansi.state == 2) {
+    ++ansi.count;
+    ansi.buffer[ansi.count] = c;
+    if (ansi.count < kBufferSize && c != '\0' && std::strchr(kFinals, c)) {
+      CarryOut();
+      ansi.state = 0;
+      ansi.count = 0;
+    } else if (ansi.count >= kBufferSize) {
+      ansi.state = 0;
+      ansi.count = 0;
+    }
+  } else {
+    ansi.state = 0;
+    ConsoleDrawChar(static_cast<uint8_t>(c));
+  }
+}
