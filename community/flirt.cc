@@ -1,4 +1,188 @@
 #include "community/flirt.h"
 
-void FlirtWithZelvina() {}
-void FlirtWithVelko() {}
+#include <cstring>
+#include <limits>
+
+#include "community/news.h"
+#include "door/door.h"
+#include "records/player.h"
+
+const FlirtPartner kZelvina = {
+    "NRSGIPT",
+    "|03She walks away form you.",
+    "|15Flirt With Zelvina, eh? Do you think your man enough?",
+    true,
+    {
+        {'N', "|14N|02]|10od at her.", 0, 10,
+         {"|11She smiles warmly. You feel better.",
+          "|11She barely notices. But you feel better.", nullptr},
+         nullptr, nullptr, nullptr, nullptr},
+        {'R', "|14R|02]|10ecite a poem to her", 10, 20,
+         {"|11She listens intently, and giggles gently. You feel better.",
+          nullptr, nullptr},
+         "|04She laughs in your face and calls you a little boy!",
+         "|14Zelvina laughed at ", " for reciting a poem to her today.",
+         nullptr},
+        {'S', "|14S|02]|10ing to her", 20, 30,
+         {"|11She listens intently, and blushes at the sound of her name. "
+          "You feel great.",
+          nullptr, nullptr},
+         "|04She laughs in your face and makes fun of your voice.",
+         "|14Zelvina laughed at ", " for singing to her today!", nullptr},
+        {'G', "|14G|02]|10ive her a Rose", 30, 50,
+         {"|11She takes the rose, eats the flower, and thanks you with a "
+          "kiss! SCHWING!",
+          nullptr, nullptr},
+         "|04She shoves the rose up your keester!", "|14Zelvina rejected ",
+         "'s rose today, he's still removing", "the thorns!"},
+        {'I', "|14I|02]|10nvite her over for dinner", 40, 90,
+         {"|11She shows up, wearing a teddy. You two have a great meal "
+          "together!",
+          nullptr, nullptr},
+         "|04She tells you to take a bath more often!",
+         "|14Zelvina wants everyone to know that ", " never takes a bath!",
+         nullptr},
+        {'P', "|14P|02]|10lant a big kiss on her lips", 50, 130,
+         {"|11She takes you over to a dark corner, and you end up necking "
+          "for six hours.",
+          nullptr, nullptr},
+         "|04She darn near takes off your tongue!",
+         "|14Zelvina is placing sexual harrassment charges against ", ".",
+         nullptr},
+        {'T', "|14T|02]|10ake her to bed", 60, 1000,
+         {"|11She accepts!", "|08She shows up, wearing nothing but her socks!",
+          "|08She does things to you that you'll just have to imagine!"},
+         "|04She stuffs a broomstick up yer keester!", "|14",
+         " is having a broomstick surgically removed today!", nullptr},
+    },
+};
+
+const FlirtPartner kVelko = {
+    "NCSGIPT",
+    "|03He walks away from you.",
+    "|15Flirt With Velko, eh? Do you think your fine enough?",
+    false,
+    {
+        {'N', "|14N|02]|10od at him.", 0, 10,
+         {"|11He smiles warmly. You feel better.",
+          "|11He barely notices. But you feel better.", nullptr},
+         nullptr, nullptr, nullptr, nullptr},
+        {'C', "|14C|02]|10huckle at his jokes", 10, 20,
+         {"|11He grins and smiles at you. You feel better.", nullptr, nullptr},
+         "|04He tells you to stop making so much noise.", "|14Velko told ",
+         " to shutup today.", nullptr},
+        {'S', "|14S|02]|10ing to him", 20, 30,
+         {"|11He listens intently, and drools slightly. You feel great.",
+          nullptr, nullptr},
+         "|04He laughs in your face and makes fun of your voice.",
+         "|14Velko laughed at ", "'s singing voice today!", nullptr},
+        {'G', "|14G|02]|10ive him a StarTrek book", 30, 50,
+         {"|11He takes the book, reads it, and thanks you with a kiss! HUBBA "
+          "HUBBA",
+          nullptr, nullptr},
+         "|04He shoves the book up your keester!", "|14Velko rejected ",
+         "'s book today, she's still adding", "bandaids to the papercuts!"},
+        {'I', "|14I|02]|10nvite him over for dinner", 40, 90,
+         {"|11He shows up, with a box of chocolates. You two have a great "
+          "meal together!",
+          nullptr, nullptr},
+         "|04He tells you to take a bath more often!",
+         "|14Velko wants everyone to know that ", " never takes a bath!",
+         nullptr},
+        {'P', "|14P|02]|10lant a big kiss on his lips", 50, 130,
+         {"|11He takes you over to a dark corner, and you end up necking for "
+          "six hours.",
+          nullptr, nullptr},
+         "|04He spits on the ground and runs!",
+         "|14Velko is placing sexual harrassment charges against ", ".",
+         nullptr},
+        {'T', "|14T|02]|10ake him to bed", 60, 1000,
+         {"|11He accepts!", "|08He shows up, wearing nothing but his socks!",
+          "|08He does things to you that you'll just have to email him to "
+          "find out!"},
+         "|04He calls you a slut, and tells you to get lost!", "|14",
+         " is looking for a man, anyone interested?", nullptr},
+    },
+};
+
+const FlirtAction* FindFlirtAction(const FlirtPartner& partner, char key) {
+  for (const FlirtAction& action : partner.actions)
+    if (action.key == key) return &action;
+  return nullptr;
+}
+
+int32_t GrownSize(int32_t size, int gain) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  return size > kLargest - gain ? kLargest : size + gain;
+}
+
+namespace {
+
+void Grow(int gain) {
+  player.size = GrownSize(player.size, gain);
+  player.max_size = GrownSize(player.max_size, gain);
+  player.flirted_today = 1;
+}
+
+void Flirt(const FlirtPartner& partner) {
+  ClearScreen();
+  if (player.flirted_today) {
+    WritePipedLine(partner.walks_away);
+    PressAnyKey();
+    return;
+  }
+  WritePipedLine(partner.greeting);
+  BlankLines(1);
+  // Charm is a byte: at 255 it stays there rather than falling to 0.
+  if (partner.raises_charm && player.charm < 255) ++player.charm;
+  for (const FlirtAction& action : partner.actions)
+    WritePipedLine(action.menu_line);
+  BlankLines(1);
+  WritePiped("|12Whatcha gunna do: ");
+  char key;
+  if (partner.raises_charm) {
+    key = HotKey(partner.keys, true);
+  } else {
+    do {
+      key = UpperCase(std::string(1, GetKey()))[0];
+    } while (key == 0 || !std::strchr(partner.keys, key));
+    WritePipedLine(std::string(1, key));
+  }
+  BlankLines(1);
+  if (const FlirtAction* action = FindFlirtAction(partner, key))
+    CarryOutFlirt(*action);
+}
+
+}  // namespace
+
+void CarryOutFlirt(const FlirtAction& action) {
+  BlankLines(1);
+  if (action.threshold == 0) {
+    WritePipedLine(player.charm >= 5 ? action.success[0] : action.success[1]);
+    Grow(action.gain);
+    PressAnyKey();
+  } else if (player.charm >= action.threshold) {
+    if (action.success[1]) {
+      // The last action tells its story with a pause after every line.
+      for (const char* line : action.success) {
+        WritePipedLine(line);
+        PressAnyKey();
+      }
+    } else {
+      WritePipedLine(action.success[0]);
+    }
+    Grow(action.gain);
+    PressAnyKey();
+  } else {
+    WritePipedLine(action.failure);
+    std::string name = player.virus_name.Get();
+    AddNewsLine(action.news_before + name + action.news_after);
+    if (action.news_second) AddNewsLine(action.news_second);
+    AddNewsLine("");
+    PressAnyKey();
+    player.flirted_today = 1;
+  }
+}
+
+void FlirtWithZelvina() { Flirt(kZelvina); }
+void FlirtWithVelko() { Flirt(kVelko); }

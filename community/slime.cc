@@ -1,6 +1,149 @@
 #include "community/slime.h"
 
-void ShowSlimeBoard() {}
-void SpillYourGuts() {}
-void AddDefaultSlimePost() {}
-bool YeahNopePrompt(char) { return false; }
+#include "door/door.h"
+#include "platform/files.h"
+#include "records/player.h"
+#include "shell/game.h"
+
+namespace {
+
+constexpr SlimePost kDefaultPosts[9] = {
+    {"Zelvina", "Has anyone seen my sister, Mirabeth?"},
+    {"Mirabeth", "I've been saved! I once was lost, but now I'm found."},
+    {"quillon and fennick", "Thank you for using this door."},
+    {"Zvof", "If I told you I loved you, I lied."},
+    {"Harlan Quist", "Please buy my crappy software!"},
+    {"Petrel", "Hey guys! How's it goin?"},
+    {"Tobin Hask", "Who's the idiot that wrote this game?"},
+    {"Glimmer", "I hear Vestor really knows what he's talking about."},
+    {"Nils Barrow", "damn how did you know i hex edited?"},
+};
+
+// Which canned post (1-9) each draw 1-25 picks: posts 1 and 9 twice, the
+// others three times.
+constexpr int kPostOfDraw[25] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 7, 8,
+                                 6, 4, 5, 1, 2, 3, 7, 8, 6, 4, 5, 9};
+
+void WriteSlimeRule() {
+  WritePiped("|08" + std::string(70, '\xC4'));
+  WritePipedLine("");
+}
+
+// What a slime post may hold: the blank to code 254, but not 183.
+const std::string& SlimeTextChars() {
+  static const std::string chars = [] {
+    std::string s;
+    for (int c = 32; c <= 254; ++c)
+      if (c != 183) s.push_back(static_cast<char>(c));
+    return s;
+  }();
+  return chars;
+}
+
+}  // namespace
+
+const SlimePost& DefaultSlimePostFor(int v) {
+  if (v < 1 || v > 25) v = 1;
+  return kDefaultPosts[kPostOfDraw[v - 1] - 1];
+}
+
+std::vector<std::string> SplitSlimeLines(std::string_view contents) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < contents.size()) {
+    size_t end = contents.find('\n', start);
+    size_t next = end == std::string_view::npos ? contents.size() : end + 1;
+    if (end == std::string_view::npos) end = contents.size();
+    std::string_view line = contents.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = next;
+  }
+  return lines;
+}
+
+std::string SlimeBoardAfterPost(std::string_view contents,
+                                std::string_view author,
+                                std::string_view colour,
+                                std::string_view text) {
+  std::vector<std::string> old_lines = SplitSlimeLines(contents);
+  std::string out;
+  for (int i = 2; i < kSlimeLines; ++i) {
+    if (static_cast<size_t>(i) < old_lines.size())
+      out += old_lines[i].substr(0, kSlimeLineCut);
+    out += "\r\n";
+  }
+  out += "|07- |15";
+  out += author;
+  out += "\r\n";
+  out += colour;
+  out += text;
+  out += "|16\r\n";
+  return out;
+}
+
+std::string NewSlimeBoard() {
+  std::string board;
+  for (int i = 0; i < kSlimeLines - 2; ++i) board += "\r\n";
+  board += "|07- |15quillon\r\n";
+  board += "|14So you think your good enough to be a virus.. We'll see!\r\n";
+  return board;
+}
+
+void EnsureSlimeBoard() {
+  if (FileSize(kSlimeFile) >= 0) return;
+  FileLock lock(kSlimeFile);
+  // Another node may have made it while we waited for the lock.
+  if (FileSize(kSlimeFile) >= 0) return;
+  ReplaceFile(kSlimeFile, NewSlimeBoard());
+}
+
+void AddSlimePost(std::string_view author, std::string_view colour,
+                  std::string_view text) {
+  FileLock lock(kSlimeFile);
+  std::string contents;
+  if (!ReadWholeFile(kSlimeFile, contents)) contents.clear();
+  // A board that cannot be replaced keeps its old posts: ReplaceFile never
+  // leaves a half-written file behind.
+  ReplaceFile(kSlimeFile, SlimeBoardAfterPost(contents, author, colour, text));
+}
+
+bool YeahNopePrompt(char default_letter) {
+  WritePiped(std::string(1, default_letter));
+  char answer = 0;
+  while (answer != 'Y' && answer != 'N') {
+    char key = GetKey();
+    answer = key == '\r' ? default_letter : UpperCase(std::string(1, key))[0];
+  }
+  WritePipedLine(answer == 'Y' ? "\x08|10Yeah!!" : "\x08|10Nope!!");
+  return answer == 'Y';
+}
+
+void ShowSlimeBoard() {
+  ClearScreen();
+  EnsureSlimeBoard();
+  WritePipedLine("|10After tuning into the local slime, you hear:");
+  WriteSlimeRule();
+  std::string contents;
+  if (ReadWholeFile(kSlimeFile, contents)) {
+    for (const std::string& line : SplitSlimeLines(contents))
+      WritePipedLine(line.substr(0, 255));
+  }
+  WriteSlimeRule();
+  WritePiped("|02Say Something|15? |10");
+  if (YeahNopePrompt('N')) SpillYourGuts();
+}
+
+void SpillYourGuts() {
+  WritePipedLine("|10spill your guts. :");
+  std::string text = LineInput(0, 70, SlimeTextChars(), "");
+  if (!text.empty()) AddSlimePost(player.virus_name.Get(), "|14", text);
+  SeedRandomFromClock();
+  if (Random(5) + 1 == 3) AddDefaultSlimePost();
+}
+
+void AddDefaultSlimePost() {
+  SeedRandomFromClock();
+  const SlimePost& post = DefaultSlimePostFor(Random(25) + 1);
+  AddSlimePost(post.author, "|06", post.text);
+}

@@ -1,4 +1,141 @@
 #include "community/spy.h"
 
-void SpyOnPlayer() {}
-void TransferPods() {}
+#include "community/mail.h"
+#include "door/door.h"
+#include "records/player.h"
+
+namespace {
+
+// Reads the other player's name and looks it up; the found slot is left in
+// found_slot. False (after the pause or the message) when the service ends.
+bool AskForOtherPlayer(std::string& typed) {
+  typed = LineInput(0, 40, PrintableAscii(), "");
+  if (typed.size() < 2) {
+    PressAnyKey();
+    return false;
+  }
+  return true;
+}
+
+bool LookUp(const std::string& typed) {
+  search_name = typed;
+  FindVirusByName();
+  if (!found_flag) {
+    WritePipedLine("|15Sorry, I couldn't Find that person");
+    PressAnyKey();
+    return false;
+  }
+  return true;
+}
+
+struct TransferContext {
+  int amount;
+  std::string expected_name;  // stripped and upper-cased
+  bool gone = false;          // the slot no longer holds that player
+  TransferResult result{};
+};
+
+void ApplyTransfer(Player& stored, void* context_pointer) {
+  auto& context = *static_cast<TransferContext*>(context_pointer);
+  // Another node may have freed or reused the slot since the search.
+  if (stored.slot_free ||
+      UpperCase(StripCodes(stored.virus_name.Get())) != context.expected_name) {
+    context.gone = true;
+    return;
+  }
+  context.result = SettleTransfer(player.pods, stored.pods, context.amount);
+  stored.pods = context.result.receiver_pods;
+}
+
+}  // namespace
+
+TransferResult SettleTransfer(uint16_t giver_pods, uint16_t receiver_pods,
+                              int amount) {
+  int room = 65535 - receiver_pods;
+  int given = amount < room ? amount : room;
+  return {static_cast<uint16_t>(giver_pods - kTransferFee - given),
+          static_cast<uint16_t>(receiver_pods + given), given};
+}
+
+void SpyOnPlayer() {
+  ClearScreen();
+  if (player.pods < kSpyFee) {
+    WritePipedLine(
+        "|12This option cost's 5 protoplasm pods and you don't have that "
+        "much!");
+    PressAnyKey();
+    return;
+  }
+  WritePipedLine(
+      "|13Ok, I'll give you someone elses stats for 5 protoplasm pods.");
+  WritePiped("|15Who would you like to spy on: ");
+  std::string typed;
+  if (!AskForOtherPlayer(typed) || !LookUp(typed)) return;
+  if (!ReadPlayerSlot(found_slot, other_player)) {
+    WritePipedLine("|15Sorry, I couldn't Find that person");
+    PressAnyKey();
+    return;
+  }
+  WritePipedLine("|13" + CapitaliseWords(typed) + "  |15#" +
+                 IntToStr(found_slot));
+  player.pods -= kSpyFee;
+  WritePipedLine("|15RealName|05: |07" + other_player.handle.Get());
+  WritePipedLine("|15Size|05: |07" + IntToStr(other_player.size));
+  WritePipedLine("|15Last On|05: |07" + IntToStr(other_player.last_month) +
+                 "/" + IntToStr(other_player.last_day) + "/" +
+                 IntToStr(other_player.last_year));
+  WritePipedLine("|15Protoplasm Pods|05: |07" + IntToStr(other_player.pods));
+  PressAnyKey();
+}
+
+void TransferPods() {
+  ClearScreen();
+  if (player.pods < 2) {
+    WritePipedLine(
+        "|12This option cost's 1 protoplasm pod and you either don't have "
+        "that much or you only have 1, hence, none to give out.");
+    PressAnyKey();
+    return;
+  }
+  WritePipedLine("|13Ok, I'll transfer your pods for 1 protoplasm pod.");
+  WritePiped("|15Who would you like to transfer to: ");
+  std::string typed;
+  if (!AskForOtherPlayer(typed)) return;
+  // The player's own stored record is no receiver either, even under a
+  // name given up in the exchange this visit: the next save frees it.
+  std::string own_name = UpperCase(StripCodes(player.virus_name.Get()));
+  bool to_self = UpperCase(typed) == own_name;
+  if (!to_self) {
+    if (!LookUp(typed)) return;
+    to_self = found_slot == player_slot;
+  }
+  if (to_self) {
+    WritePipedLine("|07Why are you transfering them to yourself? Fool.");
+    PressAnyKey();
+    return;
+  }
+  int most = player.pods - kTransferFee;
+  WritePiped("|13Ok, How many can they have |15[|05MAX. " + IntToStr(most) +
+             "|15]|08: ");
+  std::string amount_text = LineInput(0, 10, "1234567890-", "");
+  int amount = static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint32_t>(StrToInt(amount_text))));
+  // A negative amount would take pods from the receiver.
+  if (amount > most || amount < 0) {
+    WritePipedLine("|04You don't have that many.");
+    PressAnyKey();
+    return;
+  }
+  TransferContext context{amount, UpperCase(typed)};
+  if (!UpdatePlayerSlot(found_slot, ApplyTransfer, &context) || context.gone) {
+    WritePipedLine("|15Sorry, I couldn't Find that person");
+    PressAnyKey();
+    return;
+  }
+  player.pods = context.result.giver_pods;
+  SendMail(typed, player.virus_name.Get(), "Protoplasm!",
+           "My Friend! I just transfered " + IntToStr(context.result.given) +
+               " protoplams pods to you. ENJOY!");
+  WritePipedLine("|15Success!");
+  PressAnyKey();
+}

@@ -1,3 +1,164 @@
 #include "shop/exchange.h"
 
-void ExchangeMenu() {}
+#include <cstring>
+
+#include "door/door.h"
+#include "records/player.h"
+
+namespace {
+
+// The four purchases that raise a byte counter differ only in these.
+struct CounterItem {
+  int price;
+  const char* refusal;
+  const char* offer;
+  const char* result_ending;
+};
+
+void BuyCounter(const CounterItem& item, uint8_t& counter) {
+  if (player.pods < item.price) {
+    ClearScreen();
+    WritePipedLine(item.refusal);
+    PressAnyKey();
+    return;
+  }
+  ClearScreen();
+  WritePipedLine("|05You have |13" + IntToStr(player.pods) + item.offer);
+  WritePiped("|05How many would you like to buy|13? |15");
+  std::string typed = LineInput(0, 5, "1234567890-", "");
+  CountDecision decision =
+      DecideCount(StrToInt(typed), item.price, player.pods, counter);
+  switch (decision.verdict) {
+    case CountVerdict::kNothing:
+      return;
+    case CountVerdict::kTooMany:
+      WritePipedLine("|04Read carefully, you don't have that many!");
+      PressAnyKey();
+      return;
+    case CountVerdict::kFull:
+      WritePipedLine("|04You can't hold any more of that|15!");
+      PressAnyKey();
+      return;
+    case CountVerdict::kBuy:
+      break;
+  }
+  player.pods -= decision.cost;
+  counter += decision.count;
+  WritePipedLine("|07You now have |15" + IntToStr(counter) +
+                 item.result_ending);
+  PressAnyKey();
+}
+
+const char kOnePodRefusal[] = "|04You need at least one ProtoPlasm Pod|15!";
+
+}  // namespace
+
+CountDecision DecideCount(int32_t typed, int price, uint16_t pods,
+                          uint8_t counter) {
+  if (typed == 0) return {CountVerdict::kNothing, 0, 0};
+  if (typed < 0 || typed > 255) return {CountVerdict::kTooMany, 0, 0};
+  int room = 255 - counter;
+  if (room == 0) return {CountVerdict::kFull, 0, 0};
+  int count = typed < room ? typed : room;
+  int cost = count * price;
+  if (cost > pods) return {CountVerdict::kTooMany, 0, 0};
+  return {CountVerdict::kBuy, count, cost};
+}
+
+bool NewNameAllowed(std::string_view typed) {
+  std::string visible = StripCodes(typed);
+  return visible.size() > 2 && UpperCase(visible) != "ZELVINA";
+}
+
+void ShowExchangeScreen() {
+  ClearScreen();
+  std::vector<std::string> lines = ExchangeScreenLines();
+  for (const std::string& line : lines) WritePipedLine(line);
+  WritePiped("|14Your Choice|15: |02");
+}
+
+void ExchangeMenu() {
+  for (;;) {
+    ShowExchangeScreen();
+    char key;
+    do {
+      key = UpperCase(std::string(1, GetKey()))[0];
+    } while (key == 0 || !std::strchr("123456QR", key));
+    WritePipedLine(std::string(1, key));
+    BlankLines(1);
+    switch (key) {
+      case '1': BuyPoster(); break;
+      case '2': BuyCharm(); break;
+      case '3': BuyBattles(); break;
+      case '4': BuyMutation(); break;
+      case '5': ChangeName(); break;
+      case '6': BuyAttacks(); break;
+      default: return;  // Q or R
+    }
+  }
+}
+
+void BuyPoster() {
+  ClearScreen();
+  if (player.pods == 0) {
+    WritePipedLine("|04You need at least one protoplasm pod|15!");
+    PressAnyKey();
+    return;
+  }
+  player.pods -= 1;
+  for (const std::string& line : HostessPosterLines()) WritePipedLine(line);
+  PressAnyKey();
+}
+
+void BuyCharm() {
+  BuyCounter({1, kOnePodRefusal,
+              "|05 protoplasm pods, and charm costs |131 PP|05 each|13.",
+              " |07charm|15."},
+             player.charm);
+}
+
+void BuyBattles() {
+  BuyCounter({1, kOnePodRefusal,
+              "|05 protoplasm pods, and extra battles are |131 PP|05 each|13.",
+              "|07 battles left|15."},
+             player.battles_left);
+}
+
+void BuyAttacks() {
+  BuyCounter({1, kOnePodRefusal,
+              "|05 protoplasm pods, and extra attacks are |131 PP|05 each|13.",
+              "|07 attacks left|15."},
+             player.attacks_left);
+}
+
+void BuyMutation() {
+  BuyCounter({2, "|04You need at least two ProtoPlasm Pods|15!",
+              "|05 protoplasm pods, and extra mutation is |132 PP|05 each|13.",
+              "|07 mutation|15."},
+             player.mutation);
+}
+
+void ChangeName() {
+  ClearScreen();
+  if (player.pods < 3) {
+    WritePipedLine("|04You need 3 protoplasm pods to change your name!");
+    PressAnyKey();
+    return;
+  }
+  WritePiped("|05Would you like to change your name|15? |13");
+  if (!YesNo('N')) return;
+  player.pods -= 3;  // paid now: there is no way back from here
+  WritePipedLine("|15Here's a free tip, You can use color codes in your name!");
+  std::string typed;
+  for (;;) {
+    WritePiped("|07I want my new name to be|08: ");
+    typed = LineInput(0, 50, PrintableAscii(), "");
+    if (!NewNameAllowed(typed)) continue;
+    WritePipedLine("|07Your new name is|08: |15" + typed + "|16");
+    WritePiped("|05Is this ok|15? |13");
+    if (YesNo('Y')) break;
+  }
+  WritePipedLine("|07Ok|15,|07 Changed|15.");
+  player.virus_name.Set(typed);
+  PressAnyKey();
+}
