@@ -1,6 +1,242 @@
 #include "community/mail.h"
 
-void SendMail(const std::string&, const std::string&, const std::string&, const std::string&) {}
-void ReadMail() {}
-void WriteMail() {}
-void ReplyMail() {}
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "community/line_editor.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "platform/files.h"
+#include "records/player.h"
+
+namespace {
+
+// The message ReadMail has just shown, which ReplyMail answers.
+MailRecord shown_mail;
+
+void CheckIo(int error, const char* name) {
+  if (error != 0) FatalIoError(error, name);
+}
+
+// Missing mail.dat is created empty by whichever operation comes first.
+void EnsureMailFile() {
+  if (FileSize(kMailFile) < 0) CheckIo(AppendToFile(kMailFile, ""), kMailFile);
+}
+
+int64_t WholeMailRecords() {
+  int64_t size = FileSize(kMailFile);
+  return size < 0 ? 0 : size / kMailRecordSize;
+}
+
+bool ReadMailRecord(int64_t slot, MailRecord& out) {
+  int64_t n = ReadAt(kMailFile, slot * kMailRecordSize, &out, kMailRecordSize);
+  if (n < 0) FatalIoError(errno != 0 ? errno : EIO, kMailFile);
+  return n == kMailRecordSize;
+}
+
+void CleanField(PString<255>& field) { field.Set(DropControlCharacters(field.Get())); }
+
+std::string PlainUpperName(const std::string& virus_name) {
+  return UpperCase(StripCodes(virus_name));
+}
+
+// Claims an unread message of the reader: under the lock it is read again
+// and marked read, so that a message is shown once even when the same
+// player plays on two nodes. False when the slot holds nothing for us.
+bool ClaimMail(int64_t slot, const std::string& reader, MailRecord& out) {
+  FileLock lock(kMailFile);
+  if (!ReadMailRecord(slot, out)) return false;
+  if (out.read_flag != 0 || !MailBelongsTo(out, reader)) return false;
+  const char read = 1;
+  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize + offsetof(MailRecord, read_flag),
+                  std::string_view(&read, 1)),
+          kMailFile);
+  out.read_flag = 1;
+  return true;
+}
+
+void ShowMailText(const MailRecord& record) {
+  for (int i = 0; i < kMailLines; ++i) {
+    std::string line = DropControlCharacters(record.text_lines[i].Get());
+    WritePipedLine((!line.empty() && line[0] == '>' ? "|07" : "|15") + line);
+    if (line.empty()) break;
+  }
+}
+
+// Stores the message the writer has just edited, unless the editor ended
+// on an empty first line. Returns whether it was stored.
+bool StoreEditedMail(MailRecord& record, int stopped_on) {
+  record.read_flag = 0;
+  record.sender.Set(PlainUpperName(player.virus_name.Get()));
+  if (stopped_on == 1 && record.text_lines[0].length == 0) return false;
+  StoreMail(record);
+  return true;
+}
+
+}  // namespace
+
+MailRecord BlankMail() {
+  MailRecord record;
+  std::memset(&record, 0, sizeof record);
+  return record;
+}
+
+int64_t FindMailSlot(std::string_view file_bytes) {
+  int64_t count = static_cast<int64_t>(file_bytes.size()) / kMailRecordSize;
+  for (int64_t slot = 0; slot < count; ++slot) {
+    size_t flag = static_cast<size_t>(slot * kMailRecordSize) + offsetof(MailRecord, read_flag);
+    if (file_bytes[flag] == 1) return slot;
+  }
+  return count;
+}
+
+int64_t StoreMail(MailRecord record) {
+  CleanField(record.recipient);
+  CleanField(record.sender);
+  CleanField(record.topic);
+  for (PString<255>& line : record.text_lines) CleanField(line);
+  FileLock lock(kMailFile);
+  std::string bytes;
+  if (!ReadWholeFile(kMailFile, bytes)) {
+    if (errno != ENOENT) FatalIoError(errno, kMailFile);
+    bytes.clear();
+  }
+  int64_t slot = FindMailSlot(bytes);
+  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize,
+                  std::string_view(reinterpret_cast<const char*>(&record), sizeof record)),
+          kMailFile);
+  return slot;
+}
+
+bool MailBelongsTo(const MailRecord& record, const std::string& virus_name) {
+  return UpperCase(record.recipient.Get()) == PlainUpperName(virus_name);
+}
+
+int MailLineCount(const MailRecord& record) {
+  for (int i = 0; i < kMailLines; ++i)
+    if (record.text_lines[i].length == 0) return i;
+  return kMailLines;
+}
+
+void SendMail(const std::string& recipient, const std::string& sender,
+              const std::string& topic, const std::string& text) {
+  MailRecord record = BlankMail();
+  record.recipient.Set(StripCodes(recipient));
+  record.sender.Set(StripCodes(sender));
+  record.topic.Set(topic);
+  record.text_lines[0].Set(text);
+  StoreMail(record);
+}
+
+bool FindMailRecipient(const std::string& name) {
+  std::string wanted = UpperCase(name);
+  bool found = false;
+  std::string bytes;
+  if (ReadWholeFile(kScoresFile, bytes)) {
+    for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+      size_t offset = static_cast<size_t>(slot) * sizeof(Player);
+      if (offset + sizeof(Player) > bytes.size()) break;
+      Player record;
+      std::memcpy(&record, bytes.data() + offset, sizeof record);
+      if (PlainUpperName(record.virus_name.Get()) == wanted) found = true;
+    }
+  } else if (errno != ENOENT) {
+    FatalIoError(errno, kScoresFile);
+  }
+  SendLineRaw("");
+  return found;
+}
+
+void ShowMailHeader(const std::string& topic, const std::string& sender) {
+  // The frame is 58 columns inside; both rows are filled to that width.
+  const std::string rule(58, '\xCD');
+  ClearScreen();
+  WritePipedLine(" |08\xC9" + rule + "\xBB");
+  WritePipedLine(" |08\xBA |05Title|15: |13" + PadVisible(DropControlCharacters(topic), 30) +
+                 std::string(20, ' ') + "|08\xBA");
+  WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(DropControlCharacters(sender), 20) +
+                 "   |05To|15: |13" + PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
+  WritePipedLine(" |08\xC8" + rule + "\xBC");
+  WritePipedLine("");
+  WritePipedLine(" |05msg |131   |05of |131 |08" + std::string(46, '\xC4'));
+  WritePipedLine("");
+}
+
+void ReadMail() {
+  EnsureMailFile();
+  const std::string reader = player.virus_name.Get();
+  // The count is taken again each time: other nodes may add messages while
+  // this one is reading.
+  for (int64_t slot = 0; slot < WholeMailRecords(); ++slot) {
+    if (!ClaimMail(slot, reader, shown_mail)) continue;
+    ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get());
+    ShowMailText(shown_mail);
+    WritePipedLine("|15[|05R|15]|07eply |15[|05N|15]|07ext Message|15");
+    WritePiped("|07E|08nd |07o|08f |07m|08essage |07c|08ommand|15: |13");
+    char key;
+    do {
+      key = UpperCase(std::string(1, GetKey()))[0];
+    } while (key != 'R' && key != 'N' && key != 'Q');
+    WritePipedLine(std::string(1, key));
+    if (key == 'R') ReplyMail();
+  }
+}
+
+void WriteMail() {
+  EnsureMailFile();
+  BlankLines(1);
+  WritePipedLine("|15Make sure you enter their WHOLE name (BuT CaSe DoEs NoT MaTtEr!)");
+  WritePiped("|13Send mail to whom|15? |07");
+  std::string name = LineInput(0, 40, PrintableAscii(), "");
+  if (name.empty()) return;
+  MailRecord record = BlankMail();
+  record.recipient.Set(UpperCase(name));
+  if (!FindMailRecipient(name)) {
+    BlankLines(1);
+    WritePipedLine("|12User not found!");
+    PressAnyKey();
+    return;
+  }
+  WritePiped("|13Message Topic|15: |07");
+  record.topic.Set(LineInput(0, 70, PrintableAscii(), ""));
+  BlankLines(1);
+  WritePipedLine("|15Enter your message now. You have |1315|15 lines.");
+  int stopped_on = EditMailText(record, 1);
+  if (StoreEditedMail(record, stopped_on)) {
+    BlankLines(1);
+    WritePipedLine("|13Mail sent!");
+  }
+  PressAnyKey();
+}
+
+void ReplyMail() {
+  const MailRecord answered = shown_mail;
+  BlankLines(1);
+  std::string to = answered.sender.Get();
+  // The game's own senders take no answers.
+  if (to.empty() || to == "Zelvina" || to == "Velko Marrendel") return;
+  MailRecord reply = BlankMail();
+  reply.topic = answered.topic;  // a reply keeps the topic it answers
+  int lines = MailLineCount(answered);
+  int quoted = 0;
+  if (lines <= 12) {
+    WritePiped("|13Quote Previous Message? |05");
+    if (YesNo('Y')) {
+      for (int i = 0; i < lines; ++i)
+        reply.text_lines[i].Set("> " + PadVisible(answered.text_lines[i].Get(), 77));
+      quoted = lines;
+    }
+  }
+  reply.recipient.Set(UpperCase(to));
+  WritePipedLine("|15Enter your message now. You have |13" + IntToStr(kMailLines - quoted) +
+                 "|15 lines.");
+  for (int i = 0; i < quoted; ++i)
+    WritePipedLine("|07" + DropControlCharacters(reply.text_lines[i].Get()));
+  int stopped_on = EditMailText(reply, quoted + 1);
+  if (StoreEditedMail(reply, stopped_on)) {
+    BlankLines(1);
+    WritePipedLine("|13Mail sent|15!");
+  }
+  PressAnyKey();
+}

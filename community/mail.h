@@ -1,8 +1,12 @@
-// mail.dat: fixed 4609-byte records, slots reused once read.
+// mail.dat: fixed 4609-byte records, numbered from 0, no header. A read
+// message frees its slot, which the next message written anywhere takes.
+// Every change to the file finds its slot and writes the record under the
+// mail.dat lock, so two nodes never take the same slot.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/pstring.h"
 
@@ -17,9 +21,37 @@ struct MailRecord {
 #pragma pack(pop)
 static_assert(sizeof(MailRecord) == 4609);
 inline const char kMailFile[] = "mail.dat";
+constexpr int64_t kMailRecordSize = sizeof(MailRecord);
 
+// Stores one unread message whose only line is text. Pipe codes are removed
+// from both names; control characters from all four strings.
 void SendMail(const std::string& recipient, const std::string& sender,
               const std::string& topic, const std::string& text);
+// Shows and consumes every unread message of the player in play.
 void ReadMail();
+// The main menu's W: asks for a name, a topic and the text, then stores it.
 void WriteMail();
+// Answers the message ReadMail has just shown, optionally quoting it.
 void ReplyMail();
+
+// --- The steps, shared and tested on their own ---
+// A record of zero bytes, read_flag 0.
+MailRecord BlankMail();
+// The slot a new message takes in a mail file of these bytes: the lowest
+// whole record with read_flag 1, else the number of whole records (a
+// partial record at the end is a damaged one and is overwritten).
+int64_t FindMailSlot(std::string_view file_bytes);
+// Writes the record into the slot FindMailSlot gives, under the lock;
+// control characters are removed from its strings first. Returns the slot.
+// A failed write is a fatal I/O error.
+int64_t StoreMail(MailRecord record);
+// Whether the message is addressed to this virus name (pipe codes removed
+// and case ignored on the name, case ignored on the recipient).
+bool MailBelongsTo(const MailRecord& record, const std::string& virus_name);
+// Whether any record 1..100 of the player file bears this virus name.
+// Ends the line with SendLineRaw afterwards.
+bool FindMailRecipient(const std::string& name);
+// The number of lines before the first empty one (15 when none is empty).
+int MailLineCount(const MailRecord& record);
+// The framed head of a shown message.
+void ShowMailHeader(const std::string& topic, const std::string& sender);

@@ -1,7 +1,204 @@
 #include "community/news.h"
 
-void AddNewsLine(const std::string&) {}
-void NewsDayRollover() {}
-void NewsPrompt() {}
-void MakeAnnouncement() {}
-void ListNewsFile(const std::string&) {}
+#include "door/door.h"
+#include "platform/files.h"
+#include "records/player.h"
+#include "shell/game.h"
+
+namespace {
+
+// The banner is drawn here with stand-in characters so that it reads as a
+// picture; BannerArt turns them into the code page 437 blocks.
+//   # full block   % dark shade   : medium shade   . light shade
+//   _ lower half   ^ upper half
+struct BannerRow {
+  const char* colour;
+  const char* picture;  // 70 columns
+};
+constexpr BannerRow kBanner[10] = {
+    {"|05", "______________________________________________________________________"},
+    {"|15", " ########  ########  ##        ##    ##    ####    ##    ##    ####   "},
+    {"|15", "      ##   ##        ##        ##    ##     ##     ###   ##   ##  ##  "},
+    {"|13", "     ##    ##        ##        ##    ##     ##     ####  ##  ##    ## "},
+    {"|13", "    ##     ######    ##         ##  ##      ##     ## ## ##  ######## "},
+    {"|13", "   ##      ##        ##         ##  ##      ##     ##  ####  ##    ## "},
+    {"|05", "  ##       ##        ##          ####       ##     ##   ###  ##    ## "},
+    {"|05", " ########  ########  ########     ##       ####    ##    ##  ##    ## "},
+    {"|13", ".:%#%:..:%#%:..:%#%:..:%#%:..:%#%:..:%#%:..:%#%:..:%#%:..:%#%:..:%#%:."},
+    {"|05", "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"},
+};
+// The foot of the banner: five blocks in columns 30 to 34.
+const char kBannerFoot[] = "                             |13\xDC\xDB\xDB\xDB\xDC";
+
+std::string BannerArt(const char* picture) {
+  std::string out;
+  for (const char* p = picture; *p; ++p) {
+    switch (*p) {
+      case '#': out += '\xDB'; break;
+      case '%': out += '\xB2'; break;
+      case ':': out += '\xB1'; break;
+      case '.': out += '\xB0'; break;
+      case '_': out += '\xDC'; break;
+      case '^': out += '\xDF'; break;
+      default: out += *p; break;
+    }
+  }
+  return out;
+}
+
+constexpr const char* kHeadlines[kHeadlineCount] = {
+    "|13Zelvina stopped by today, but left immediately.",
+    "|13Sysop's coffee mug found infected; decaf blamed.",
+    "|15READ ALL ABOUT IT|07! |13Computer virus catches a virus!",
+    "|13Doctor's study reports that laughing can firm abs!",
+    "|13Velko buys a second hat, denies rumours of a third.",
+    "|15BREAKING|07! |13Floppy drive forgets where it put the disk.",
+    "|13Harlan Quist has a baby daughter, and names her Zelvina!",
+    "|13Modem hums the handshake song all night; nobody sleeps.",
+    "|13Torporo admits he is a looser.",
+    "|13Antivirus scanner seen hiding under the boot sector.",
+    "|13WINDOWS 2000 declaired a virus.",
+};
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// Reads a news file as lines; a missing or unreadable file has none.
+std::vector<std::string> ReadNewsLines(const std::string& name) {
+  std::string bytes;
+  if (!ReadWholeFile(name, bytes)) return {};
+  return SplitTextLines(bytes);
+}
+
+char UpperKey(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+const char* Headline(int row) {
+  if (row < 1 || row > kHeadlineCount) row = 1;
+  return kHeadlines[row - 1];
+}
+
+std::vector<std::string> FreshNewsLines(int headline_row) {
+  std::vector<std::string> lines;
+  lines.emplace_back();
+  for (const BannerRow& row : kBanner)
+    lines.push_back(std::string("     ") + row.colour + BannerArt(row.picture));
+  lines.emplace_back(kBannerFoot);
+  lines.emplace_back();
+  lines.emplace_back("|07Todays Headline:");
+  lines.emplace_back(Headline(headline_row));
+  lines.emplace_back();
+  return lines;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(start));
+      break;
+    }
+    lines.emplace_back(bytes.substr(start, end - start));
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+      ++start;
+  }
+  return lines;
+}
+
+std::string DropControlCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) out += c;
+  }
+  return out;
+}
+
+void AddNewsLine(const std::string& text) {
+  std::string line = DropControlCharacters(text);
+  if (line.size() > 255) line.resize(255);
+  line += "\r\n";
+  // The lock keeps the line from landing in a file the rollover of another
+  // node has just copied and is about to replace.
+  FileLock lock(kNewsFile);
+  AppendToFile(kNewsFile, line);  // the news is best effort: a failed line is dropped
+}
+
+void NewsDayRollover() {
+  FileLock lock(kNewsFile);
+  if (FileSize(kNewsFile) >= 0) {
+    std::string bytes;
+    // Today's news that cannot be read, or yesterday's that cannot be
+    // written, leaves both files as they are rather than lose a day.
+    if (!ReadWholeFile(kNewsFile, bytes)) return;
+    std::vector<std::string> lines = SplitTextLines(bytes);
+    if (lines.empty()) lines.emplace_back();  // the copy holds at least one line
+    if (ReplaceFile(kOldNewsFile, JoinCrLf(lines)) != 0) return;
+  }
+  ReplaceFile(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1)));
+}
+
+void ListNewsFile(const std::string& name) {
+  std::vector<std::string> lines = ReadNewsLines(name);
+  ClearScreen();
+  // The first line is never shown; a file of one line (or none) still
+  // lists one empty line.
+  size_t count = lines.size() > 1 ? lines.size() - 1 : 1;
+  for (size_t i = 1; i <= count; ++i) {
+    std::string line = i < lines.size() ? lines[i] : std::string();
+    if (line.size() > 255) line.resize(255);
+    WritePipedLine(line);
+    if (i == count) break;
+    char key = 0;
+    if (KeyWaiting()) key = UpperKey(GetKey());
+    if (key == 'S') break;
+    if (key == 'P' || line_count == 22) {
+      PressAnyKey();
+      SetForeground(15);
+      line_count = 0;
+    }
+  }
+  line_count = 0;
+}
+
+void NewsPrompt() {
+  ListNewsFile(kNewsFile);
+  WritePiped("|07(|13C|07)|05ontinue Game or View |07(|13Y|07)|05esterday's News|08: |15");
+  SendRaw("C");
+  char key = HotKey("CY\r", false);
+  bool yesterday = key == 'Y';
+  WritePipedLine(yesterday ? "\b|07Yesterday" : "\b|07Continue");
+  TimedDelay(1000);
+  if (!yesterday) return;
+  if (FileSize(kOldNewsFile) >= 0)
+    ListNewsFile(kOldNewsFile);
+  else
+    WritePipedLine("|04Sorry, No old news available at this time.");
+  PressAnyKey();
+}
+
+void MakeAnnouncement() {
+  ClearScreen();
+  WritePipedLine("|05You have one line to put in the daily news for others to read.");
+  BlankLines(1);
+  WritePiped("|08-|05-|13-> |15");
+  std::string allowed;
+  for (int c = 32; c <= 254; ++c)
+    if (c != 183) allowed += static_cast<char>(c);
+  std::string text = LineInput(0, 75, allowed, "");
+  if (text.size() < 2) return;
+  AddNewsLine("|05" + player.virus_name.Get() + " |13says|10:|07");
+  AddNewsLine(text);
+  AddNewsLine("");
+}
