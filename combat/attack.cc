@@ -1,5 +1,301 @@
 #include "combat/attack.h"
 
-void AttackMenu() {}
-void FightVirus() {}
-void ExchangeBlowsWithVirus() {}
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "combat/battle.h"
+#include "community/laugh.h"
+#include "community/mail.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "platform/files.h"
+#include "records/player.h"
+#include "shell/game.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+// The defender is held in the other-player record for the attack; these
+// remember where it was found and what it had when the fight began, so that
+// its outcome can be applied to the record as stored when the fight ends.
+Player& defender = other_player;
+int defender_slot = 0;
+uint8_t defender_start_mutation = 0;
+
+// What a decided fight does to the defender's stored record.
+struct Outcome {
+  int32_t max_size_change = 0;
+  int mutation_change = 0;
+  bool enslaved = false;
+  int32_t size = 0;           // the defender's size after a victory
+  bool take_pods = false;     // the attacker picks up the pods stored now
+  uint16_t pods_taken = 0;    // out: what was picked up
+  uint16_t pods_stored = 0;   // out: the defender's pods as written
+};
+
+void ApplyOutcome(Player& stored, void* context) {
+  Outcome& o = *static_cast<Outcome*>(context);
+  if (o.take_pods) {
+    o.pods_taken = stored.pods;
+    stored.pods = 0;
+  } else {
+    stored.max_size = AddBytes(stored.max_size, o.max_size_change);
+    stored.mutation = AddToByte(stored.mutation, o.mutation_change);
+    if (o.enslaved) {
+      stored.size = stored.max_size;
+      stored.dead = 1;
+    } else {
+      stored.size = o.size < stored.max_size ? o.size : stored.max_size;
+    }
+  }
+  o.pods_stored = stored.pods;
+}
+
+bool SameVirus(const Player& stored, const Player& wanted) {
+  return stored.slot_free == 0 && stored.handle.Get() == wanted.handle.Get();
+}
+
+// Finds the defender in scores.dat now: another node's save may have
+// sorted the file since the lookup, so the slot is checked and, when it
+// holds someone else, the defender is looked for by its handle. 0 when it
+// is gone. The caller holds the scores.dat lock.
+int LocateDefender() {
+  std::string bytes;
+  if (!ReadWholeFile(kScoresFile, bytes)) return 0;
+  int present = static_cast<int>(bytes.size() / sizeof(Player));
+  auto matches = [&](int slot) {
+    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
+    Player stored;
+    std::memcpy(&stored, bytes.data() + static_cast<size_t>(slot) * sizeof(Player),
+                sizeof(Player));
+    return SameVirus(stored, defender);
+  };
+  if (matches(defender_slot)) return defender_slot;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    if (matches(slot)) return slot;
+  }
+  return 0;
+}
+
+// Read-change-write of the defender's stored record under the lock. The
+// in-memory defender takes the pods it has now, which are what lies on the
+// ground after an enslavement.
+void StoreDefender(Outcome& outcome) {
+  FileLock lock(kScoresFile);
+  int slot = LocateDefender();
+  if (slot == 0) {  // the slot was freed meanwhile: nobody to update
+    defender.pods = 0;
+    return;
+  }
+  if (!UpdatePlayerSlot(slot, ApplyOutcome, &outcome)) FatalIoError(EIO, kScoresFile);
+  defender_slot = slot;
+  defender.pods = outcome.pods_stored;
+}
+
+void AttackerDefeated() {
+  WritePipedLine("|04Sorry..... You've been killed.. I guess he was too strong for you..");
+  AddNewsLine("|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() +
+              " |05was killed while trying to enslave |13" + defender.virus_name.Get() +
+              "|05 today.|08\xAF|07\xAF|15\xAF");
+  AddNewsLine("");
+  player.dead = 1;
+  SendMail(defender.virus_name.Get(), "Zelvina", "Victory!",
+           "You killed " + player.virus_name.Get() + " in self defense today, congratulations!");
+  int32_t g = TenthOf(player.max_size);
+  defender.max_size = AddBytes(defender.max_size, g);
+  defender.size = AddBytes(defender.size, g);
+  player.files_infected = AddBytes(player.files_infected, 1);
+  player.max_size = SubtractBytes(player.max_size, g);
+  player.size = player.max_size;
+  Outcome outcome;
+  outcome.max_size_change = g;
+  outcome.mutation_change = defender.mutation - defender_start_mutation;
+  outcome.size = defender.size;
+  StoreDefender(outcome);
+  PressAnyKey();
+}
+
+void DefenderEnslaved() {
+  WritePipedLine("|13CONGRATULATIONS! You overwhelmed it!");
+  AddNewsLine("|15" + defender.virus_name.Get() + "|07 became |15" + player.virus_name.Get() +
+              "|07's bitch slave today!");
+  AddNewsLine("");
+  SendMail(defender.virus_name.Get(), "Zelvina", "Defeat!",
+           "You were enslaved by " + player.virus_name.Get() + " for a day.");
+  int32_t g = TenthOf(defender.max_size);
+  player.max_size = AddBytes(player.max_size, g);
+  player.size = AddBytes(player.size, g);
+  player.files_infected = AddBytes(player.files_infected, 1);
+  defender.max_size = SubtractBytes(defender.max_size, g);
+  defender.size = defender.max_size;
+  defender.dead = 1;
+  Outcome outcome;
+  outcome.max_size_change = -g;
+  outcome.mutation_change = defender.mutation - defender_start_mutation;
+  outcome.enslaved = true;
+  StoreDefender(outcome);
+  PressAnyKey();
+}
+
+void PickUpPods() {
+  BlankLines(1);
+  WritePipedLine("|13You see something on the ground|15....");
+  PressAnyKey();
+  Outcome outcome;
+  outcome.take_pods = true;
+  StoreDefender(outcome);
+  WritePipedLine("|13It's |15" + IntToStr(outcome.pods_taken) +
+                 " |13protoplasm pods, you quickly grab them|15!");
+  player.pods = AddToWord(player.pods, outcome.pods_taken);
+  PressAnyKey();
+}
+
+// One pick of a fight on the P key; false when the attack was refused.
+bool PickAFight() {
+  WritePiped("|13Who would you like to fight|15: ");
+  std::string typed = LineInput(0, 40, PrintableAscii(), "");
+  if (UpperCase(typed) == UpperCase(StripCodes(player.virus_name.Get()))) {
+    WritePipedLine("|14Kill yourself|15? |14Odd|15!");
+    AddNewsLine("|07Read All About it|08:");
+    AddNewsLine("|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16");
+    AddNewsLine("");
+    PressAnyKey();
+    return false;
+  }
+  search_name = typed;
+  FindVirusByName();
+  if (!found_flag) {
+    WritePipedLine("Sorry, Can't find that person.");
+    PressAnyKey();
+    return false;
+  }
+  if (!ReadPlayerSlot(found_slot, defender)) FatalIoError(EIO, kScoresFile);
+  defender_slot = found_slot;
+  // The caller's own stored record, found under a name it had before a
+  // rename at the exchange: fighting it would be a fight with oneself.
+  if (defender.handle.Get() == player.handle.Get()) {
+    WritePipedLine("|14Kill yourself|15? |14Odd|15!");
+    PressAnyKey();
+    return false;
+  }
+  if (defender.dead) {
+    WritePipedLine("|04Sorry, but that virus is dead already.");
+    PressAnyKey();
+    return false;
+  }
+  if (defender.stealth_level < player.stealth_level && defender.max_size < player.max_size) {
+    WritePipedLine("|05Pick on someone your own size!");
+    PressAnyKey();
+    return false;
+  }
+  defender.size = defender.max_size;
+  defender_start_mutation = defender.mutation;
+  FightVirus();
+  player.attacks_left = AddToByte(player.attacks_left, -1);
+  return true;
+}
+
+}  // namespace
+
+void ExchangeBlowsWithVirus() {
+  int32_t k = Random(10);
+  BlankLines(1);
+  const std::string name = defender.virus_name.Get();
+  switch (BlowForDraw(k)) {
+    case Blow::kTargetMisses:
+      WritePipedLine("|15" + name + "|07 attempts to purge you without success");
+      break;
+    case Blow::kPlayerMisses:
+      WritePipedLine("|07You attempt to enhance the program with yourself, but make no progress.");
+      break;
+    case Blow::kTargetStrikes: {
+      int32_t d = PlayerDamage(defender.size);
+      WritePipedLine("|15" + name + "|07 succesfully purges |15" + IntToStr(d) +
+                     "|07 bytes of you.");
+      player.size = SubtractBytes(player.size, d);
+      if (player.size < 1) {
+        if (MutationRescue(player)) {
+          AddMutationNews(player);
+        } else {
+          AttackerDefeated();
+        }
+      }
+      break;
+    }
+    case Blow::kPlayerStrikes: {
+      int32_t d = PlayerDamage(player.size);
+      WritePipedLine("|07You successfully enhance |15" + IntToStr(d) + "|07 bytes of |15" + name +
+                     "|07.");
+      defender.size = SubtractBytes(defender.size, d);
+      if (defender.size < 1 && !MutationRescue(defender)) DefenderEnslaved();
+      break;
+    }
+  }
+}
+
+void FightVirus() {
+  do {
+    WritePipedLine("|05You are currently attacking|15: |13" + defender.virus_name.Get());
+    BlankLines(1);
+    WritePipedLine("|15E|08)|07nslave this virus!");
+    WritePipedLine("|15V|08>|07iew your stats");
+    WritePipedLine(AbandonLineRed(player.size, player.stealth_level)
+                       ? "|12A|08>|04bandon this attack"
+                       : "|15A|08>|07bandon this attack");
+    BlankLines(1);
+    WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
+                   IntToStr(player.max_size) + " |05left.");
+    WritePipedLine("|05It has |13" + IntToStr(defender.size) + "|05 bytes left.");
+    BlankLines(1);
+    WritePiped("|12Your Choice|15: |07");
+    char key = HotKey("EVA\r", true);
+    if (key == 'V') {
+      ShowStats();
+    } else if (key == 'A') {
+      Escape();
+      return;
+    } else {
+      ExchangeBlowsWithVirus();
+    }
+  } while (!defender.dead && !player.dead && !quit_request);
+  if (player.dead) {
+    TellDead();
+  } else if (defender.dead && defender.pods > 1) {
+    PickUpPods();
+  }
+}
+
+void AttackMenu() {
+  while (!player.dead && !quit_request) {
+    ClearScreen();
+    WritePipedLine("|07You have |15" + IntToStr(player.attacks_left) + "|07 attacks left today.");
+    WritePipedLine("|07You have |15" + IntToStr(player.size) + "|07 of |15" +
+                   IntToStr(player.max_size) + "|07 bytes left.");
+    BlankLines(1);
+    WritePipedLine("|15P|08)|07ick a fight with other virii");
+    WritePipedLine("|15V|08)|07iew your status");
+    WritePipedLine("|15L|08)|07augh");
+    WritePipedLine("|15R|08)|07eturn to main");
+    BlankLines(1);
+    WritePiped("|12Your Choice|15: |07");
+    switch (HotKey("PVRL", true)) {
+      case 'P':
+        if (player.attacks_left == 0) {
+          WritePipedLine("|05Sorry, your all done for today!");
+          PressAnyKey();
+        } else if (!PickAFight()) {
+          return;
+        }
+        break;
+      case 'V':
+        ShowStats();
+        break;
+      case 'L':
+        Laugh();
+        break;
+      case 'R':
+        return;
+    }
+  }
+}

@@ -1,11 +1,220 @@
 #include "combat/battle.h"
 
+#include <cerrno>
+#include <string>
+
+#include "combat/encounters.h"
+#include "combat/level_file.h"
+#include "combat/quiz.h"
+#include "community/laugh.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "platform/files.h"
+#include "shell/game.h"
+#include "shell/main_menu.h"
+
 bool quiz_taken = false;
-void BattleMenu() {}
-void FightTarget() {}
-void ExchangeBlows() {}
-void Escape() {}
-void ShowBattleScreen() {}
-bool EncounterRoll() { return false; }
-bool MutationRescue(Player&) { return false; }
-int32_t AbandonThreshold(int) { return 0; }
+Target current_target{};
+bool big_target = false;
+
+const char kMutationLine[] = "`!M`$U`#T`@A`0T`9I`!O`$N|15!";
+
+void AddMutationNews(const Player& virus) {
+  AddNewsLine("|15\xAE|12\xAE|04\xAE |15" + virus.virus_name.Get() +
+              "|16 mutated today! |04\xAF|12\xAF|15\xAF");
+  AddNewsLine("");
+}
+
+bool MutationRescue(Player& virus) {
+  if (!RescueSucceeds(virus.mutation)) return false;
+  WritePipedLine(kMutationLine);
+  PressAnyKey();
+  virus.size = virus.max_size;
+  virus.mutation = AddToByte(virus.mutation, -1);
+  return true;
+}
+
+void Escape() {
+  WritePipedLine("|04You manage to escape|15... |04WUSS|15...");
+  PressAnyKey();
+}
+
+bool EncounterRoll() {
+  Encounter encounter = EncounterForDraw(Random(200) + 1);
+  if (encounter == Encounter::kNone) return false;
+  PressAnyKey();
+  switch (encounter) {
+    case Encounter::kProtoPod: FindProtoPod(); break;
+    case Encounter::kMirabeth: FindMirabeth(); break;
+    case Encounter::kVestor: MeetVestor(); break;
+    case Encounter::kNone: break;
+  }
+  return true;
+}
+
+static std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+void ShowBattleScreen() {
+  ClearScreen();
+  // A hard drive being eaten from the left: platters above, menu in a box
+  // below, the choice box placed so its brackets sit at column 22-24, row 12.
+  WritePipedLine("|08 \xDC" + Repeat('\xDC', 46) + "\xDC");
+  WritePipedLine("|08 \xDB|02\xB0\xB1\xB2|10\xDB\xDB |15S C A N N I N G   T H E   D R I V E |10\xDB\xDB|02\xB2\xB1\xB0|08\xDB");
+  WritePipedLine("|08 \xDF" + Repeat('\xDF', 46) + "\xDF");
+  WritePipedLine("|02 \xDE\xDD |05You have |13" + PadVisible(IntToStr(player.battles_left), 2) +
+                 " |05Battles Left Today |02\xDE\xDD");
+  WritePipedLine("|08 \xDA" + Repeat('\xC4', 38) + "\xBF");
+  WritePipedLine("|08 \xB3 " + PadVisible("|13S|08]|05can for files to infect!", 36) + " |08\xB3");
+  WritePipedLine("|08 \xB3 " + PadVisible("|13L|08]|05augh (Good for your health)", 36) + " |08\xB3");
+  WritePipedLine("|08 \xB3 " + PadVisible("|13V|08]|05iew all your Stats", 36) + " |08\xB3");
+  WritePipedLine("|08 \xB3 " + PadVisible("|13R|08]|05eturn to the main menu", 36) + " |08\xB3");
+  WritePipedLine("|08 \xC0" + Repeat('\xC4', 38) + "\xD9");
+  WritePipedLine("|08      \xDA" + Repeat('\xC4', 18) + "\xBF");
+  WritePipedLine("|08      \xB3 |15Y|07our |15C|07hoice|15: [ ] |08\xB3");
+  WritePipedLine("|08      \xC0" + Repeat('\xC4', 18) + "\xD9");
+  WritePipedLine("|13You Have |07" + PadVisible(IntToStr(player.size), 13));
+  WritePipedLine("|13of |07" + PadVisible(IntToStr(player.max_size) + " |13bytes", 19));
+  WritePipedLine("|02\xB0\xB1\xB2\xDB" + Repeat('\xDF', 40) + "\xDB\xB2\xB1\xB0");
+  MoveCursor(23, 12);
+}
+
+static void KillPlayer() {
+  WritePipedLine("|04Sorry..... You've been killed.. Try again tommorrow..");
+  WritePipedLine("|12You hear something.....");
+  WritePipedLine("|08\"|07" + current_target.victory_line.Get() + "|08\"");
+  AddNewsLine("|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
+              current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF");
+  AddNewsLine("");
+  player.dead = 1;
+  PressAnyKey();
+}
+
+static void TargetOverwhelmed() {
+  WritePipedLine("|13CONGRATULATIONS! You overwhelmed it!");
+  WritePipedLine("|05You hear something.....");
+  WritePipedLine("|08\"|07" + current_target.defeat_line.Get() + "|08\"");
+  player.max_size = AddBytes(player.max_size, current_target.reward_bytes);
+  player.size = AddBytes(player.size, current_target.reward_bytes);
+  player.files_infected = AddBytes(player.files_infected, 1);
+  PressAnyKey();
+  EncounterRoll();
+}
+
+void ExchangeBlows() {
+  int32_t k = Random(10);
+  BlankLines(1);
+  const std::string name = current_target.name.Get();
+  switch (BlowForDraw(k)) {
+    case Blow::kTargetMisses:
+      WritePipedLine("|15" + name + "|07 attempts to purge you without success");
+      break;
+    case Blow::kPlayerMisses:
+      WritePipedLine("|07You attempt to enhance the program with yourself, but make no progress.");
+      break;
+    case Blow::kTargetStrikes: {
+      int32_t d = TargetDamage(current_target.bytes, big_target);
+      WritePipedLine("|15" + name + "|07 succesfully purges |15" + IntToStr(d) +
+                     "|07 bytes of you.");
+      player.size = SubtractBytes(player.size, d);
+      if (player.size < 1) {
+        if (MutationRescue(player)) {
+          AddMutationNews(player);
+        } else {
+          KillPlayer();
+        }
+      }
+      break;
+    }
+    case Blow::kPlayerStrikes: {
+      int32_t d = PlayerDamage(player.max_size);
+      WritePipedLine("|07You successfully enhance |15" + IntToStr(d) + "|07 bytes of |15" + name +
+                     "|07.");
+      current_target.bytes = SubtractBytes(current_target.bytes, d);
+      if (current_target.bytes < 1) TargetOverwhelmed();
+      break;
+    }
+  }
+}
+
+void FightTarget() {
+  if (EncounterRoll()) return;
+  do {
+    WritePipedLine("|05You are currently infecting|15: |13" + current_target.name.Get());
+    BlankLines(1);
+    WritePipedLine("|15I|08)|07nfect this file!");
+    WritePipedLine("|15V|08>|07iew your stats");
+    WritePipedLine(AbandonLineRed(player.size, player.stealth_level)
+                       ? "|12A|08>|04bandon this file"
+                       : "|15A|08>|07bandon this file");
+    BlankLines(1);
+    WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
+                   IntToStr(player.max_size) + " |05left.");
+    WritePipedLine("|05It has |13" + IntToStr(current_target.bytes) + "|05 bytes left.");
+    BlankLines(1);
+    WritePiped("|12Your Choice|15: |07");
+    char key = HotKey("IVA\r", true);
+    if (key == 'V') {
+      ShowStats();
+    } else if (key == 'A') {
+      Escape();
+      return;
+    } else {
+      ExchangeBlows();
+    }
+  } while (current_target.bytes > 0 && player.size > 0 && !player.dead);
+}
+
+// Draws record index of the level file into the current target. The level
+// files are the sysop's: a missing one, or one cut short since it was
+// counted, ends the visit with the fatal I/O error report naming it.
+static void DrawTarget(int32_t count) {
+  int level = player.stealth_level;
+  if (!ReadTarget(level, Random(count) + 1, current_target)) {
+    FatalIoError(FileSize(LevelFileName(level)) < 0 ? ENOENT : EIO, LevelFileName(level));
+  }
+  big_target = IsBigTarget(player.max_size, current_target.bytes);
+}
+
+void BattleMenu() {
+  int level = player.stealth_level;
+  int32_t count = CountTargets(level);
+  if (count < 0) FatalIoError(ENOENT, LevelFileName(level));
+  if (count == 0) {
+    ClearScreen();
+    WritePipedLine("|04There are no files to infect at this level yet|15. |04Tell your sysop|15!");
+    PressAnyKey();
+    return;
+  }
+  while (!player.dead && !quit_request) {
+    ClearScreen();
+    DrawTarget(count);
+    ShowBattleScreen();
+    switch (HotKey("SVRLM", true)) {
+      case 'S':
+        ClearScreen();
+        if (player.battles_left != 0) {
+          FightTarget();
+          player.battles_left = AddToByte(player.battles_left, -1);
+        } else {
+          WritePipedLine("|05Sorry, your all done for today!");
+          PressAnyKey();
+        }
+        break;
+      case 'V':
+        ShowStats();
+        break;
+      case 'L':
+        ClearScreen();
+        Laugh();
+        break;
+      case 'M':
+        if (!quiz_taken) {
+          HiddenQuiz();
+          quiz_taken = true;
+        }
+        break;
+      case 'R':
+        return;
+    }
+  }
+}

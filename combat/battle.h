@@ -3,9 +3,16 @@
 
 #include <cstdint>
 
+#include "combat/battle_rules.h"
+#include "combat/target.h"
 #include "records/player.h"
 
 extern bool quiz_taken;  // the hidden quiz was offered in this visit
+
+// The battle state of the visit: the target on screen, and whether it was
+// big (more bytes than half the player's maximum size) when drawn.
+extern Target current_target;
+extern bool big_target;
 
 void BattleMenu();
 void FightTarget();
@@ -14,8 +21,9 @@ void Escape();
 void ShowBattleScreen();
 bool EncounterRoll();
 // The second chance of a virus whose size dropped to 0 or below; true when
-// it was rescued.
+// it was rescued (its size is back at its maximum, one mutation used).
 bool MutationRescue(Player& virus);
-// The size at or below which the abandon line shows in red, by level; 0 for
-// a level outside 1..12 (the line is then always white).
-int32_t AbandonThreshold(int stealth_level);
+
+// The MUTATION line, one colour per letter, and the news of a mutation.
+extern const char kMutationLine[];
+void AddMutationNews(const Player& virus);

@@ -1,5 +1,7 @@
 #include "combat/battle_rules.h"
 
+#include <limits>
+
 #include "shell/game.h"
 
 Blow BlowForDraw(int32_t k) {
@@ -23,4 +25,52 @@ int32_t PlayerDamage(int32_t max_size) { return Random(max_size) + 1; }
 bool RescueSucceeds(uint8_t mutation) {
   if (mutation == 0) return false;
   return Random(100 / mutation) == 0;
+}
+
+Encounter EncounterForDraw(int32_t v) {
+  switch (v) {
+    case 77:
+    case 177:
+    case 122:
+      return Encounter::kProtoPod;
+    case 50:
+      return Encounter::kMirabeth;
+    case 20:
+      return Encounter::kVestor;
+    default:
+      return Encounter::kNone;
+  }
+}
+
+int32_t AbandonThreshold(int stealth_level) {
+  static const int32_t kThresholds[12] = {10,   30,   50,     100,     200,     400,
+                                          512,  1024, 4096, 100000, 1000000, 10000000};
+  if (stealth_level < 1 || stealth_level > 12) return 0;
+  return kThresholds[stealth_level - 1];
+}
+
+bool AbandonLineRed(int32_t size, int stealth_level) {
+  if (stealth_level < 1 || stealth_level > 12) return false;
+  return size <= AbandonThreshold(stealth_level);
+}
+
+int32_t TenthOf(int32_t max_size) { return max_size / 10; }
+
+static int32_t Clamp32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int32_t AddBytes(int32_t a, int32_t b) { return Clamp32(int64_t{a} + b); }
+int32_t SubtractBytes(int32_t a, int32_t b) { return Clamp32(int64_t{a} - b); }
+
+uint8_t AddToByte(uint8_t value, int delta) {
+  int v = value + delta;
+  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+uint16_t AddToWord(uint16_t value, int delta) {
+  int v = value + delta;
+  return static_cast<uint16_t>(v < 0 ? 0 : v > 65535 ? 65535 : v);
 }

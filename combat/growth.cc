@@ -1,5 +1,14 @@
 #include "combat/growth.h"
 
+#include <string>
+
+#include "combat/battle_rules.h"
+#include "combat/level_file.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "records/player.h"
+#include "shell/game.h"
+
 // Size to enter each level, the goal while at it, and its ordinal word.
 const Goal goal_table[12] = {
     {64, "infect communications software, so nobody can download a virus scanner", "first"},
@@ -15,8 +24,89 @@ const Goal goal_table[12] = {
     {10000000, "infect BBS Software, and make life boring and dull", "eleventh"},
     {100000000, "infect Operating Systems, and leave nothing behind", "twelveth"},
 };
-void TryToGrow() {}
-bool CanGrow(int) { return false; }
-void LevelUp(int) {}
-void ShowNotWorthy(int) {}
-bool AskRiddle() { return false; }
+
+static const Goal& GoalOf(int level) { return goal_table[level - 1]; }
+
+void TryToGrow() {
+  int level = player.stealth_level;
+  if (level < 1 || level > 11) return;
+  int next = level + 1;
+  if (CanGrow(next)) {
+    LevelUp(next);
+  } else if (player.max_size < GoalOf(next).size) {
+    ShowNotWorthy(next);
+  }
+}
+
+bool CanGrow(int next_level) {
+  if (GoalOf(next_level).size > player.max_size) return false;
+  ClearScreen();
+  if (player.riddle_today) {
+    WritePipedLine("|04Sorry, Only one riddle a day!");
+    PressAnyKey();
+    return false;
+  }
+  return AskRiddle();
+}
+
+bool AskRiddle() {
+  // riddles.dat is the sysop's: without a riddle there is nothing to ask,
+  // and the day's riddle is not used up.
+  int count = CountRiddles();
+  Riddle riddle;
+  if (count < 1 || !ReadRiddle(Random(count) + 1, riddle)) {
+    WritePipedLine("|04Zelvina has no riddles for you today|15. |04Tell your sysop|15!");
+    PressAnyKey();
+    return false;
+  }
+  ClearScreen();
+  WritePipedLine("|02You have the brute strength to go up a level, but Zelvina wants to know");
+  WritePipedLine("if you have the brains to go up a level. She wants you to answer a");
+  WritePipedLine("riddle for her.|10");
+  PressAnyKey();
+  ClearScreen();
+  SendLineRaw(riddle.question[0].Get());
+  for (int i = 1; i < 10; ++i) {
+    std::string line = riddle.question[i].Get();
+    if (line.size() < 2) break;
+    SendLineRaw(line);
+  }
+  BlankLines(1);
+  WritePiped("|15 ");
+  SendLineRaw(riddle.prompt_line.Get());
+  WritePiped("|08>");
+  std::string answer = riddle.answer.Get();
+  std::string typed = LineInput(0, static_cast<int>(answer.size()), PrintableAscii(), "");
+  bool correct = UpperCase(typed) == UpperCase(answer);
+  if (!correct) player.riddle_today = 1;
+  PressAnyKey();
+  WritePipedLine(correct ? "|10You Got it|15! |10Zelvina smiles upon thee|15!"
+                         : "|04Sorry, That was not the correct answer. Go study, and try again "
+                           "tommorrow.");
+  PressAnyKey();
+  return correct;
+}
+
+void LevelUp(int next_level) {
+  player.attacks_left = AddToByte(player.attacks_left, 1);
+  player.stealth_level = static_cast<uint8_t>(next_level);
+  AddNewsLine("|15" + player.virus_name.Get() + " |05made it to level " + IntToStr(next_level) +
+              " today|15!");
+  AddNewsLine("");
+  WritePipedLine("|15YIPEE|07! |11You are worthy of growth!");
+  WritePipedLine(std::string("Your Stealth will be increased to the ") + GoalOf(next_level).ordinal +
+                 " level!");
+  WritePipedLine("|03You new goal is to:");
+  WritePipedLine(GoalOf(next_level).goal_text);
+  PressAnyKey();
+}
+
+void ShowNotWorthy(int next_level) {
+  ClearScreen();
+  int64_t missing = int64_t{GoalOf(next_level).size} - player.max_size;
+  WritePipedLine("|04Sorry, you are not worth of growth yet, you need " + IntToStr(missing) +
+                 " bytes more.");
+  WritePipedLine("|12Your current goal is to:");
+  WritePipedLine(GoalOf(next_level - 1).goal_text);
+  PressAnyKey();
+}

@@ -1,3 +1,69 @@
 #include "community/laugh.h"
 
-void Laugh() {}
+#include <cstdint>
+
+#include "door/door.h"
+#include "platform/files.h"
+#include "records/player.h"
+#include "shell/game.h"
+
+std::vector<std::string> ParseJokes(const std::string& file_text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < file_text.size()) {
+    size_t end = file_text.find('\n', start);
+    if (end == std::string::npos) end = file_text.size();
+    std::string line = file_text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  if (lines.empty()) return {};
+
+  // The count: optional blanks, then decimal digits.
+  const std::string& first = lines[0];
+  size_t i = first.find_first_not_of(" \t");
+  int64_t count = -1;
+  if (i != std::string::npos && first[i] >= '0' && first[i] <= '9') {
+    count = 0;
+    for (; i < first.size() && first[i] >= '0' && first[i] <= '9'; ++i) {
+      if (count < 1000000) count = count * 10 + (first[i] - '0');
+    }
+  }
+  int64_t present = static_cast<int64_t>(lines.size()) - 1;
+  if (count <= 0 || count > present) count = present;
+
+  std::vector<std::string> jokes;
+  for (int64_t k = 1; k <= count; ++k) {
+    std::string joke = lines[static_cast<size_t>(k)];
+    if (joke.size() > 255) joke.resize(255);
+    jokes.push_back(joke);
+  }
+  return jokes;
+}
+
+void Laugh() {
+  if (player.size == player.max_size) {
+    WritePipedLine("|10You look around and just don't seem to find anything funny.");
+    PressAnyKey();
+    return;
+  }
+  std::string text;
+  std::vector<std::string> jokes;
+  if (ReadWholeFile(kLaughFile, text)) jokes = ParseJokes(text);
+
+  ClearScreen();
+  if (jokes.empty()) {
+    // No joke file (or no joke in it): the laugh still heals.
+    WritePipedLine("|15Nobody around knows a joke today|07, |15so you laugh at yourself instead|07.");
+  } else {
+    const std::string& joke = jokes[static_cast<size_t>(Random(static_cast<int32_t>(jokes.size())))];
+    WritePipedLine("|15Your Joke is|07:");
+    WritePipedLine("|13" + joke);
+  }
+  BlankLines(1);
+  WritePipedLine("|15Bwahahahahahahhaha|07!! |15Laughter is the best medicine|07!");
+  player.size = player.max_size;
+  WritePipedLine("|05You are now back to |13" + IntToStr(player.size) + "|05 bytes.");
+  PressAnyKey();
+}
