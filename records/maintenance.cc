@@ -1,5 +1,123 @@
+// Daily maintenance: once per day and month, on the first visit, the news
+// day rolls over, long-absent players are freed, every virus is revived and
+// the allowances refilled.
 #include "records/maintenance.h"
 
-void CheckMaintenance() {}
-void RunMaintenance() {}
-void WriteMaintStamp() {}
+#include <cctype>
+#include <cerrno>
+
+#include "community/news.h"
+#include "door/door.h"
+#include "platform/files.h"
+#include "shell/game.h"
+
+namespace {
+
+// One decimal number alone on a line (blanks around it allowed).
+bool ParseNumberLine(const std::string& line, long& value) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  size_t digits_start = i;
+  value = 0;
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+    if (i - digits_start >= 9) return false;  // no stamp is that long
+    value = value * 10 + (line[i] - '0');
+    ++i;
+  }
+  if (i == digits_start) return false;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  return i == line.size();
+}
+
+}  // namespace
+
+bool ParseMaintStamp(const std::string& text, long& day, long& month) {
+  size_t first_end = text.find('\n');
+  if (first_end == std::string::npos) return false;
+  std::string first = text.substr(0, first_end);
+  size_t second_end = text.find('\n', first_end + 1);
+  std::string second = text.substr(first_end + 1, second_end == std::string::npos
+                                                       ? std::string::npos
+                                                       : second_end - first_end - 1);
+  return ParseNumberLine(first, day) && ParseNumberLine(second, month);
+}
+
+MaintenanceDue DueFromStamp(long stored_day, long stored_month, int day, int month) {
+  if (stored_month != month) return MaintenanceDue::kNewMonth;
+  if (stored_day != day) return MaintenanceDue::kNewDay;
+  return MaintenanceDue::kNone;
+}
+
+bool InactiveTooLong(const Player& p, int day, int month) {
+  if (p.last_month != month) return day > 13;
+  uint16_t absent = static_cast<uint16_t>(day - p.last_day);
+  return absent > 14;
+}
+
+std::vector<std::string> MaintainImage(ScoreImage& image, int day, int month) {
+  std::vector<std::string> report;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    Player& p = image[slot];
+    if (p.slot_free != 0) continue;
+    if (InactiveTooLong(p, day, month)) {
+      p.slot_free = 1;
+      report.push_back("|04" + p.virus_name.Get() + "|12 deleted.");
+    }
+    // Levels are gained only through riddles; a damaged level is brought
+    // back into the range the game knows.
+    if (p.stealth_level < 1) p.stealth_level = 1;
+    if (p.stealth_level > 12) p.stealth_level = 12;
+    p.dead = 0;
+    report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
+    p.attacks_left = p.stealth_level;
+    p.flirted_today = 0;
+    p.riddle_today = 0;
+    p.battles_left = 15;
+  }
+  return report;
+}
+
+std::vector<std::string> RunMaintenancePass() {
+  NewsDayRollover();
+  FileLock lock(kScoresFile);
+  ScoreImage image;
+  if (!LoadScoreImage(image)) return {};
+  std::vector<std::string> report = MaintainImage(image, today.day, today.month);
+  WriteScoreImage(image);
+  return report;
+}
+
+void RunMaintenance() {
+  for (const std::string& line : RunMaintenancePass()) WritePipedLine(line);
+  PressAnyKey();
+}
+
+void WriteMaintStamp() {
+  std::string text = std::to_string(today.day) + "\r\n" + std::to_string(today.month) + "\r\n";
+  int error = ReplaceFile(kMaintFile, text);
+  if (error != 0) FatalIoError(error, kMaintFile);
+}
+
+void CheckMaintenance() {
+  MaintenanceDue due = MaintenanceDue::kNone;
+  std::vector<std::string> report;
+  {
+    FileLock lock(kMaintFile);
+    std::string text;
+    if (ReadWholeFile(kMaintFile, text)) {
+      long stored_day = 0, stored_month = 0;
+      if (!ParseMaintStamp(text, stored_day, stored_month)) FatalIoError(EINVAL, kMaintFile);
+      due = DueFromStamp(stored_day, stored_month, today.day, today.month);
+    } else if (errno != ENOENT) {
+      FatalIoError(errno, kMaintFile);
+    }
+    if (due != MaintenanceDue::kNone) report = RunMaintenancePass();
+    WriteMaintStamp();
+  }
+  if (due == MaintenanceDue::kNone) return;
+  BlankLines(1);
+  WritePipedLine(due == MaintenanceDue::kNewMonth ? "|03Running Daily Maintenance|15...."
+                                                   : "|03Running Maintenance|15....");
+  for (const std::string& line : report) WritePipedLine(line);
+  PressAnyKey();
+}

@@ -1,6 +1,39 @@
 // The daily maintenance pass and its stamp file maint.dat.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "records/score_file.h"
+
+inline const char kMaintFile[] = "maint.dat";
+
+// Checks the stamp and runs the pass on the first visit of a new day. The
+// check, the pass and the new stamp happen under the maint.dat lock, so two
+// callers starting at once run the pass once; the report and its key pause
+// come after the locks are released.
 void CheckMaintenance();
+// The daily pass with its report and key pause.
 void RunMaintenance();
+// Writes today's day and month into maint.dat (fatal on failure).
 void WriteMaintStamp();
+
+// What the stamp asks for today: no pass, a pass for a new day of the same
+// month, or a pass for a new month.
+enum class MaintenanceDue { kNone, kNewDay, kNewMonth };
+// Parses maint.dat's text: two lines, each a decimal number. False when a
+// line holds no number.
+bool ParseMaintStamp(const std::string& text, long& day, long& month);
+MaintenanceDue DueFromStamp(long stored_day, long stored_month, int day, int month);
+
+// The inactivity rule: saved in another month (or never) and today is past
+// the 13th, or saved 15 days or more ago this month (an unsigned 16-bit
+// difference, so a last_day after today deletes).
+bool InactiveTooLong(const Player& p, int day, int month);
+// The player loop of the pass on an image: deletion, stealth level kept
+// within 1..12, revival and the day's allowances, for every in-use record.
+// Returns the report lines in slot order.
+std::vector<std::string> MaintainImage(ScoreImage& image, int day, int month);
+// The pass on scores.dat under its lock (the news day rolls over first).
+// A missing player file has no players to maintain.
+std::vector<std::string> RunMaintenancePass();

@@ -1,3 +1,48 @@
+// Text sections: "@NAME" header lines split a sysop-edited text file into
+// named parts, shown with the More prompt every page.
 #include "records/text_section.h"
 
-void ShowTextSection(uint8_t, const std::string&) {}
+#include "door/door.h"
+#include "platform/files.h"
+
+std::vector<std::string> SectionLines(const std::string& file_text,
+                                      const std::string& section_name, bool& found) {
+  std::vector<std::string> lines;
+  found = false;
+  std::string header = "@" + section_name;
+  size_t at = 0;
+  while (at < file_text.size()) {
+    size_t end = file_text.find('\n', at);
+    size_t next = end == std::string::npos ? file_text.size() : end + 1;
+    std::string line = file_text.substr(at, (end == std::string::npos ? file_text.size() : end) - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 255) line.resize(255);
+    at = next;
+    if (!found) {
+      found = line == header;
+      continue;
+    }
+    if (!line.empty() && line[0] == '@') break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void ShowTextSection(uint8_t file_number, const std::string& section_name) {
+  std::string text;
+  if (!ReadWholeFile("zel-scr." + std::to_string(file_number), text)) return;
+  bool found = false;
+  std::vector<std::string> lines = SectionLines(text, section_name, found);
+  int counter = 1;
+  bool paging = true;
+  for (const std::string& line : lines) {
+    WritePipedLine(line);
+    ++counter;
+    if (counter >= caller.page_length && paging) {
+      int answer = hooks.more_prompt ? hooks.more_prompt() : MorePrompt();
+      if (answer == 2) return;
+      if (answer == 3) paging = false;
+      counter = 1;
+    }
+  }
+}

@@ -1,8 +1,150 @@
+// The main menu: mail first, the dead turned away, then the main screen
+// with its status panel and one key; also the stats view, the hidden page
+// and the dead player's text.
 #include "shell/main_menu.h"
-#include "shell/game.h"
 
-void MainMenu() { quit_request = true; }
-void ShowMainScreen() {}
-void ShowStats() {}
-void ShowAboutAuthors() {}
-void TellDead() {}
+#include "combat/attack.h"
+#include "combat/battle.h"
+#include "community/mail.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "records/player.h"
+#include "records/ranking.h"
+#include "records/text_section.h"
+#include "shell/game.h"
+#include "shell/sewers.h"
+
+namespace {
+
+// One menu entry: the key between two small dots, then the label.
+std::string MenuEntry(char key, const std::string& label) {
+  return "    |05\xFA|14" + std::string(1, key) + "|05\xFA" + label;
+}
+
+// A left part padded to the status panel's column, then the panel's text.
+std::string WithPanel(const std::string& left, const std::string& panel) {
+  return PadVisible(left, 44) + panel;
+}
+
+}  // namespace
+
+void ShowMainScreen() {
+  ClearScreen();
+  // Rows 1-4: slime dripping from the top of the screen.
+  WritePipedLine("|02\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+                 "|10\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+                 "|02\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+                 "|08\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF");
+  WritePipedLine("|02 \xDB   \xDB  \xDB    |10\xDB   \xDB     \xDB  |02\xDB    \xDB   \xDB   "
+                 "|10\xDB  \xDB     |08\xDB    \xDB   \xDB");
+  WritePipedLine("|02 \xDC       \xB1    |10\xDC         \xB1       |02\xDC      "
+                 "|10\xB1        |08\xDC");
+  WritePipedLine("|02         \xFA         |10    \xFA             |02      \xFA");
+  // Rows 5-7: the title box.
+  WritePipedLine("    |05\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+  WritePipedLine("    |05\xBA |15Zelvina Main  |05\xBA |08the hub of the hard drive");
+  WritePipedLine("    |05\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  // Rows 8-10: a trail of ooze leading down to the menu.
+  WritePipedLine("|08  \xB0\xB0|02\xB1\xB1|10\xB2\xB2\xDB|02\xB2\xB1|08\xB0\xB0\xB0\xB0\xB0");
+  WritePipedLine("|08    \xB0|02\xB1|10\xB2|02\xB1|08\xB0");
+  WritePipedLine("|08     \xB0|02\xB1|08\xB0");
+  // Rows 11-19: the menu on the left, the status panel on the right.
+  WritePipedLine(MenuEntry('?', " |15Help"));
+  WritePipedLine(WithPanel(MenuEntry('W', "|15rite |07M|15ail"), "|07S|13tats|07:"));
+  WritePipedLine(WithPanel(MenuEntry('L', "|15ist |07K|15nown |07V|15irii"),
+                           "|08" + std::string(17, '\xC4')));
+  WritePipedLine(WithPanel(MenuEntry('B', "|15attles"), "|07Y|13our |07N|13ame|07:"));
+  WritePipedLine(WithPanel(MenuEntry('A', "|15ttack |07V|15irii"),
+                           "|15" + PadVisible(player.virus_name.Get(), 17)));
+  WritePipedLine(WithPanel(MenuEntry('V', "|15iew |07S|15tats"), "|07S|13ize|07:"));
+  WritePipedLine(WithPanel(MenuEntry('S', "|15ewers"),
+                           PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17)));
+  WritePipedLine(WithPanel("", "|07B|13attles |07L|13eft|07:"));
+  WritePipedLine(WithPanel(MenuEntry('Q', "|15uit |07G|15ame"),
+                           PadVisible("|14" + IntToStr(player.battles_left), 17)));
+  // Rows 20-22: the choice box; the echoed key lands in column 18.
+  WritePipedLine("      |05\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  WritePipedLine("      |05\xB3 |15C|07hoice|08: |05< > |05\xB3");
+  WritePiped("      |05\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  MoveCursor(18, 21);
+  SetForeground(13);
+}
+
+void ShowStats() {
+  ClearScreen();
+  // A framed banner of block letters.
+  WritePipedLine("|05\xC9" + std::string(44, '\xCD') + "\xBB");
+  WritePipedLine("|05\xBA |13\xDB\xDF\xDF\xDF |15\xDF\xDB\xDF |13\xDB\xDF\xDB |15\xDF\xDB\xDF |13\xDB\xDF\xDF\xDF"
+                 "   |08your virus, laid bare   |05\xBA");
+  WritePipedLine("|05\xBA |13\xDF\xDF\xDF\xDB |15 \xDB  |13\xDB\xDF\xDB |15 \xDB  |13\xDF\xDF\xDF\xDB"
+                 "                           |05\xBA");
+  WritePipedLine("|05\xBA |13\xDF\xDF\xDF\xDF |15 \xDF  |13\xDF \xDF |15 \xDF  |13\xDF\xDF\xDF\xDF"
+                 "                           |05\xBA");
+  WritePipedLine("|05\xC8" + std::string(44, '\xCD') + "\xBC");
+  WritePipedLine("");
+  WritePipedLine("  |15B|13B|05S |15N|13a|05me|07: |14" + PadVisible(CapitaliseWords(caller.user_name), 21) +
+                 "|15B|13a|05ttles |15L|13e|05ft|07: |14" + IntToStr(player.battles_left));
+  WritePipedLine("  |15V|13i|05rus |15N|13a|05me|07: |14" + PadVisible(player.virus_name.Get(), 19) +
+                 "|15S|13t|05ealth |15L|13e|05vel|07: |14" + IntToStr(player.stealth_level));
+  WritePipedLine("  |15S|13i|05ze|07: |14" + PadVisible(IntToStr(player.size), 25) +
+                 "|15A|13t|05tacks|07: |14" + IntToStr(player.attacks_left));
+  WritePipedLine("  |15F|13i|05les |15I|13n|05fected|07: |14" + PadVisible(IntToStr(player.files_infected), 15) +
+                 "|15P|13r|05otoplasm |15P|13o|05ds|07: |14" + IntToStr(player.pods));
+  WritePipedLine("  |15T|13e|05am |15#|07: |14" + PadVisible(IntToStr(player.team), 4) +
+                 std::string(19, ' ') + "|15C|13h|05arm|07: |14" + IntToStr(player.charm));
+  WritePipedLine("  |15M|13u|05tation |15L|13e|05vel|07: |14" + IntToStr(player.mutation));
+  WritePipedLine("");
+  PressAnyKey();
+}
+
+void ShowAboutAuthors() {
+  ClearScreen();
+  WritePipedLine("|15You found a hidden command!!!");
+  PressAnyKey();
+  WritePipedLine("");
+  WritePipedLine("|14About The Author(s)....");
+  WritePipedLine("|03December 2026: Zelvina 2.0 grew up on DOS boards and now runs under Linux,");
+  WritePipedLine("|03on telnet nodes and serial lines alike, several callers at once.");
+  WritePipedLine("|03Coming next: more target files for every stealth level, and new riddles.");
+  WritePipedLine("|03Maybe one day viruses will form real teams and raise their children.");
+  WritePipedLine("|03Many thanks to the game's first author, whose pond all of this crawled from,");
+  WritePipedLine("|03and to every sysop who let a virus loose on the board.");
+  PressAnyKey();
+}
+
+void TellDead() {
+  ShowTextSection(1, "TELLDEAD");
+  PressAnyKey();
+}
+
+void MainMenu() {
+  ReadMail();
+  if (player.dead) {
+    quit_request = true;
+    TellDead();
+    return;
+  }
+  ShowMainScreen();
+  char key = HotKey("*?WLBAVSQD", true);
+  BlankLines(1);
+  switch (key) {
+    case '?':
+      ClearScreen();
+      DisplayFile("instruct.doc", true);
+      PressAnyKey();
+      break;
+    case 'W':
+      ClearScreen();
+      WriteMail();
+      break;
+    case 'L': ShowTopList(); break;
+    case 'B': BattleMenu(); break;
+    case 'A': AttackMenu(); break;
+    case 'V': ShowStats(); break;
+    case 'S': SewersMenu(); break;
+    case 'Q': quit_request = true; break;
+    case '*': ShowAboutAuthors(); break;
+    case 'D': NewsPrompt(); break;
+    default: break;
+  }
+}

@@ -1,5 +1,125 @@
+// New players: the offer to become a virus, the name and gender screens,
+// the welcome mail, the newcomer's news line, and the first stored record
+// that takes the slot.
 #include "shell/new_player.h"
 
-void CreatePlayer() {}
-void ShowWelcomeScreen() {}
-void ShowGenderBox() {}
+#include "community/mail.h"
+#include "community/news.h"
+#include "door/door.h"
+#include "records/player.h"
+
+bool VirusNameAcceptable(const std::string& typed) {
+  std::string visible = StripCodes(typed);
+  if (visible.size() <= 2) return false;
+  return UpperCase(visible) != "ZELVINA";  // the hostess's name is hers
+}
+
+void ShowWelcomeScreen() {
+  ClearScreen();
+  WritePipedLine("|08\xDC\xDC|05\xDC\xDC\xDC|13\xDC\xDC\xDC\xDC|05\xDC\xDC\xDC|08\xDC\xDC"
+                 "  |08\xFE |05\xFE |13\xFE");
+  WritePipedLine("|05\xDB|13\xB2|05\xB1|08\xB0 |08w|05e|13lcome .|05.|08.");
+  WritePipedLine("|13\xDB    |08Z|05e|13lvina |08V|05e|13rsion |102.0 dos");
+  WritePipedLine("|08     a pond-grown door by the Zelvina crew|05, |08built for Linux boards");
+  WritePipedLine("");
+  WritePipedLine("|08\xDB");
+  WritePipedLine("     |05\xDA" + std::string(33, '\xC4') + "\xBF");
+  WritePipedLine("     |05\xB3 " + PadVisible("|15Choose A Name for yourself: ", 32) + "|05\xB3");
+  WritePipedLine("     |05\xC3" + std::string(33, '\xC4') + "\xB4");
+  // The marks stand in columns 8-10 and 36-38; the name is typed from 12.
+  WritePipedLine("     |05\xB3 |08.|05:|13]" + std::string(25, ' ') + "[|05:|08. |05\xB3");
+  WritePipedLine("     |05\xC0" + std::string(33, '\xC4') + "\xD9");
+}
+
+void ShowGenderBox() {
+  // The box spans columns 37 to 76; its top border starts from column 41.
+  auto row = [](int number, const std::string& inside) {
+    MoveCursor(37, number);
+    WritePiped("|05\xB3" + PadVisible(inside, 38) + "|16|05\xB3");
+  };
+  MoveCursor(41, 11);
+  WritePiped("|05" + std::string(35, '\xC4') + "\xBF");
+  MoveCursor(37, 11);
+  WritePiped("|05\xDA\xC4\xC4\xC4");
+  row(12, "|21 |15What kind of Virus Are You?" + std::string(8, ' ') + "|16");
+  row(13, "|05" + std::string(38, '\xC4'));
+  row(14, " |13M|05] |14Male Virus |08- |07Impress Zelvina");
+  row(15, " |13F|05] |14Female Virus |08- |07Impress Us");
+  row(16, "");
+  row(17, " |08.|05:|13]   [|05:|08.");  // the key goes to column 43
+  MoveCursor(37, 18);
+  WritePiped("|05\xC0" + std::string(38, '\xC4') + "\xD9");
+}
+
+void GiveStartingValues() {
+  player.size = 64;
+  player.stealth_level = 1;
+  player.battles_left = 15;
+  player.attacks_left = 1;
+  player.charm = 1;
+  player.files_infected = 0;
+  player.pods = 0;
+  player.team = 0;
+  player.children = 0;
+  player.mutation = 0;
+  player.flirted_today = 0;
+  player.dead = 0;
+  player.riddle_today = 0;
+  player.max_size = player.size;
+}
+
+void CreatePlayer() {
+  player = BlankPlayer();
+  ClearScreen();
+  WritePipedLine("|13W|05elcome to |13Z|05elvina|15! |152.0 |08<|10dos version|08>");
+  WritePipedLine("");
+  WritePiped("|13Do you want to become a virus|15? ");
+  if (!YesNo('Y')) {
+    WritePipedLine("");
+    WritePipedLine("|15That's fine I did not want to play with you either!!!");
+    TimedDelay(500);
+    DoorExit(0);
+  }
+  TimedDelay(400);
+  ShowWelcomeScreen();
+
+  std::string name;
+  for (;;) {
+    MoveCursor(12, 10);
+    name = LineInput(0, 40, PrintableAscii(), "");
+    player.virus_name.Set(name);
+    if (name.empty()) {
+      WritePipedLine("");
+      WritePipedLine("|13  Hey you did not enter a name.  Try again");
+      PressAnyKey();
+    }
+    if (VirusNameAcceptable(name)) break;
+  }
+
+  ShowGenderBox();
+  SetForeground(15);
+  SetBackground(5);
+  MoveCursor(43, 17);
+  char gender = HotKey("MF", true);
+  SetBackground(0);
+
+  outgoing.handle.Set(CallerHandle());
+  outgoing.virus_name.Set(name);
+  outgoing.gender = gender;
+  player.gender = gender;
+
+  if (gender == 'M')
+    SendMail(name, "Zelvina", "Welcome!", "I hope you make me proud!");
+  else
+    SendMail(name, "quillon", "Welcome!", " you work it girl!");
+  AddNewsLine("|13" + name + "|16|05 crawled out of the pond today|08!");
+  AddNewsLine("");
+
+  MoveCursor(8, 12);
+  GiveStartingValues();
+
+  outgoing.size = 64;
+  outgoing.slot_free = 0;
+  outgoing.dead = 0;
+  StoreNewPlayerRecord();
+}
