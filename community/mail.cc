@@ -24,9 +24,22 @@ void EnsureMailFile() {
   if (FileSize(kMailFile) < 0) CheckIo(AppendToFile(kMailFile, ""), kMailFile);
 }
 
-int64_t WholeMailRecords() {
-  int64_t size = FileSize(kMailFile);
-  return size < 0 ? 0 : size / kMailRecordSize;
+// The first slot from `from` on that holds an unread message for the
+// reader, or -1. The file is read again each time: other nodes (and the
+// reader's own answers) may have changed it meanwhile.
+int64_t NextMailFor(const std::string& reader, int64_t from) {
+  std::string bytes;
+  if (!ReadWholeFile(kMailFile, bytes)) {
+    if (errno != ENOENT) FatalIoError(errno, kMailFile);
+    return -1;
+  }
+  int64_t count = static_cast<int64_t>(bytes.size()) / kMailRecordSize;
+  for (int64_t slot = from; slot < count; ++slot) {
+    MailRecord record;
+    std::memcpy(&record, bytes.data() + slot * kMailRecordSize, sizeof record);
+    if (record.read_flag == 0 && MailBelongsTo(record, reader)) return slot;
+  }
+  return -1;
 }
 
 bool ReadMailRecord(int64_t slot, MailRecord& out) {
@@ -166,9 +179,7 @@ void ShowMailHeader(const std::string& topic, const std::string& sender) {
 void ReadMail() {
   EnsureMailFile();
   const std::string reader = player.virus_name.Get();
-  // The count is taken again each time: other nodes may add messages while
-  // this one is reading.
-  for (int64_t slot = 0; slot < WholeMailRecords(); ++slot) {
+  for (int64_t slot = NextMailFor(reader, 0); slot >= 0; slot = NextMailFor(reader, slot + 1)) {
     if (!ClaimMail(slot, reader, shown_mail)) continue;
     ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get());
     ShowMailText(shown_mail);
