@@ -1,0 +1,101 @@
+#include "combat/level_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/files.h"
+
+namespace {
+
+class LevelFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zelvina-levels-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static Target MakeTarget(const std::string& name, int32_t bytes) {
+    Target t;
+    std::memset(&t, 0, sizeof t);
+    t.name.Set(name);
+    t.bytes = bytes;
+    t.reward_bytes = bytes / 2;
+    return t;
+  }
+  static std::string Bytes(const void* p, size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(LevelFiles, CountsWholeTargetsAfterRecordZero) {
+  EXPECT_EQ(CountTargets(3), -1) << "missing file";
+  ReplaceFile("level3.dat", "");
+  EXPECT_EQ(CountTargets(3), 0) << "empty file";
+  Target zero = MakeTarget("unused", 0);
+  ReplaceFile("level3.dat", Bytes(&zero, sizeof zero));
+  EXPECT_EQ(CountTargets(3), 0) << "only record 0";
+  std::string file;
+  for (int i = 0; i < 3; ++i) {
+    Target t = MakeTarget("T" + std::to_string(i), 10 * i);
+    file += Bytes(&t, sizeof t);
+  }
+  file += std::string(500, 'x');  // a cut-off fourth record
+  ReplaceFile("level3.dat", file);
+  EXPECT_EQ(CountTargets(3), 2);
+
+  Target got;
+  ASSERT_TRUE(ReadTarget(3, 2, got));
+  EXPECT_EQ(got.name.Get(), "T2");
+  EXPECT_EQ(got.bytes, 20);
+  EXPECT_FALSE(ReadTarget(3, 3, got)) << "the partial record is not read";
+  EXPECT_FALSE(ReadTarget(3, -1, got));
+  EXPECT_FALSE(ReadTarget(4, 1, got)) << "missing file";
+}
+
+TEST_F(LevelFiles, DamagedLengthBytesStayInsideTheirFields) {
+  Target t = MakeTarget("", 5);
+  std::memset(t.name.text, 'N', sizeof t.name.text);
+  t.name.length = 255;
+  t.defeat_line.length = 0;
+  std::string file = Bytes(&t, sizeof t) + Bytes(&t, sizeof t);
+  ReplaceFile("level1.dat", file);
+  Target got;
+  ASSERT_TRUE(ReadTarget(1, 1, got));
+  EXPECT_EQ(got.name.Get(), std::string(255, 'N'));
+  EXPECT_EQ(got.defeat_line.Get(), "");
+
+  Riddle r;
+  std::memset(&r, 'Q', sizeof r);
+  r.question[0].length = 200;  // past its 80-character field
+  r.answer.length = 51;
+  std::string riddles = Bytes(&r, sizeof r) + Bytes(&r, sizeof r);
+  ReplaceFile(kRiddlesFile, riddles);
+  Riddle back;
+  ASSERT_TRUE(ReadRiddle(1, back));
+  EXPECT_EQ(back.question[0].Get(), std::string(80, 'Q'));
+  EXPECT_EQ(back.answer.Get(), std::string(50, 'Q'));
+}
+
+TEST_F(LevelFiles, RiddleCountStopsAtTheRecordCountsWidth) {
+  EXPECT_EQ(CountRiddles(), 0) << "missing file";
+  ReplaceFile(kRiddlesFile, std::string(912, '\0'));
+  EXPECT_EQ(CountRiddles(), 0) << "only record 0";
+  ReplaceFile(kRiddlesFile, std::string(912 * 4 + 100, '\0'));
+  EXPECT_EQ(CountRiddles(), 3);
+  ReplaceFile(kRiddlesFile, std::string(912 * 300, '\0'));
+  EXPECT_EQ(CountRiddles(), 254);
+  Riddle r;
+  EXPECT_TRUE(ReadRiddle(254, r));
+}
+
+}  // namespace
