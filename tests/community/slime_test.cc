@@ -1,0 +1,170 @@
+#include "community/slime.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/files.h"
+#include "shell/game.h"
+
+namespace {
+
+class SlimeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zelvina-slime-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    random_hook = nullptr;
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static std::vector<std::string> BoardLines() {
+    std::string contents;
+    EXPECT_TRUE(ReadWholeFile(kSlimeFile, contents));
+    return SplitSlimeLines(contents);
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+TEST(SlimeBoardTest, NewBoardIsSixteenEmptyLinesAndQuillon) {
+  std::vector<std::string> lines = SplitSlimeLines(NewSlimeBoard());
+  ASSERT_EQ(lines.size(), 18u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(lines[i], "") << i;
+  EXPECT_EQ(lines[16], "|07- |15quillon");
+  EXPECT_EQ(lines[17],
+            "|14So you think your good enough to be a virus.. We'll see!");
+  EXPECT_EQ(NewSlimeBoard().substr(0, 4), "\r\n\r\n");
+}
+
+TEST(SlimeBoardTest, PostDropsTheOldestAndKeepsEighteenLines) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<std::string> kept;  // lines 1-16 of the result
+  };
+  std::string long_line(130, 'x');
+  std::vector<std::string> sixteen_empty(16, "");
+  std::vector<Case> cases = {
+      {"empty file", "", sixteen_empty},
+      {"short file, bare LF",
+       "a1\nt1\na2\nt2\n",
+       {"a2", "t2", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
+      {"long lines are cut to 100",
+       "a\r\nt\r\n" + long_line + "\r\n",
+       {std::string(100, 'x'), "", "", "", "", "", "", "", "", "", "", "", "",
+        "", "", ""}},
+      {"no line end on the last line",
+       "a\r\nt\r\nkeep",
+       {"keep", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
+  };
+  // A file longer than 18 lines loses everything after line 18.
+  std::string twenty;
+  std::vector<std::string> third_to_eighteenth;
+  for (int i = 1; i <= 20; ++i) {
+    twenty += "L" + std::to_string(i) + "\r\n";
+    if (i >= 3 && i <= 18) third_to_eighteenth.push_back("L" + std::to_string(i));
+  }
+  cases.push_back({"twenty lines", twenty, third_to_eighteenth});
+
+  for (const Case& c : cases) {
+    std::string after = SlimeBoardAfterPost(c.before, "Gunk", "|14", "hi |12there");
+    std::vector<std::string> lines = SplitSlimeLines(after);
+    ASSERT_EQ(lines.size(), 18u) << c.name;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(lines[i], c.kept[i]) << c.name << " " << i;
+    EXPECT_EQ(lines[16], "|07- |15Gunk") << c.name;
+    EXPECT_EQ(lines[17], "|14hi |12there|16") << c.name;
+    EXPECT_EQ(after.substr(after.size() - 2), "\r\n") << c.name;
+  }
+}
+
+TEST(SlimeBoardTest, EachCannedPostHasItsShareOfTheTwentyFiveDraws) {
+  std::map<std::string, int> draws;
+  for (int v = 1; v <= 25; ++v) ++draws[DefaultSlimePostFor(v).author];
+  std::map<std::string, int> expected = {
+      {"Zelvina", 2},  {"Mirabeth", 3},   {"quillon and fennick", 3},
+      {"Zvof", 3},     {"Harlan Quist", 3}, {"Petrel", 3},
+      {"Tobin Hask", 3}, {"Glimmer", 3},  {"Nils Barrow", 2}};
+  EXPECT_EQ(draws, expected);
+  struct { int v; const char* author; } picks[] = {
+      {1, "Zelvina"}, {17, "Zelvina"}, {10, "Mirabeth"}, {12, "Tobin Hask"},
+      {14, "Petrel"}, {15, "Zvof"}, {21, "Glimmer"}, {25, "Nils Barrow"},
+      {0, "Zelvina"}, {26, "Zelvina"}};
+  for (const auto& p : picks) EXPECT_STREQ(DefaultSlimePostFor(p.v).author, p.author) << p.v;
+}
+
+TEST_F(SlimeFileTest, NinePostsOnANewBoardLeaveOnlyTheNineNewest) {
+  EnsureSlimeBoard();
+  for (int i = 1; i <= 9; ++i)
+    AddSlimePost("Author" + std::to_string(i), "|14", "text " + std::to_string(i));
+  std::vector<std::string> lines = BoardLines();
+  ASSERT_EQ(lines.size(), 18u);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_EQ(lines[2 * i - 2], "|07- |15Author" + std::to_string(i));
+    EXPECT_EQ(lines[2 * i - 1], "|14text " + std::to_string(i) + "|16");
+  }
+}
+
+TEST_F(SlimeFileTest, ExistingBoardIsNotRecreated) {
+  ASSERT_EQ(ReplaceFile(kSlimeFile, "mine\r\n"), 0);
+  EnsureSlimeBoard();
+  std::string contents;
+  ASSERT_TRUE(ReadWholeFile(kSlimeFile, contents));
+  EXPECT_EQ(contents, "mine\r\n");
+}
+
+TEST_F(SlimeFileTest, DefaultPostIsDrawnFromTwentyFiveAndWrittenInBrown) {
+  static int asked = 0;
+  random_hook = [](int32_t n) -> int32_t {
+    asked = n;
+    return 16;  // v = 17
+  };
+  EnsureSlimeBoard();
+  AddDefaultSlimePost();
+  EXPECT_EQ(asked, 25);
+  std::vector<std::string> lines = BoardLines();
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[14], "|07- |15quillon");
+  EXPECT_EQ(lines[16], "|07- |15Zelvina");
+  EXPECT_EQ(lines[17], "|06Has anyone seen my sister, Mirabeth?|16");
+}
+
+// Two nodes posting at the same moment: every post survives, because each
+// read-change-replace holds the board's lock.
+TEST_F(SlimeFileTest, PostsFromTwoNodesAtOnceAreNotLost) {
+  EnsureSlimeBoard();
+  pid_t children[2];
+  for (int node = 0; node < 2; ++node) {
+    children[node] = fork();
+    ASSERT_GE(children[node], 0);
+    if (children[node] == 0) {
+      for (int i = 0; i < 4; ++i)
+        AddSlimePost("node" + std::to_string(node), "|14", std::to_string(i));
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines = BoardLines();
+  ASSERT_EQ(lines.size(), 18u);
+  int per_node[2] = {0, 0};
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    if (lines[i] == "|07- |15node0") ++per_node[0];
+    if (lines[i] == "|07- |15node1") ++per_node[1];
+  }
+  EXPECT_EQ(per_node[0], 4);
+  EXPECT_EQ(per_node[1], 4);
+}
+
+}  // namespace
