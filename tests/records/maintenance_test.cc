@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "records/maintenance.h"
+#include "tests/records/game_dir_fixture.h"
+
+TEST(MaintenanceRules, DeletionByDateOfLastSave) {
+  struct Case {
+    int last_day, last_month, day, month;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {31, 11, 13, 12, false},  // saved on the 31st of last month: stays through the 13th
+      {31, 11, 14, 12, true},   // and goes on the 14th
+      {1, 12, 15, 12, false},   // 14 days away this month
+      {1, 12, 16, 12, true},    // 15 days away
+      {0, 0, 13, 12, false},    // never saved: kept before the 14th
+      {0, 0, 14, 12, true},     // and deleted from then on
+      {20, 12, 5, 12, true},    // a later day of an earlier year
+      {5, 12, 5, 12, false},
+      {20, 1, 25, 12, true},    // another month, past the 13th
+  };
+  for (const Case& c : cases) {
+    Player p = BlankPlayer();
+    p.last_day = static_cast<uint16_t>(c.last_day);
+    p.last_month = static_cast<uint16_t>(c.last_month);
+    EXPECT_EQ(InactiveTooLong(p, c.day, c.month), c.deleted)
+        << c.last_day << "/" << c.last_month << " on " << c.day << "/" << c.month;
+  }
+}
+
+TEST(MaintenanceRules, StampParsingAndWhatIsDue) {
+  struct Case {
+    const char* text;
+    bool ok;
+    long day, month;
+  };
+  const Case cases[] = {
+      {"7\r\n12\r\n", true, 7, 12}, {"7\n12", true, 7, 12}, {" 7 \r\n12\r\n", true, 7, 12},
+      {"", false, 0, 0},           {"7\r\n", false, 0, 0}, {"x\r\n12\r\n", false, 0, 0},
+      {"7\r\n1 2\r\n", false, 0, 0}, {"-7\r\n12\r\n", false, 0, 0},
+      {"99999999999999\r\n1\r\n", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    long day = -1, month = -1;
+    EXPECT_EQ(ParseMaintStamp(c.text, day, month), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(day, c.day);
+      EXPECT_EQ(month, c.month);
+    }
+  }
+  EXPECT_EQ(DueFromStamp(21, 12, 22, 12), MaintenanceDue::kNewDay);
+  EXPECT_EQ(DueFromStamp(22, 11, 22, 12), MaintenanceDue::kNewMonth);
+  EXPECT_EQ(DueFromStamp(22, 12, 22, 12), MaintenanceDue::kNone);  // a year old: no pass
+}
+
+TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
+  ScoreImage image = BlankScoreImage();
+  const uint8_t levels[] = {0, 1, 7, 12, 13, 200};
+  const uint8_t expected[] = {1, 1, 7, 12, 12, 12};
+  for (int i = 0; i < 6; ++i) {
+    Player& p = image[i + 1];
+    p.slot_free = 0;
+    p.virus_name.Set("V" + std::to_string(i));
+    p.stealth_level = levels[i];
+    p.dead = p.flirted_today = p.riddle_today = 1;
+    p.battles_left = 0;
+    p.last_day = 20;
+    p.last_month = 12;
+  }
+  image[2].last_month = 3;  // long gone
+  image[8] = image[1];
+  image[8].slot_free = 1;  // free records are left alone
+  image[8].dead = 1;
+  std::vector<std::string> report = MaintainImage(image, 22, 12);
+  for (int i = 0; i < 6; ++i) {
+    const Player& p = image[i + 1];
+    EXPECT_EQ(p.stealth_level, expected[i]);
+    EXPECT_EQ(p.attacks_left, expected[i]);
+    EXPECT_EQ(p.battles_left, 15);
+    EXPECT_EQ(p.dead + p.flirted_today + p.riddle_today, 0);
+  }
+  EXPECT_EQ(image[2].slot_free, 1);
+  EXPECT_EQ(image[8].dead, 1);
+  const std::vector<std::string> lines = {
+      "|02V0 returned from the dead.", "|04V1|12 deleted.", "|02V1 returned from the dead.",
+      "|02V2 returned from the dead.", "|02V3 returned from the dead.",
+      "|02V4 returned from the dead.", "|02V5 returned from the dead."};
+  EXPECT_EQ(report, lines);
+}
+
+using MaintenanceTest = GameDirTest;
+
+TEST_F(MaintenanceTest, StampDecidesThePassAndIsRewritten) {
+  struct Case {
+    const char* stamp;  // nullptr: no maint.dat
+    const char* heading;
+    bool revived;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false},
+      {"22\r\n12\r\n", nullptr, false},
+      {"21\r\n12\r\n", "Running Maintenance....", true},
+      {"22\r\n11\r\n", "Running Daily Maintenance....", true},
+  };
+  for (const Case& c : cases) {
+    Player dead = Virus("D", "Deadbeat", 64);
+    dead.dead = 1;
+    WriteSlots({{1, dead}});
+    unlink(kMaintFile);
+    if (c.stamp) ReplaceFile(kMaintFile, c.stamp);
+    port.output.clear();
+    port.input = " ";
+    port.input_pos = 0;
+    CheckMaintenance();
+    std::string stamp;
+    ASSERT_TRUE(ReadWholeFile(kMaintFile, stamp));
+    EXPECT_EQ(stamp, "22\r\n12\r\n");
+    EXPECT_EQ(Stored()[1].dead, c.revived ? 0 : 1) << (c.stamp ? c.stamp : "none");
+    if (c.heading) {
+      EXPECT_NE(Visible().find(c.heading), std::string::npos) << Visible();
+      EXPECT_NE(Visible().find("Deadbeat returned from the dead."), std::string::npos);
+      EXPECT_EQ(port.input_pos, 1u);  // the key pause after the report
+    } else {
+      EXPECT_EQ(Visible().find("Maintenance"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(MaintenanceTest, GarbageStampEndsWithTheFatalReportAndStoresNothing) {
+  WriteSlots({{1, Virus("D", "Dee", 64)}});
+  std::string before;
+  ReadWholeFile(kScoresFile, before);
+  ReplaceFile(kMaintFile, "\x01\x02garbage");
+  EXPECT_EXIT(CheckMaintenance(), ::testing::ExitedWithCode(EINVAL), "Fatal I/O error");
+  std::string after, stamp;
+  ReadWholeFile(kScoresFile, after);
+  ReadWholeFile(kMaintFile, stamp);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(stamp, "\x01\x02garbage");
+}
+
+TEST_F(MaintenanceTest, DuePassWithoutPlayerFileOnlyRollsTheNews) {
+  ReplaceFile(kMaintFile, "1\r\n1\r\n");
+  port.input = " ";
+  CheckMaintenance();
+  EXPECT_FALSE(FileExists(kScoresFile));
+  EXPECT_TRUE(FileExists("zelvina.nws"));
+}

@@ -1,0 +1,210 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "records/player.h"
+#include "records/ranking.h"
+#include "tests/records/game_dir_fixture.h"
+
+using PlayerFileTest = GameDirTest;
+
+namespace {
+
+int CountHandle(const ScoreImage& image, const std::string& handle) {
+  int n = 0;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    n += SlotInUse(image, slot) && image[slot].handle.Get() == handle;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(PlayerFileTest, LoginFindsTheHighestSlotOfTheHandleWhateverTheCase) {
+  caller.user_alias = "tEsTeR";
+  Player old_copy = Virus("TESTER", "Old", 10);
+  Player newer = Virus("TESTER", "New", 20);
+  Player freed = Virus("TESTER", "Freed", 30);
+  freed.slot_free = 1;
+  WriteSlots({{2, old_copy}, {5, newer}, {8, freed}, {9, Virus("OTHER", "x", 1)}});
+  OpenPlayerFile();
+  EXPECT_EQ(player_slot, 5);
+  EXPECT_EQ(player.virus_name.Get(), "New");
+}
+
+TEST_F(PlayerFileTest, NewDayResetLooksAtTheDayOfMonthOnly) {
+  struct Case {
+    uint16_t last_day, last_month;
+    bool stays_dead;
+  };
+  const Case cases[] = {{22, 12, true}, {21, 12, false}, {22, 11, true}, {0, 0, false}};
+  for (const Case& c : cases) {
+    Player p = Virus("TESTER", "Zapped", 100);
+    p.dead = p.flirted_today = p.riddle_today = 1;
+    p.last_day = c.last_day;
+    p.last_month = c.last_month;
+    WriteSlots({{1, p}});
+    OpenPlayerFile();
+    EXPECT_EQ(player.dead, c.stays_dead) << c.last_day << "/" << c.last_month;
+    EXPECT_EQ(player.flirted_today, c.stays_dead);
+    EXPECT_EQ(player.riddle_today, c.stays_dead);
+  }
+}
+
+TEST_F(PlayerFileTest, FullGameRefusesANewCaller) {
+  std::vector<std::pair<int, Player>> all;
+  for (int slot = 1; slot <= 100; ++slot)
+    all.push_back({slot, Virus("P" + std::to_string(slot), "V", slot)});
+  WriteSlots(all);
+  EXPECT_EXIT(OpenPlayerFile(), ::testing::ExitedWithCode(0), "");
+  std::string before;
+  ReadWholeFile(kScoresFile, before);
+  caller.user_alias = "p77";
+  OpenPlayerFile();  // a known caller still plays
+  EXPECT_EQ(player_slot, 77);
+}
+
+TEST_F(PlayerFileTest, FindVirusByNameIgnoresCodesAndCaseAndSkipsFreeSlots) {
+  Player freed = Virus("C", "Slimer", 1);
+  freed.slot_free = 1;
+  WriteSlots({{3, Virus("A", "|10Sli|05mer", 5)}, {6, Virus("B", "sLiMeR", 4)}, {9, freed},
+              {10, Virus("D", "Other", 1)}});
+  search_name = "slimer";
+  FindVirusByName();
+  EXPECT_TRUE(found_flag);
+  EXPECT_EQ(found_slot, 6);
+  search_name = "nobody";
+  FindVirusByName();
+  EXPECT_FALSE(found_flag);
+}
+
+TEST_F(PlayerFileTest, SaveFreesOwnRecordPlacesLowestAndSorts) {
+  // A free slot 1 with a big old size, the caller in slot 4 under the same
+  // virus name as another player in slot 2.
+  Player gone = Virus("GONE", "Gone", 9000);
+  gone.slot_free = 1;
+  WriteSlots({{1, gone}, {2, Virus("TWIN", "Twin", 300)}, {3, Virus("C", "Cee", 200)},
+              {4, Virus("TESTER", "Twin", 100)}});
+  OpenPlayerFile();
+  ASSERT_EQ(player_slot, 4);
+  player.max_size = 250;
+  player.last_day = 1;
+  caller.user_alias = "tester";
+  SavePlayer();
+
+  ScoreImage image = Stored();
+  EXPECT_EQ(CountHandle(image, "TESTER"), 1);
+  EXPECT_EQ(CountHandle(image, "TWIN"), 1);
+  EXPECT_EQ(image[player_slot].handle.Get(), "TESTER");
+  EXPECT_EQ(image[player_slot].max_size, 250);
+  EXPECT_EQ(image[player_slot].last_day, 22);
+  EXPECT_EQ(image[player_slot].last_month, 12);
+  EXPECT_EQ(image[player_slot].last_year, 2026);
+  EXPECT_EQ(player.max_size, 250);
+  EXPECT_EQ(player.last_day, 22);
+  // Placed in slot 1, then ordered: 300, 250, 200, and the freed old record.
+  EXPECT_EQ(image[1].virus_name.Get(), "Twin");
+  EXPECT_EQ(image[1].handle.Get(), "TWIN");
+  EXPECT_EQ(player_slot, 2);
+  EXPECT_EQ(image[3].virus_name.Get(), "Cee");
+  EXPECT_EQ(image[4].slot_free, 1);
+}
+
+TEST_F(PlayerFileTest, SaveFindsItsRecordWhenAnotherNodeMovedIt) {
+  WriteSlots({{1, Virus("TESTER", "Mine", 100)}, {2, Virus("B", "Bee", 50)}});
+  OpenPlayerFile();
+  ASSERT_EQ(player_slot, 1);
+  // Another node's save sorted a bigger player in front.
+  WriteSlots({{1, Virus("B", "Bee", 500)}, {2, Virus("TESTER", "Mine", 100)}});
+  player.virus_name.Set("Renamed");  // the exchange may rename the virus
+  SavePlayer();
+  ScoreImage image = Stored();
+  EXPECT_EQ(CountHandle(image, "TESTER"), 1);
+  EXPECT_EQ(CountHandle(image, "B"), 1);
+  EXPECT_EQ(image[1].virus_name.Get(), "Bee");
+  EXPECT_EQ(image[2].virus_name.Get(), "Renamed");
+  EXPECT_EQ(player_slot, 2);
+}
+
+TEST_F(PlayerFileTest, OtherPlayersBySlot) {
+  WriteSlots({{5, Virus("E", "Eve", 64)}});
+  Player p;
+  EXPECT_TRUE(ReadPlayerSlot(5, p));
+  EXPECT_EQ(p.virus_name.Get(), "Eve");
+  for (int bad : {0, 101, -3}) EXPECT_FALSE(ReadPlayerSlot(bad, p)) << bad;
+  int gift = 7;
+  bool changed = UpdatePlayerSlot(
+      5, [](Player& stored, void* context) { stored.pods += *static_cast<int*>(context); },
+      &gift);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Stored()[5].pods, 7);
+  // A short file: the slot past its end is not there to change.
+  std::string bytes;
+  ReadWholeFile(kScoresFile, bytes);
+  ReplaceFile(kScoresFile, bytes.substr(0, 815 * 5 + 100));
+  EXPECT_FALSE(ReadPlayerSlot(5, p));
+  EXPECT_FALSE(UpdatePlayerSlot(5, [](Player&, void*) {}, nullptr));
+  EXPECT_EQ(FileSize(kScoresFile), 815 * 5 + 100);
+}
+
+// The sort as the slow on-disk algorithm does it: one pair exchange per
+// step, cyclically over 1..N+1, and a full check of the run 1..N after
+// every step.
+namespace {
+
+bool ReferenceInOrder(const ScoreImage& image, int n) {
+  if (n == 1) return true;
+  for (int i = 1; i <= n - 1 && i + 1 <= 100; ++i)
+    if (PairOutOfOrder(image[i], image[i + 1])) return false;
+  return true;
+}
+
+void ReferenceSort(ScoreImage& image) {
+  int n = 1;
+  while (n <= 100 && image[n].slot_free == 0) ++n;
+  int j = 0;
+  for (;;) {
+    j = j + 1 > n + 1 ? 1 : j + 1;
+    if (j + 1 <= 100 && PairOutOfOrder(image[j], image[j + 1])) std::swap(image[j], image[j + 1]);
+    if (ReferenceInOrder(image, n)) break;
+  }
+}
+
+}  // namespace
+
+TEST(SortOrder, SameResultAsThePairByPairSortOnRandomFiles) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 400; ++round) {
+    ScoreImage image = BlankScoreImage();
+    int used = round % 5 == 0 ? 100 : static_cast<int>(rng() % 101);
+    int sizes = round % 3 == 0 ? 3 : 1000;  // many equal sizes in some rounds
+    for (int slot = 1; slot <= 100; ++slot) {
+      Player& p = image[slot];
+      p.max_size = static_cast<int32_t>(rng() % sizes) - (round % 7 == 0 ? 500 : 0);
+      p.slot_free = static_cast<int>(rng() % 100) < (used == 100 ? 0 : 30);
+      p.reserved_804[0] = static_cast<uint8_t>(slot);  // identity of the record
+    }
+    ScoreImage expected = image;
+    ReferenceSort(expected);
+    int tracked = 1 + static_cast<int>(rng() % 100);
+    uint8_t identity = image[tracked].reserved_804[0];
+    int ended = SortScoreImage(image, tracked);
+    for (int slot = 0; slot <= 100; ++slot)
+      ASSERT_EQ(image[slot].reserved_804[0], expected[slot].reserved_804[0])
+          << "round " << round << " slot " << slot;
+    EXPECT_EQ(image[ended].reserved_804[0], identity);
+  }
+}
+
+TEST(SortOrder, FreeRecordsAreOrderedByTheirOldSizeAgainstInUseOnes) {
+  ScoreImage image = BlankScoreImage();
+  image[1].slot_free = 0;
+  image[1].max_size = 10;
+  image[2].max_size = 99;  // free, bigger
+  image[3].slot_free = 0;
+  image[3].max_size = 50;
+  SortScoreImage(image);
+  EXPECT_EQ(image[1].max_size, 99);
+  EXPECT_EQ(image[1].slot_free, 1);
+  EXPECT_EQ(image[2].max_size, 10);
+  EXPECT_EQ(FirstFreeSlot(image), 1);  // the top list now ends before it
+}
