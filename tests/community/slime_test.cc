@@ -11,6 +11,10 @@
 #include "platform/files.h"
 #include "shell/game.h"
 
+// The visit fixture of the combat tests: temporary game dir, memory port,
+// scripted generator.
+#include "tests/combat/combat_fixture.h"
+
 namespace {
 
 class SlimeFileTest : public ::testing::Test {
@@ -165,6 +169,85 @@ TEST_F(SlimeFileTest, PostsFromTwoNodesAtOnceAreNotLost) {
   }
   EXPECT_EQ(per_node[0], 4);
   EXPECT_EQ(per_node[1], 4);
+}
+
+}  // namespace
+
+// --- The board on the caller's screen ---
+
+
+namespace {
+
+using SlimeVisit = combat_test::Visit;
+
+TEST_F(SlimeVisit, YeahNopeTakesYOrNAndEnterForTheDefault) {
+  struct Case {
+    char default_letter;
+    const char* keys;
+    bool yes;
+  } cases[] = {
+      {'N', "\r", false}, {'N', "y", true}, {'N', "x1 Y", true},
+      {'Y', "\r", true},  {'N', "n", false}, {'Y', "zN", false},
+  };
+  for (const Case& c : cases) {
+    ClearSent();
+    Keys(c.keys);
+    EXPECT_EQ(YeahNopePrompt(c.default_letter), c.yes) << c.keys;
+    EXPECT_EQ(Screen(), std::string(1, c.default_letter) +
+                            (c.yes ? "\bYeah!!\r\n" : "\bNope!!\r\n"))
+        << c.keys;
+  }
+}
+
+TEST_F(SlimeVisit, EnterLeavesTheBoardAndAMissingBoardIsMade) {
+  scripted::Script draws;
+  Keys("\r");
+  ShowSlimeBoard();
+  EXPECT_EQ(combat_test::ReadFile(kSlimeFile), NewSlimeBoard());
+  std::string rule(70, '\xC4');
+  std::string expected = "After tuning into the local slime, you hear:\r\n" + rule + "\r\n";
+  for (int i = 0; i < 16; ++i) expected += "\r\n";
+  expected += "- quillon\r\nSo you think your good enough to be a virus.. We'll see!\r\n";
+  expected += rule + "\r\nSay Something? N\bNope!!\r\n";
+  EXPECT_EQ(Screen(), expected);
+  EXPECT_TRUE(scripted::asked.empty());  // no post, no draw
+}
+
+TEST_F(SlimeVisit, PostIsStoredAsTypedAndShownInColour) {
+  EnsureSlimeBoard();
+  player.virus_name.Set("|10Gnasher");
+  scripted::Script draws({0});  // Random(5) + 1 = 1: no canned post
+  // 183 is not taken; the post stops at 70 characters.
+  std::string typed = "hi |12there\xB7\xFE" + std::string(70, 'x');
+  Keys("Y" + typed + "\r");
+  ShowSlimeBoard();
+  std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[14], "|07- |15quillon");
+  EXPECT_EQ(lines[16], "|07- |15|10Gnasher");
+  std::string kept = "hi |12there\xFE" + std::string(70 - 12, 'x');
+  EXPECT_EQ(lines[17], "|14" + kept + "|16");
+  EXPECT_EQ(scripted::asked, std::vector<int32_t>{5});
+  EXPECT_NE(Screen().find("spill your guts. :\r\n"), std::string::npos);
+
+  // The next look shows the post with its colours working.
+  ClearSent();
+  Keys("n");
+  ShowSlimeBoard();
+  EXPECT_NE(port_.Sent().find("\x1b[1;31m\x1b[40mthere"), std::string::npos);
+}
+
+TEST_F(SlimeVisit, AnEmptyPostCanStillBeFollowedByACannedOne) {
+  EnsureSlimeBoard();
+  scripted::Script draws({2, 4});  // Random(5) + 1 = 3, then v = 5
+  Keys("Y\r");
+  ShowSlimeBoard();
+  std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[14], "|07- |15quillon");
+  EXPECT_EQ(lines[16], "|07- |15Harlan Quist");
+  EXPECT_EQ(lines[17], "|06Please buy my crappy software!|16");
+  EXPECT_EQ(scripted::asked, (std::vector<int32_t>{5, 25}));
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "community/mail.h"
+// The visit fixture of the combat tests: temporary game dir, memory port,
+// scripted generator, player file helpers.
+#include "tests/combat/combat_fixture.h"
+
 namespace {
 
 TEST(TransferTest, ReceiverStopsAt65535AndTheGiverPaysOnlyWhatFits) {
@@ -23,6 +30,143 @@ TEST(TransferTest, ReceiverStopsAt65535AndTheGiverPaysOnlyWhatFits) {
     EXPECT_EQ(r.receiver_pods, c.receiver_after) << c.giver << " " << c.amount;
     EXPECT_EQ(r.given, c.given) << c.giver << " " << c.amount;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using combat_test::MakeVirus;
+using combat_test::StoredSlot;
+using combat_test::WriteScores;
+
+class SpyVisit : public combat_test::Visit {
+ protected:
+  void SetUp() override {
+    combat_test::Visit::SetUp();
+    player = MakeVirus("CALLER", "|10Gnasher", 100);
+    Player blob = MakeVirus("SECRET SAM", "|13Blob", 321);
+    blob.pods = 100;
+    blob.last_day = 7;
+    blob.last_month = 11;
+    blob.last_year = 2026;
+    WriteScores({{1, player}, {2, blob}});
+  }
+  // The unread mail of mail.dat, as "recipient / sender / topic / text".
+  static std::vector<std::string> Mail() {
+    std::string bytes = combat_test::ReadFile(kMailFile);
+    std::vector<std::string> mail;
+    for (size_t at = 0; at + sizeof(MailRecord) <= bytes.size(); at += sizeof(MailRecord)) {
+      MailRecord m;
+      std::memcpy(&m, bytes.data() + at, sizeof m);
+      if (m.read_flag == 0)
+        mail.push_back(m.recipient.Get() + " / " + m.sender.Get() + " / " + m.topic.Get() +
+                       " / " + m.text_lines[0].Get());
+    }
+    return mail;
+  }
+};
+
+TEST_F(SpyVisit, SpyingShowsTheHandleForFivePods) {
+  player.pods = 5;
+  Keys("bLOB\r ");
+  SpyOnPlayer();
+  EXPECT_EQ(Screen(),
+            "Ok, I'll give you someone elses stats for 5 protoplasm pods.\r\n"
+            "Who would you like to spy on: bLOB\r\n\r\n"
+            "Blob  #2\r\nRealName: SECRET SAM\r\nSize: 321\r\nLast On: 11/7/2026\r\n"
+            "Protoplasm Pods: 100\r\n[Press Any Key]" + std::string(21, '\b'));
+  EXPECT_EQ(player.pods, 0);
+}
+
+TEST_F(SpyVisit, ServicesThatEndEarlyCostNothing) {
+  struct Case {
+    const char* name;
+    void (*service)();
+    uint16_t pods;
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"spy, 4 pods", SpyOnPlayer, 4, " ", "you don't have that much!"},
+      {"spy, short name", SpyOnPlayer, 9, "b\r ", "spy on: b\r\n[Press Any Key]"},
+      {"spy, unknown", SpyOnPlayer, 9, "Nobody\r ", "Sorry, I couldn't Find that person"},
+      {"give, 1 pod", TransferPods, 1, " ", "hence, none to give out."},
+      {"give, short name", TransferPods, 9, "\r ", "transfer to: \r\n[Press Any Key]"},
+      {"give, to oneself", TransferPods, 9, "gnasher\r ", "to yourself? Fool."},
+      {"give, unknown", TransferPods, 9, "Nobody\r ", "Sorry, I couldn't Find that person"},
+      {"give, too many", TransferPods, 9, "blob\r9\r ", "You don't have that many."},
+      {"give, negative", TransferPods, 9, "blob\r-4\r ", "You don't have that many."},
+      {"give, wraps to negative", TransferPods, 9, "blob\r65535\r ",
+       "You don't have that many."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSent();
+    player.pods = c.pods;
+    Keys(c.keys);
+    c.service();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    EXPECT_NE(Screen().find(c.shown), std::string::npos) << Screen();
+    EXPECT_EQ(player.pods, c.pods);
+    EXPECT_EQ(StoredSlot(2).pods, 100);
+    EXPECT_TRUE(Mail().empty());
+  }
+}
+
+TEST_F(SpyVisit, TransferOfTheMaximumIsMailedToTheReceiver) {
+  player.pods = 2;
+  Keys("Blob\r1\r ");
+  TransferPods();
+  EXPECT_NE(Screen().find("How many can they have [MAX. 1]: 1\r\nSuccess!"), std::string::npos)
+      << Screen();
+  EXPECT_EQ(player.pods, 0);
+  EXPECT_EQ(StoredSlot(2).pods, 101);
+  EXPECT_EQ(Mail(), std::vector<std::string>{
+                        "Blob / Gnasher / Protoplasm! / My Friend! I just transfered 1 "
+                        "protoplams pods to you. ENJOY!"});
+}
+
+// What another node does to the receiver's record while this caller types
+// the amount.
+void (*other_node_change)(Player&) = nullptr;
+
+void OtherNodeActs(MemoryPort& port) {
+  UpdatePlayerSlot(
+      2, [](Player& stored, void*) { other_node_change(stored); }, nullptr);
+  port.input += "7\r ";
+  port.on_idle = nullptr;
+}
+
+TEST_F(SpyVisit, AChangeByAnotherNodeDuringTheDialogueIsKept) {
+  player.pods = 20;
+  Keys("blob\r");
+  other_node_change = [](Player& stored) { stored.pods = 500; };
+  port_.on_idle = OtherNodeActs;
+  TransferPods();
+  EXPECT_EQ(StoredSlot(2).pods, 507);
+  EXPECT_EQ(player.pods, 12);
+}
+
+TEST_F(SpyVisit, AReceiverWhoLeftDuringTheDialogueGetsNothing) {
+  player.pods = 20;
+  Keys("blob\r");
+  other_node_change = [](Player& stored) { stored.slot_free = 1; };
+  port_.on_idle = OtherNodeActs;
+  TransferPods();
+  EXPECT_NE(Screen().find("Sorry, I couldn't Find that person"), std::string::npos);
+  EXPECT_EQ(StoredSlot(2).pods, 100);
+  EXPECT_EQ(player.pods, 20);
+  EXPECT_TRUE(Mail().empty());
+}
+
+TEST_F(SpyVisit, TheOwnRecordUnderAGivenUpNameIsNoReceiver) {
+  player.pods = 20;
+  player.virus_name.Set("Newname");  // renamed in the exchange this visit
+  WriteScores({{1, MakeVirus("CALLER", "Oldname", 100)}});
+  Keys("oldname\r ");
+  TransferPods();
+  EXPECT_NE(Screen().find("to yourself? Fool."), std::string::npos);
+  EXPECT_EQ(player.pods, 20);
 }
 
 }  // namespace
