@@ -1,0 +1,195 @@
+#include "combat/battle.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/combat/combat_fixture.h"
+
+namespace {
+
+using combat_test::MakeTarget;
+using combat_test::Visit;
+using combat_test::WriteLevel;
+using scripted::Script;
+
+class Battle : public Visit {
+ protected:
+  void SetUp() override {
+    Visit::SetUp();
+    quiz_taken = false;
+  }
+};
+
+TEST_F(Battle, WonFightAddsTheRewardAndUsesABattle) {
+  WriteLevel(1, {MakeTarget("|10COMMAND.COM", 30, 20)});
+  // draw target 1, no encounter, k = 4 (the player strikes) for 30, no
+  // encounter after the win, then the next pass's draw.
+  Script script({0, 0, 4, 29, 0, 0});
+  Keys("SI R");
+  BattleMenu();
+  EXPECT_EQ(player.max_size, 120);
+  EXPECT_EQ(player.size, 120);
+  EXPECT_EQ(player.files_infected, 1);
+  EXPECT_EQ(player.battles_left, 14);
+  EXPECT_FALSE(player.dead);
+  EXPECT_EQ(scripted::asked[3], 100) << "the player's strike comes from max_size";
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("You have 15 Battles Left Today"), std::string::npos);
+  EXPECT_NE(screen.find("You are currently infecting: COMMAND.COM"), std::string::npos);
+  EXPECT_NE(screen.find("You have 100 bytes of 100 left."), std::string::npos);
+  EXPECT_NE(screen.find("It has 30 bytes left."), std::string::npos);
+  EXPECT_NE(screen.find("You successfully enhance 30 bytes of COMMAND.COM."), std::string::npos);
+  EXPECT_NE(screen.find("CONGRATULATIONS! You overwhelmed it!\r\nYou hear something.....\r\n"
+                        "\"You got me!\""),
+            std::string::npos);
+  EXPECT_NE(screen.find("You have 14 Battles Left Today"), std::string::npos);
+  EXPECT_EQ(News(), "");
+}
+
+TEST_F(Battle, BigTargetStrikesWithHalfItsBytesAndKills) {
+  WriteLevel(1, {MakeTarget("BIGFILE.EXE", 51, 5)});  // more than half of 100
+  player.size = 20;
+  Script script({0, 0, 0, 24});  // the target strikes for Random(25) + 1
+  Keys("SI ");
+  BattleMenu();
+  EXPECT_EQ(scripted::asked[3], 25);
+  EXPECT_TRUE(player.dead);
+  EXPECT_EQ(player.size, -5) << "size stays where the strike left it";
+}
+
+TEST_F(Battle, TargetAtExactlyHalfStrikesWithAllItsBytes) {
+  WriteLevel(1, {MakeTarget("HALF.EXE", 50, 5)});
+  player.size = 40;
+  Script script({0, 0, 0, 49, 0});
+  Keys("SI ");
+  BattleMenu();
+  EXPECT_EQ(scripted::asked[3], 50);
+  EXPECT_TRUE(player.dead);
+  EXPECT_EQ(player.size, -10);
+  EXPECT_EQ(player.battles_left, 14);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("HALF.EXE succesfully purges 50 bytes of you."), std::string::npos);
+  EXPECT_NE(screen.find("Sorry..... You've been killed.. Try again tommorrow..\r\n"
+                        "You hear something.....\r\n\"Back to the recycle bin with you!\""),
+            std::string::npos);
+  EXPECT_EQ(News(),
+            "|15\xAE|07\xAE|08\xAE |13Gnasher |05was killed by |13HALF.EXE|05 today."
+            "|08\xAF|07\xAF|15\xAF\r\n\r\n");
+}
+
+TEST_F(Battle, MutationRescueRestoresTheVirusAndTheFightGoesOn) {
+  WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
+  player.size = 3;
+  player.mutation = 1;
+  // target strikes for 40, rescue draw Random(100) = 0, then the escape.
+  Script script({0, 0, 0, 39, 0, 0});
+  Keys("SI A R");
+  BattleMenu();
+  EXPECT_FALSE(player.dead);
+  EXPECT_EQ(player.size, 100);
+  EXPECT_EQ(player.mutation, 0);
+  EXPECT_EQ(scripted::asked[4], 100);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("MUTATION!"), std::string::npos);
+  EXPECT_NE(screen.find("You manage to escape... WUSS..."), std::string::npos);
+  EXPECT_EQ(News(),
+            "|15\xAE|12\xAE|04\xAE |15Gnasher|16 mutated today! |04\xAF|12\xAF|15\xAF\r\n\r\n");
+  EXPECT_EQ(player.battles_left, 14) << "an escape still uses the battle";
+}
+
+TEST_F(Battle, FailedRescueKills) {
+  WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
+  player.size = 3;
+  player.mutation = 1;
+  Script script({0, 0, 0, 39, 1});  // the rescue draw misses
+  Keys("SI ");
+  BattleMenu();
+  EXPECT_TRUE(player.dead);
+  EXPECT_EQ(player.mutation, 1);
+}
+
+TEST_F(Battle, EncounterAtTheStartReplacesTheFight) {
+  WriteLevel(1, {MakeTarget("TARGET.EXE", 40, 5)});
+  // v = 77: PROTO.POD, opened, Random(30) is not 13: one pod.
+  Script script({0, 76, 0, 0});
+  Keys("S y R");
+  BattleMenu();
+  EXPECT_EQ(player.pods, 1);
+  EXPECT_EQ(player.battles_left, 14);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("PROTO.POD"), std::string::npos);
+  EXPECT_EQ(screen.find("You are currently infecting"), std::string::npos);
+}
+
+TEST_F(Battle, NoBattlesLeft) {
+  WriteLevel(1, {MakeTarget("TARGET.EXE", 40, 5)});
+  player.battles_left = 0;
+  Script script({0, 0});
+  Keys("S R");
+  BattleMenu();
+  EXPECT_EQ(player.battles_left, 0);
+  EXPECT_NE(Screen().find("Sorry, your all done for today!"), std::string::npos);
+  EXPECT_EQ(scripted::asked.size(), 2u) << "no encounter roll, no exchange";
+}
+
+TEST_F(Battle, EveryKeyDrawsANewTargetAndTheQuizOpensOnce) {
+  WriteLevel(1, {MakeTarget("ONE.EXE", 40, 5), MakeTarget("TWO.EXE", 40, 5)});
+  // passes after V, M, M and then R: five draws of Random(2).
+  Script script({0, 1, 0, 1, 0});
+  Keys("V M" "zvof\r" "great\r" " " "M" "R");
+  player.battles_left = 3;
+  BattleMenu();
+  EXPECT_EQ(player.battles_left, 4) << "the quiz's reward, given once";
+  EXPECT_TRUE(quiz_taken);
+  ASSERT_EQ(scripted::asked.size(), 4u);
+  for (int32_t n : scripted::asked) EXPECT_EQ(n, 2);
+}
+
+TEST_F(Battle, PlayerWithNoBytesGetsOnePassOfTheFightMenu) {
+  WriteLevel(1, {MakeTarget("TARGET.EXE", 40, 5)});
+  player.size = 0;
+  Script script({0, 0, 9, 0});  // the player misses; the fight is over
+  Keys("SI R");
+  BattleMenu();
+  EXPECT_FALSE(player.dead);
+  EXPECT_EQ(player.battles_left, 14);
+}
+
+TEST_F(Battle, LevelWithoutTargetsSendsThePlayerBack) {
+  WriteLevel(1, {});
+  Script script({});
+  Keys(" ");
+  BattleMenu();
+  EXPECT_NE(Screen().find("There are no files to infect at this level yet"), std::string::npos);
+  EXPECT_TRUE(scripted::asked.empty());
+}
+
+TEST_F(Battle, MissingLevelFileIsAFatalErrorNamingIt) {
+  player.stealth_level = 7;
+  EXPECT_EXIT(BattleMenu(), testing::ExitedWithCode(2), "level7\\.dat");
+}
+
+TEST_F(Battle, BattleScreenPutsTheCursorBetweenTheBrackets) {
+  player.battles_left = 7;
+  player.size = 1234;
+  player.max_size = 99999;
+  ShowBattleScreen();
+  std::string sent = port_.Sent();
+  EXPECT_EQ(sent.substr(sent.size() - 8), "\x1b[12;23H");
+  std::vector<std::string> rows;
+  std::string screen = Screen();
+  size_t start = 0;
+  while (start < screen.size()) {
+    size_t end = screen.find("\r\n", start);
+    if (end == std::string::npos) end = screen.size();
+    rows.push_back(screen.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GE(rows.size(), 16u);
+  EXPECT_NE(rows[3].find("You have 7  Battles Left Today"), std::string::npos);
+  EXPECT_EQ(rows[11].find("[ ]"), 21u) << rows[11];
+  EXPECT_NE(rows[13].find("You Have 1234         "), std::string::npos) << rows[13];
+  EXPECT_NE(rows[14].find("of 99999 bytes        "), std::string::npos) << rows[14];
+  EXPECT_EQ(screen.find("M]"), std::string::npos) << "the quiz key is not shown";
+}
+
+}  // namespace
