@@ -1,5 +1,110 @@
+// The frame of a visit: the command line, the door layer's start, the title,
+// the main loop and the farewell.
 #include "shell/entry.h"
 
-int ProgramEntry(int, char**) { return 0; }
-void ShowTitle() {}
-void QuitSequence() {}
+#include <cstdio>
+#include <string>
+
+#include "community/news.h"
+#include "door/door.h"
+#include "door/local_console.h"
+#include "records/maintenance.h"
+#include "records/player.h"
+#include "records/ranking.h"
+#include "shell/game.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+// The logo: the game's name in slime-green blocks, dripping.
+const char* const kLogo[11] = {
+    "                |02\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC",
+    "                |10\xDB\xDB\xDB\xDB\xDB  \xDB\xDB\xDB\xDB\xDB  \xDB      \xDB   \xDB  \xDB\xDB\xDB\xDB\xDB  \xDB   \xDB   \xDB\xDB\xDB",
+    "                |10    \xDB  \xDB      \xDB      \xDB   \xDB    \xDB    \xDB\xDB  \xDB  \xDB   \xDB",
+    "                |10   \xDB   \xDB      \xDB      \xDB   \xDB    \xDB    \xDB \xDB \xDB  \xDB   \xDB",
+    "                |02  \xDB    \xDB\xDB\xDB\xDB   \xDB      \xDB   \xDB    \xDB    \xDB \xDB \xDB  \xDB\xDB\xDB\xDB\xDB",
+    "                |02 \xDB     \xDB      \xDB       \xDB \xDB     \xDB    \xDB  \xDB\xDB  \xDB   \xDB",
+    "                |02\xDB      \xDB      \xDB       \xDB \xDB     \xDB    \xDB   \xDB  \xDB   \xDB",
+    "                |02\xDB\xDB\xDB\xDB\xDB  \xDB\xDB\xDB\xDB\xDB  \xDB\xDB\xDB\xDB\xDB    \xDB    \xDB\xDB\xDB\xDB\xDB  \xDB   \xDB  \xDB   \xDB",
+    "                |02\xDF \xDF \xDF   \xDF \xDF   \xDF \xDF \xDF         \xDF \xDF \xDF         \xDF   \xDF",
+    "                |02\xB2   \xB2   \xB2       \xB2           \xB2   \xB2",
+    "                |08\xB0       \xB0       \xB0               \xB0",
+};
+
+const char* StartErrorText(uint8_t result) {
+  switch (result) {
+    case 1: return "ERROR: Drop file not found.";
+    case 2: return "ERROR: Error reading drop file";
+    case 3: return "ERROR: Unknown drop file type";
+    case 4: return "ERROR: Unable to open communications port";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void ShowTitle() {
+  for (const char* line : kLogo) WritePipedLine(line);
+  WritePipedLine("                             |08<|10v2.0/dos/build 7|08>");
+  WritePipedLine("               |07A game of hungry viruses, riddles and slime");
+  WritePipedLine("             |05Grow on the hard drive, outwit the other viruses,");
+  WritePipedLine("                 |05and keep Zelvina amused on your way up.");
+  BlankLines(2);
+}
+
+void QuitSequence() {
+  SavePlayer();
+  ShowTopList();
+  BlankLines(1);
+  WritePipedLine("                      |05Zelvina awaits your return|15!");
+  BlankLines(1);
+  TimedDelay(400);
+  WritePiped("|13Zelvina |05is falling asleep. Please wait, |10" +
+             player.virus_name.Get());
+  for (const char* dot : {" |15.", " |13.", " |05."}) {
+    TimedDelay(400);
+    WritePiped(dot);
+  }
+  TimedDelay(400);
+  WritePipedLine(" |07ZzZzZzZz |08!");
+  BlankLines(1);
+}
+
+int ProgramEntry(int argc, char** argv) {
+  LocalAnsiReset();
+  InstallDoorHooks();
+  if (argc != 2) {
+    std::puts("Example : ZELVINA C:\\BBS\\DORINFO1.DEF");
+    std::puts("          ZELVINA C:\\BBS\\DOOR.SYS");
+    std::puts("          ZELVINA C:\\BBS\\CHAIN.TXT");
+    std::puts("Local mode: ZELVINA -L");
+    return 0;
+  }
+  std::string argument = argv[1];
+  std::string upper = UpperCase(argument);
+  bool local = upper == "-L" || upper == "/L";
+  uint8_t result = DoorStartup(local ? "LOCAL" : argument);
+  if (result != 0) {
+    // Nothing of the caller's line was used; put the terminal back if the
+    // local name prompt had it.
+    DoorShutdown();
+    if (const char* text = StartErrorText(result)) std::puts(text);
+    return 0;
+  }
+  ReadTodayAndSeed();
+  ClearScreen();
+  ShowTitle();
+  MoveCursor(33, 17);
+  PressAnyKey();
+  ClearScreen();
+  CheckMaintenance();
+  OpenPlayerFile();
+  NewsPrompt();
+  quit_request = false;
+  do {
+    MainMenu();
+  } while (!quit_request);
+  QuitSequence();
+  DoorShutdown();
+  return 0;
+}

@@ -59,6 +59,12 @@ class Door {
   bool WaitFor(std::string_view text, int timeout_ms = 5000);
   // Everything received so far (telnet commands removed for kSocket).
   std::string Output() const;
+  // The caller's line byte for byte as received (kSocket: telnet included).
+  std::string RawOutput() const;
+  // What the door wrote on its standard error (for kSocket also its
+  // standard output): the local console's messages when the caller has the
+  // line, the start-up errors of a DOOR32.SYS start.
+  std::string LocalOutput();
   // Output after the mark, without moving it.
   std::string Pending() const;
   void Mark();  // sets the mark at the end of the output so far

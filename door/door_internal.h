@@ -1,0 +1,44 @@
+// State shared by the door layer's own files (not for the game modules).
+#pragma once
+
+#include <string_view>
+
+class SerialPort;
+
+namespace door_internal {
+
+// The caller's line; nullptr when the visit is local.
+extern SerialPort* line_port;
+// The port was installed by a test and is not the door's to free.
+extern bool port_from_test;
+// The sysop started the door by hand (-L): the Alt commands are taken.
+extern bool sysop_keys;
+// The local screen is painted onto the terminal (local mode).
+extern bool screen_painted;
+// The sysop's terminal went away (end of file on the keyboard).
+extern bool keyboard_gone;
+// DoorShutdown has run.
+extern bool door_shut_down;
+// A test port is in place: delays are counted, not slept.
+extern bool test_delays;
+extern long long test_delay_total_ms;
+
+// Supervision state of GetKey.
+extern int idle_start;          // second of the day
+extern int last_status_minute;  // minute of the last redraw; -1: redraw now
+extern bool five_minute_warning_given;
+extern bool in_chat;
+
+// Flushes the caller's output and paints the local screen, then blocks
+// until the caller's line or the sysop's keyboard has input or timeout_ms
+// has passed. Keyboard bytes are fed to the console's decoder.
+void WaitForInput(int timeout_ms);
+// Reads the sysop's key when one is waiting: -1 when none.
+int NextLocalKey();
+// A message on the local console only: drawn on the local screen, and
+// written to standard error when the screen is not shown on a terminal.
+void LocalMessage(std::string_view text);
+// Milliseconds to the next whole second of the wall clock.
+int MsToNextSecond();
+
+}  // namespace door_internal

@@ -1,0 +1,217 @@
+// Start-up and shutdown of the door layer, and the small routines the
+// whole program uses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "door/door.h"
+#include "door/door_internal.h"
+#include "door/drop_files.h"
+#include "door/local_console.h"
+#include "platform/files.h"
+#include "platform/serial_port.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+CallerInfo caller;
+DoorHooks hooks;
+
+namespace door_internal {
+SerialPort* line_port = nullptr;
+bool port_from_test = false;
+bool sysop_keys = false;
+bool screen_painted = false;
+bool keyboard_gone = false;
+bool door_shut_down = false;
+}  // namespace door_internal
+
+using namespace door_internal;
+
+namespace {
+
+// The sysop's terminal becomes the local screen and keyboard.
+void AttachSysopTerminal() {
+  EnterRawMode(0);
+  ConsoleAttachTerminal(1);
+  ConsoleAttachKeyboard(0);
+  screen_painted = true;
+}
+
+// Local mode by hand: asks for the caller's name on the local console.
+// False when the terminal went away before a name was given.
+bool AskLocalName() {
+  LocalMessage("LOCAL MODE\r\n\r\n");
+  std::string name;
+  for (;;) {
+    if (name.empty()) LocalMessage("Enter your name: ");
+    bool entered = false;
+    while (!entered) {
+      int key = NextLocalKey();
+      if (key < 0) {
+        if (keyboard_gone || HangupSignal()) return false;
+        WaitForInput(1000);
+        continue;
+      }
+      if (key == '\r') {
+        entered = true;
+      } else if (key == '\b') {
+        if (!name.empty()) {
+          name.pop_back();
+          LocalMessage("\b \b");
+        }
+      } else if (key >= 0x20 && key < 0x100 && key != 0x7F && name.size() < 30) {
+        name.push_back(static_cast<char>(key));
+        LocalMessage(std::string(1, static_cast<char>(key)));
+      }
+    }
+    LocalMessage("\r\n");
+    // An empty name would key the caller to a blank record: ask again.
+    if (!name.empty()) break;
+  }
+  caller.user_name = name;
+  return true;
+}
+
+uint8_t ReadDropFile(const std::string& argument, const std::string& upper) {
+  if (upper.find("DOOR32.SYS") != std::string::npos) {
+    int comm_type = 0;
+    return ReadDoor32Sys(argument, caller, comm_type);
+  }
+  if (upper.find("DOOR.SYS") != std::string::npos) {
+    return ReadDoorSys(argument, caller);
+  }
+  if (upper.find("CHAIN.TXT") != std::string::npos) {
+    return ReadChainTxt(argument, caller);
+  }
+  if (upper.find("DORINFO") != std::string::npos) {
+    return ReadDorinfo(argument, caller);
+  }
+  return 3;
+}
+
+}  // namespace
+
+void InstallDoorHooks() {
+  hooks.on_carrier_lost = OnCarrierLost;
+  hooks.on_inactivity = OnInactivity;
+  hooks.draw_status_line = DrawStatusLine;
+  hooks.sysop_chat = SysopChat;
+  hooks.on_five_minutes = OnFiveMinutes;
+  hooks.on_time_up = OnTimeUp;
+  hooks.kick_caller = KickCaller;
+  hooks.more_prompt = MorePrompt;
+  hooks.shell_to_dos = ShellToDos;
+  InstallSignalHandlers();
+  // A fatal I/O error restores the terminal before its report.
+  fatal_cleanup_hook = DoorShutdown;
+}
+
+uint8_t DoorStartup(const std::string& argument) {
+  std::string upper = UpperCase(argument);
+  door_shut_down = false;
+  if (upper == "LOCAL") {
+    AttachSysopTerminal();
+    sysop_keys = true;
+    if (!AskLocalName()) return 255;
+    caller.user_alias = caller.user_name;
+    caller.minutes_left = 999;
+    caller.ansi = 1;
+    caller.baud_rate = 38400;
+    caller.local_mode = true;
+  } else {
+    uint8_t result = ReadDropFile(argument, upper);
+    if (result != 0) return result;
+    // Short DOOR.SYS variants have no alias line: the caller is known by
+    // the real name then. A file that names nobody is no caller at all.
+    if (caller.user_alias.empty()) caller.user_alias = caller.user_name;
+    if (caller.user_alias.empty()) return 2;
+    if (caller.door32_socket >= 0) {
+      line_port = new StreamPort(caller.door32_socket, caller.door32_socket,
+                                 true);
+    } else if (!caller.local_mode) {
+      line_port = new StreamPort(0, 1, false);
+    }
+    if (line_port && !line_port->Open()) {
+      delete line_port;
+      line_port = nullptr;
+      return 4;
+    }
+    if (caller.local_mode) {
+      AttachSysopTerminal();
+    } else if (caller.door32_socket < 0) {
+      EnterRawMode(0);  // a pseudo-terminal or serial device carries the caller
+    }
+  }
+  SetTimeLimit(caller.minutes_left);
+  last_status_minute = -1;  // the first idle pass redraws the status line
+  ConsoleSetWindow(1, 24);
+  hooks.draw_status_line(status_help);
+  return 0;
+}
+
+void DoorShutdown() {
+  if (door_shut_down) return;
+  door_shut_down = true;
+  if (line_port) {
+    line_port->Close();
+    if (!port_from_test) delete line_port;
+    line_port = nullptr;
+  }
+  screen.attribute = 0x07;
+  ConsoleSetWindow(1, 25);
+  ConsoleGotoXY(1, 25);
+  ConsoleWriteLocal("\r\n");
+  if (screen_painted) {
+    ConsolePaint();
+    ConsoleDetachTerminal();
+    screen_painted = false;
+  }
+  RestoreTerminalMode();
+}
+
+void DoorExit(int code) {
+  DoorShutdown();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+char ToLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int32_t StrToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return 0;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483648LL) return 0;  // out of range: not a number
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return 0;
+  return static_cast<int32_t>(value);
+}
+
+std::string IntToStr(int64_t n) { return std::to_string(n); }

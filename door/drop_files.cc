@@ -1,0 +1,171 @@
+#include "door/drop_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/serial_port.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr size_t kMaxBytes = 65536;
+
+int OpenDropFile(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  size_t slash = name.rfind('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string upper = name.substr(0, start) + UpperCase(name.substr(start));
+  std::string lower = name.substr(0, start);
+  for (char c : name.substr(start)) lower.push_back(ToLower(c));
+  for (const std::string& other : {upper, lower}) {
+    if (other == name) continue;
+    fd = open(other.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) return fd;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
+// Line n (1-based) of what was read, "" past the end.
+const std::string& Line(const std::vector<std::string>& lines, int n) {
+  static const std::string empty;
+  return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : empty;
+}
+
+// The number of a line, with the whole part taken of a decimal fraction
+// ("2700.00" reads as 2700).
+int32_t WholeNumber(const std::string& text) {
+  return StrToInt(text.substr(0, text.find('.')));
+}
+
+}  // namespace
+
+std::string CleanName(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) continue;
+    if (out.size() == 30) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+uint8_t ReadDropLines(const std::string& name, int count,
+                      std::vector<std::string>& lines) {
+  lines.clear();
+  int fd = OpenDropFile(name);
+  if (fd < 0) return 1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 2;
+  }
+  uint8_t result = 0;
+  std::string line;
+  bool after_cr = false;
+  size_t total = 0;
+  char buffer[4096];
+  while (static_cast<int>(lines.size()) < count && total < kMaxBytes) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = 2;
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+    for (ssize_t i = 0; i < n && static_cast<int>(lines.size()) < count; ++i) {
+      char c = buffer[i];
+      if (c == '\n' && after_cr) {  // the LF of a CR LF
+        after_cr = false;
+        continue;
+      }
+      after_cr = c == '\r';
+      if (c == '\r' || c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else if (line.size() < kMaxLine) {
+        line.push_back(c);
+      }
+    }
+  }
+  if (result == 0 && !line.empty() && static_cast<int>(lines.size()) < count) {
+    lines.push_back(line);  // a last line without its line end
+  }
+  if (close(fd) != 0 && result == 0) result = 2;
+  return result;
+}
+
+uint8_t ReadDoorSys(const std::string& name, CallerInfo& info) {
+  std::vector<std::string> lines;
+  uint8_t result = ReadDropLines(name, 36, lines);
+  if (result == 1) return 1;
+  const std::string& port_line = Line(lines, 1);
+  size_t colon = port_line.find(':');
+  info.comm_port = colon == std::string::npos || colon < 3
+                       ? 0
+                       : StrToInt(port_line.substr(3, colon - 3));
+  info.baud_rate = StrToInt(Line(lines, 2));
+  info.user_name = CleanName(Line(lines, 10));
+  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 19)));
+  info.ansi = Line(lines, 20) == "GR" ? 1 : 0;
+  info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 21)));
+  info.user_alias = CleanName(Line(lines, 36));
+  info.local_mode = info.comm_port == 0;
+  return result;
+}
+
+uint8_t ReadChainTxt(const std::string& name, CallerInfo& info) {
+  std::vector<std::string> lines;
+  uint8_t result = ReadDropLines(name, 21, lines);
+  if (result == 1) return 1;
+  info.user_alias = CleanName(Line(lines, 2));
+  info.user_name = CleanName(Line(lines, 3));
+  info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
+  info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 14)));
+  info.local_mode = StrToInt(Line(lines, 15)) == 0;
+  info.minutes_left = static_cast<uint16_t>(WholeNumber(Line(lines, 16)) / 60);
+  info.baud_rate = StrToInt(Line(lines, 20));
+  info.comm_port = StrToInt(Line(lines, 21));
+  return result;
+}
+
+uint8_t ReadDorinfo(const std::string& name, CallerInfo& info) {
+  std::vector<std::string> lines;
+  uint8_t result = ReadDropLines(name, 12, lines);
+  if (result == 1) return 1;
+  const std::string& port_line = Line(lines, 4);
+  info.comm_port = port_line.size() >= 4 ? StrToInt(port_line.substr(3, 1)) : 0;
+  info.baud_rate = StrToInt(Line(lines, 5));
+  info.user_name = CleanName(Line(lines, 7) + " " + Line(lines, 8));
+  info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
+  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 12)));
+  info.user_alias = info.user_name;
+  info.local_mode = info.comm_port == 0;
+  return result;
+}
+
+uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
+                      int& comm_type) {
+  std::vector<std::string> lines;
+  uint8_t result = ReadDropLines(name, 10, lines);
+  if (result == 1) return 1;
+  comm_type = StrToInt(Line(lines, 1));
+  int handle = StrToInt(Line(lines, 2));
+  info.door32_socket = DescriptorIsSocket(handle) ? handle : -1;
+  info.baud_rate = StrToInt(Line(lines, 3));
+  info.user_name = CleanName(Line(lines, 6));
+  info.user_alias = CleanName(Line(lines, 7));
+  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 9)));
+  info.ansi = StrToInt(Line(lines, 10)) >= 1 ? 1 : 0;
+  // Some BBS software writes type 0 for telnet callers: an open socket is
+  // the caller whatever line 1 says.
+  info.local_mode = comm_type == 0 && info.door32_socket < 0;
+  info.comm_port = info.local_mode ? 0 : (handle > 0 ? handle : 1);
+  return result;
+}

@@ -1,0 +1,304 @@
+// Keys from both sides merged into one stream, and the prompts built on it.
+// While GetKey waits it supervises the visit (carrier, inactivity, the
+// caller's minutes, the status line) and runs the sysop's Alt keys.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "door/door.h"
+#include "door/door_internal.h"
+#include "door/local_console.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "platform/signals.h"
+
+using namespace door_internal;
+
+bool last_key_local = false;
+bool status_help = false;
+
+namespace door_internal {
+int idle_start = 0;
+int last_status_minute = -1;
+bool five_minute_warning_given = false;
+bool in_chat = false;
+}  // namespace door_internal
+
+namespace {
+
+// A lone ESC from either side waits this long for the rest of a sequence.
+constexpr int kEscapeWaitMs = 50;
+// After ESC "[" the final byte of a cursor key is waited for this long.
+constexpr int kSequenceWaitMs = 1000;
+
+constexpr int kSecondsPerDay = 86400;
+
+bool IsNavigationScan(int scan) {
+  switch (scan) {
+    case kKeyHome: case kKeyUp: case kKeyPgUp: case kKeyLeft: case kKeyRight:
+    case kKeyEnd: case kKeyDown: case kKeyPgDn: case kKeyDel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RedrawStatus() { hooks.draw_status_line(status_help); }
+
+// The sysop's commands. Only Alt-Z is taken in a visit started from a drop
+// file: the terminal there may belong to someone other than the sysop.
+void RunSysopCommand(int scan) {
+  if (scan == 0x2C) {
+    status_help = !status_help;
+    RedrawStatus();
+    return;
+  }
+  if (!sysop_keys) return;
+  switch (scan) {
+    case 0x24: hooks.shell_to_dos(); break;
+    case 0x25: hooks.kick_caller(); break;
+    case 0x2E:
+      if (!in_chat) {
+        in_chat = true;
+        hooks.sysop_chat();
+        in_chat = false;
+      }
+      break;
+    case 0x82:
+      if (MinutesLeft() > 1) {
+        SetTimeLimit(MinutesLeft() - 1);
+        RedrawStatus();
+      }
+      break;
+    case 0x83:
+      if (MinutesLeft() < 1440) {
+        SetTimeLimit(MinutesLeft() + 1);
+        RedrawStatus();
+      }
+      break;
+    default: break;
+  }
+}
+
+// The caller's control keys and ANSI cursor keys as the local keyboard's
+// codes.
+char TranslateCallerKey(uint8_t c) {
+  switch (c) {
+    case 0x03: return kKeyPgDn;   // Ctrl-C
+    case 0x04: return kKeyRight;  // Ctrl-D
+    case 0x05: return kKeyUp;     // Ctrl-E
+    case 0x12: return kKeyPgUp;   // Ctrl-R
+    case 0x13: return kKeyLeft;   // Ctrl-S
+    case 0x18: return kKeyDown;   // Ctrl-X
+    case 0x7F: return kKeyDel;
+    case 0x1B: break;
+    default: return static_cast<char>(c);
+  }
+  FlushOutput();
+  if (!line_port->WaitForChar(kEscapeWaitMs)) return 0x1B;
+  if (line_port->ReadChar() != '[') return 0x1B;
+  if (!line_port->WaitForChar(kSequenceWaitMs)) return 0x1B;
+  switch (line_port->ReadChar()) {
+    case 'A': return kKeyUp;
+    case 'B': return kKeyDown;
+    case 'C': return kKeyRight;
+    case 'D': return kKeyLeft;
+    case 'H': return kKeyHome;
+    case 'K': return kKeyEnd;
+    default: return 0x1B;
+  }
+}
+
+bool CallerLost() {
+  return HangupSignal() || keyboard_gone ||
+         (!caller.local_mode && line_port && !line_port->Carrier());
+}
+
+// One supervision step while nothing is waiting: the first that applies,
+// else the wait for input until the next second.
+void SupervisionStep() {
+  if (CallerLost()) {
+    hooks.on_carrier_lost();
+    return;
+  }
+  // Seconds idle, counted across midnight.
+  int idle = SecondOfDay() - idle_start;
+  if (idle < 0) idle += kSecondsPerDay;
+  if (idle >= 180) {
+    hooks.on_inactivity();
+    idle_start = SecondOfDay();
+    return;
+  }
+  // Redrawn whenever the minute has moved on, so a minute that passed while
+  // the door was busy (a shell, a long screen) does not stop the clock.
+  int minute = MinuteOfDay();
+  if (minute != last_status_minute) {
+    RedrawStatus();
+    last_status_minute = minute;
+    return;
+  }
+  if (MinutesLeft() == 5 && !five_minute_warning_given) {
+    hooks.on_five_minutes();
+    five_minute_warning_given = true;
+    return;
+  }
+  if (MinutesLeft() <= 0) {
+    hooks.on_time_up();
+    return;
+  }
+  WaitForInput(MsToNextSecond());
+}
+
+}  // namespace
+
+bool KeyWaiting() {
+  if (ConsoleKeyWaiting()) return true;
+  return !caller.local_mode && line_port && line_port->CharReady();
+}
+
+char GetKey() {
+  idle_start = SecondOfDay();
+  for (;;) {
+    int local = NextLocalKey();
+    if (local >= 0) {
+      last_key_local = true;
+      if (local < kConsoleExtendedKey) return static_cast<char>(local);
+      int scan = local - kConsoleExtendedKey;
+      if (IsNavigationScan(scan)) return static_cast<char>(scan);
+      RunSysopCommand(scan);
+      continue;
+    }
+    if (!caller.local_mode && line_port && line_port->CharReady()) {
+      last_key_local = false;
+      return TranslateCallerKey(line_port->ReadChar());
+    }
+    SupervisionStep();
+  }
+}
+
+char HotKey(std::string_view allowed, bool echo) {
+  for (;;) {
+    char key = UpperCase(std::string(1, GetKey()))[0];
+    if (allowed.find(key) == std::string_view::npos) continue;
+    if (echo) SendLineRaw(std::string(1, key));
+    return key;
+  }
+}
+
+std::string LineInput(int mode, int max_length, std::string_view allowed,
+                      std::string_view preset) {
+  if (max_length < 0) max_length = 0;
+  std::string text(preset.substr(0, static_cast<size_t>(max_length)));
+  if (!text.empty()) SendRaw(text);
+  for (;;) {
+    char key = GetKey();
+    if (key == '\b') {
+      if (!text.empty()) {
+        text.pop_back();
+        Backspace(1);
+      }
+    } else if (key == '\r') {
+      break;
+    } else if (static_cast<int>(text.size()) < max_length &&
+               allowed.find(key) != std::string_view::npos) {
+      if (mode == 1 || (mode == 3 && (text.empty() || text.back() == ' '))) {
+        key = UpperCase(std::string(1, key))[0];
+      } else if (mode == 2 || mode == 3) {
+        key = ToLower(key);
+      }
+      text.push_back(key);
+      SendRaw(std::string(1, key));
+    }
+  }
+  SendLineRaw("");
+  return text;
+}
+
+int MorePrompt() {
+  int foreground = CurrentForeground();
+  int background = CurrentBackground();
+  WritePiped("|12-More- |14(|15Y|14)es, (|15N|14)o, (|15C|14)ontinuous? |15");
+  char key = HotKey("\rYNC", false);
+  int answer = key == 'N' ? 2 : key == 'C' ? 3 : 1;
+  Backspace(screen.cursor_column);
+  SetColour(foreground, background);
+  return answer;
+}
+
+bool YesNo(char default_answer) {
+  SendRaw(std::string(1, default_answer));
+  char key = HotKey("YN\r", false);
+  bool yes = key == 'Y' || (key == '\r' && default_answer == 'Y');
+  WritePipedLine(yes ? "\b|13Yes" : "\b|13No");
+  return yes;
+}
+
+void PressAnyKey() {
+  WritePiped("|08[|15P|13r|05ess |15A|13n|05y |15K|13e|05y|08]");
+  GetKey();
+  SendRaw(std::string(21, '\b'));
+}
+
+std::string PrintableAscii() {
+  std::string s;
+  for (int c = 0x20; c <= 0x7E; ++c) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+namespace door_internal {
+
+int MsToNextSecond() {
+  int ms = 1000 - NowLocal().millisecond;
+  return ms < 1 ? 1 : ms;
+}
+
+int NextLocalKey() { return ConsoleKeyWaiting() ? ConsoleReadKey() : -1; }
+
+void WaitForInput(int timeout_ms) {
+  FlushOutput();
+  struct pollfd fds[2];
+  int count = 0;
+  bool port_polled = !caller.local_mode && line_port;
+  if (port_polled) {
+    if (line_port->PollFd() < 0) {
+      line_port->Idle(timeout_ms);
+      return;
+    }
+    fds[count++] = {line_port->PollFd(), POLLIN, 0};
+  }
+  int keyboard = keyboard_gone ? -1 : ConsoleKeyboardFd();
+  int keyboard_index = -1;
+  if (keyboard >= 0) {
+    keyboard_index = count;
+    fds[count++] = {keyboard, POLLIN, 0};
+  }
+  bool pending = keyboard >= 0 && ConsoleKeyboardPending();
+  if (pending && timeout_ms > kEscapeWaitMs) timeout_ms = kEscapeWaitMs;
+  int ready = poll(fds, static_cast<nfds_t>(count), timeout_ms);
+  if (ready == 0 && pending) {
+    ConsoleKeyboardTimeout();
+    return;
+  }
+  if (ready <= 0 || keyboard_index < 0) return;
+  if (fds[keyboard_index].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buffer[256];
+    ssize_t n = read(keyboard, buffer, sizeof buffer);
+    if (n > 0) {
+      ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      keyboard_gone = true;  // the sysop's terminal closed
+    }
+  }
+}
+
+void LocalMessage(std::string_view text) {
+  ConsoleWriteLocal(text);
+  if (!screen_painted) {
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+  }
+}
+
+}  // namespace door_internal

@@ -1,0 +1,230 @@
+// Output to both sides: every byte goes to the local ANSI interpreter and,
+// when a caller is on the line, to the port, which collects it and writes
+// it in blocks at the next wait. Pipe and backtick codes become colours.
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "door/door_internal.h"
+#include "door/local_console.h"
+#include "platform/files.h"
+#include "platform/serial_port.h"
+
+using namespace door_internal;
+
+uint8_t line_count = 1;
+
+namespace {
+
+const char* const kForegroundCodes[16] = {
+    "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
+    "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
+    "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+};
+const char* const kBackgroundCodes[8] = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
+};
+
+// The colour of a backtick code, or -1 when the character makes none.
+int BacktickColour(char c) {
+  if (c >= '1' && c <= '9') return c - '0';
+  switch (c) {
+    case '0': return 10;
+    case '!': return 11;
+    case '@': return 12;
+    case '#': return 13;
+    case '$': return 14;
+    case '%': return 15;
+    default: return -1;
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Positions of the visible characters of coded text (as StripCodes keeps
+// them).
+std::string::size_type NextVisible(std::string_view text, size_t i) {
+  while (i < text.size()) {
+    if (text[i] == '|') {
+      i += 3;
+    } else if (text[i] == '`') {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string Pad(std::string_view text, int width, char fill) {
+  if (width < 0) width = 0;
+  std::string out(text);
+  std::vector<size_t> visible;
+  for (size_t i = NextVisible(out, 0); i != std::string::npos;
+       i = NextVisible(out, i + 1)) {
+    visible.push_back(i);
+  }
+  // Remove the visible characters past the width from the end, so the
+  // earlier positions stay valid; codes stay where they are.
+  while (visible.size() > static_cast<size_t>(width)) {
+    out.erase(visible.back(), 1);
+    visible.pop_back();
+  }
+  out.append(static_cast<size_t>(width) - visible.size(), fill);
+  return out;
+}
+
+}  // namespace
+
+void SendRaw(std::string_view text) {
+  for (char c : text) LocalAnsiPut(c);
+  if (!caller.local_mode && line_port) line_port->SendBlock(text);
+}
+
+void SendLineRaw(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  SendRaw(line);
+  ++line_count;
+}
+
+void WritePiped(std::string_view text) {
+  size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    char c = text[i];
+    if (c == '`' && i + 1 < n) {
+      int colour = BacktickColour(text[i + 1]);
+      if (colour >= 0) {
+        SetForeground(colour);
+      } else {
+        SendRaw(text.substr(i, 2));
+      }
+      i += 2;
+    } else if (c == '|' && i + 2 < n) {
+      char a = text[i + 1], b = text[i + 2];
+      int number = IsDigit(a) && IsDigit(b) ? (a - '0') * 10 + (b - '0') : -1;
+      if (number >= 0 && number <= 15) {
+        SetForeground(number);
+      } else if (number >= 16 && number <= 23) {
+        SetBackground(number - 16);
+      } else if (a == 'C' && b == 'L') {
+        ClearScreen();
+      } else if (a == 'C' && b == 'R') {
+        SendLineRaw("");
+      } else {
+        SendRaw("|");
+        i += 1;
+        continue;
+      }
+      i += 3;
+    } else {
+      SendRaw(text.substr(i, 1));
+      i += 1;
+    }
+  }
+}
+
+void WritePipedLine(std::string_view text) {
+  WritePiped(text);
+  SendRaw("\r\n");
+  ++line_count;
+}
+
+void ClearScreen() {
+  ConsoleClearWindow();
+  // The form feed is for the caller's terminal only; the local screen was
+  // cleared above.
+  if (!caller.local_mode && line_port) line_port->SendChar('\x0c');
+  line_count = 1;
+}
+
+void Backspace(int count) {
+  for (int i = 0; i < count; ++i) SendRaw("\b \b");
+}
+
+int CurrentForeground() { return screen.attribute & 0x0F; }
+int CurrentBackground() { return (screen.attribute >> 4) & 0x07; }
+
+void SetForeground(int colour) { SetColour(colour, CurrentBackground()); }
+void SetBackground(int colour) { SetColour(CurrentForeground(), colour); }
+
+void SetColour(int foreground, int background) {
+  if (caller.ansi != 1) return;
+  if (foreground >= 0 && foreground <= 15) SendRaw(kForegroundCodes[foreground]);
+  if (background >= 0 && background <= 7) SendRaw(kBackgroundCodes[background]);
+}
+
+void MoveCursor(int column, int row) {
+  if (caller.ansi != 1) return;
+  SendRaw("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+void BlankLines(int count) {
+  for (int i = 0; i < count; ++i) SendLineRaw("");
+}
+
+void DisplayFile(const std::string& name, bool pause) {
+  line_count = 1;
+  std::string file = name;
+  if (name.find('.') == std::string::npos) {
+    file = caller.ansi == 1 && FileExists(name + ".ans") ? name + ".ans"
+                                                           : name + ".asc";
+  }
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return;
+  size_t start = 0;  // the part not sent yet
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1a') {  // Ctrl-Z ends a DOS text file
+      bytes.resize(i);
+      break;
+    }
+    if (bytes[i] != '\n' || !pause) continue;
+    ++line_count;
+    // A page length of 0 (a drop file that gives none) means no paging.
+    if (caller.page_length == 0 || line_count < caller.page_length) continue;
+    SendRaw(std::string_view(bytes).substr(start, i + 1 - start));
+    start = i + 1;
+    int answer = hooks.more_prompt ? hooks.more_prompt() : 1;
+    if (answer == 2) return;
+    if (answer == 3) pause = false;
+    line_count = 1;
+  }
+  if (start < bytes.size()) SendRaw(std::string_view(bytes).substr(start));
+}
+
+std::string StripCodes(std::string_view text) {
+  std::string out;
+  for (size_t i = NextVisible(text, 0); i != std::string::npos;
+       i = NextVisible(text, i + 1)) {
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string PadVisible(std::string_view text, int width) {
+  return Pad(text, width, ' ');
+}
+
+std::string PadVisibleDots(std::string_view text, int width) {
+  return Pad(text, width, '.');
+}
+
+std::string CapitaliseWords(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = ToLower(text[i]);
+    if ((i == 0 || text[i - 1] == ' ') && c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+void FlushOutput() {
+  if (line_port) line_port->Flush();
+  if (screen_painted) ConsolePaint();
+}

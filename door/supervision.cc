@@ -1,0 +1,206 @@
+// The visit clock, the procedures behind the supervision hooks, the status
+// line, the sysop's chat and shell, and the millisecond delay.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "door/door.h"
+#include "door/door_internal.h"
+#include "door/local_console.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
+using namespace door_internal;
+
+namespace door_internal {
+bool test_delays = false;
+long long test_delay_total_ms = 0;
+}  // namespace door_internal
+
+namespace {
+
+int start_minute = 0;
+int end_minute = 0;
+ScreenSave shell_screen;
+
+// Runs the sysop's command interpreter and waits for it.
+void RunShell() {
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);  // ignored signals would stay ignored in it
+    execl(shell, shell, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) return;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+int MinuteOfDay() {
+  LocalTime now = NowLocal();
+  return now.hour * 60 + now.minute;
+}
+
+int32_t SecondOfDay() {
+  LocalTime now = NowLocal();
+  return now.hour * 3600 + now.minute * 60 + now.second;
+}
+
+void SetTimeLimit(int minutes) {
+  start_minute = MinuteOfDay();
+  end_minute = start_minute + minutes;
+}
+
+int MinutesLeft() {
+  int now = MinuteOfDay();
+  if (now < start_minute) {  // midnight has passed
+    start_minute -= 1440;
+    end_minute -= 1440;
+  }
+  return end_minute - now;
+}
+
+void TimedDelay(int milliseconds) {
+  FlushOutput();
+  if (milliseconds <= 0) return;
+  if (test_delays) {
+    test_delay_total_ms += milliseconds;
+    return;
+  }
+  // A hang-up cuts the delay short: the visit is ending.
+  int64_t end = MonotonicMs() + milliseconds;
+  for (int64_t left = milliseconds; left > 0 && !HangupSignal();
+       left = end - MonotonicMs()) {
+    poll(nullptr, 0, static_cast<int>(left));
+  }
+}
+
+void OnCarrierLost() {
+  // The design's three-second pause let the sysop read this on the DOS
+  // screen; here nobody watches a caller's visit, and a hang-up must end
+  // the door at once.
+  screen.attribute = 12;
+  LocalMessage("Connection lost.\r\n");
+  DoorShutdown();
+  DoorExit(0);
+}
+
+void OnInactivity() {
+  WritePipedLine("|CR|12* |14Inactivity timeout.");
+  DoorShutdown();
+  DoorExit(0);
+}
+
+void OnTimeUp() {
+  WritePipedLine("|CR|12* |14You have |150 |14minutes remaining.");
+  DoorShutdown();
+  DoorExit(0);
+}
+
+void KickCaller() {
+  DoorShutdown();
+  DoorExit(0);
+}
+
+void OnFiveMinutes() {
+  WritePipedLine("|CR|12* |14You have |155 |14minutes remaining.");
+}
+
+void PutStatusText(int column, int row, std::string_view text,
+                   uint8_t attribute) {
+  ConsolePutText(column, row, text, attribute);
+}
+
+void DrawStatusLine(bool help) {
+  if (help) {
+    PutStatusText(1, 25,
+                  " Alt-C  Chat     Alt-K  Kick     Alt +/- Time     Alt-J  "
+                  "Shell       Alt-Z Help ",
+                  0x70);
+    return;
+  }
+  PutStatusText(1, 25,
+                " User                                Baud             Time  "
+                "         Alt-Z Help ",
+                0x70);
+  PutStatusText(7, 25, "[                         ]", 0x71);
+  PutStatusText(43, 25, "[      ]", 0x71);
+  PutStatusText(60, 25, "[    ]", 0x71);
+  PutStatusText(8, 25, caller.user_alias, 0x78);
+  PutStatusText(44, 25, caller.local_mode ? "LOCAL" : IntToStr(caller.baud_rate),
+                0x78);
+  PutStatusText(61, 25, IntToStr(MinutesLeft()), 0x78);
+}
+
+void SysopChat() {
+  WritePipedLine("|CR|14Chat mode engaged...|CR");
+  SetColour(9, 0);
+  std::string buffer;
+  bool last_local = true;
+  for (;;) {
+    char k = GetKey();
+    if (last_key_local != last_local) {
+      last_local = last_key_local;
+      SetColour(last_local ? 9 : 11, 0);
+    }
+    if (k == '\b') {
+      if (!buffer.empty()) {
+        buffer.pop_back();
+        Backspace(1);
+      }
+    } else if (k == '\r') {
+      SendLineRaw("");
+      buffer.clear();
+    } else if (k == 0x1B) {
+      break;
+    } else {
+      buffer.push_back(k);
+      SendRaw(std::string(1, k));
+      if (buffer.size() > 78) {
+        size_t blank = buffer.rfind(' ');
+        if (blank == std::string::npos) {
+          buffer.clear();
+          SendLineRaw("");
+        } else {
+          std::string word = buffer.substr(blank + 1);
+          Backspace(static_cast<int>(word.size()));
+          SendLineRaw("");
+          SendRaw(word);
+          buffer = word;
+        }
+      }
+    }
+  }
+  WritePipedLine("|14|CRChat mode complete...");
+}
+
+void ShellToDos() {
+  WritePipedLine("|CR|12* |14Sysop has shelled to the OS...");
+  shell_screen.Save();
+  screen.attribute = 0x07;
+  ConsoleSetWindow(1, 25);
+  ConsoleClearWindow();
+  LocalMessage("Type \"EXIT\" to return to door...\r\n");
+  FlushOutput();
+  bool painted = screen_painted;
+  if (painted) ConsoleDetachTerminal();
+  RestoreTerminalMode();
+  RunShell();
+  ReenterRawMode();
+  if (painted) ConsoleAttachTerminal(1);
+  ConsoleSetWindow(1, 24);
+  shell_screen.Restore();
+  hooks.draw_status_line(status_help);
+  WritePipedLine("|12* |14Sysop has returned from shell...");
+}

@@ -1,0 +1,144 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+#include "platform/signals.h"
+
+namespace {
+// Output is written when this much has been collected, even before a wait.
+constexpr size_t kOutputBlock = 16384;
+// A caller whose line takes nothing for this long is gone.
+constexpr int kWriteStallMs = 30000;
+}  // namespace
+
+bool SerialPort::WaitForChar(int timeout_ms) {
+  int64_t end = MonotonicMs() + timeout_ms;
+  for (;;) {
+    if (CharReady()) return true;
+    int64_t left = end - MonotonicMs();
+    if (left <= 0 || !Carrier() || HangupSignal()) return false;
+    int fd = PollFd();
+    if (fd < 0) {
+      Idle(static_cast<int>(left));
+      if (!CharReady()) return false;
+      return true;
+    }
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+bool DescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+bool DescriptorIsSocket(int fd) {
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+StreamPort::StreamPort(int in_fd, int out_fd, bool telnet)
+    : in_fd_(in_fd), out_fd_(out_fd), telnet_(telnet) {}
+
+StreamPort::~StreamPort() { Close(); }
+
+bool StreamPort::Open() {
+  if (!DescriptorOpen(in_fd_) || !DescriptorOpen(out_fd_)) return false;
+  is_socket_ = DescriptorIsSocket(out_fd_);
+  // A serial device answers TIOCMGET; a pseudo-terminal, pipe or socket
+  // does not. DCD is watched only when it is up now, so a line wired
+  // without DCD (a null-modem cable) is not taken for a hang-up.
+  int status = 0;
+  watch_dcd_ = ioctl(in_fd_, TIOCMGET, &status) == 0 && (status & TIOCM_CAR);
+  carrier_ = true;
+  return true;
+}
+
+void StreamPort::Close() {
+  if (in_fd_ < 0) return;
+  Flush();
+  in_fd_ = -1;
+  out_fd_ = -1;
+}
+
+void StreamPort::ReadAvailable() {
+  if (!carrier_ || in_fd_ < 0) return;
+  struct pollfd p = {in_fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return;
+  char buffer[4096];
+  ssize_t n = read(in_fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    if (input_pos_ == input_.size()) {
+      input_.clear();
+      input_pos_ = 0;
+    }
+    std::string_view raw(buffer, static_cast<size_t>(n));
+    if (telnet_) {
+      TelnetDecode(decoder_, raw, input_);
+    } else {
+      input_.append(raw);
+    }
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    LoseCarrier();  // end of file, hang-up (EIO on a terminal) or an error
+  }
+}
+
+bool StreamPort::CharReady() {
+  if (input_pos_ < input_.size()) return true;
+  ReadAvailable();
+  return input_pos_ < input_.size();
+}
+
+uint8_t StreamPort::ReadChar() {
+  if (!CharReady()) return 0;
+  return static_cast<uint8_t>(input_[input_pos_++]);
+}
+
+bool StreamPort::Carrier() {
+  if (carrier_ && watch_dcd_) {
+    int status = 0;
+    if (ioctl(in_fd_, TIOCMGET, &status) == 0 && !(status & TIOCM_CAR)) {
+      LoseCarrier();
+    }
+  }
+  return carrier_;
+}
+
+void StreamPort::SendBlock(std::string_view bytes) {
+  if (telnet_) {
+    TelnetEncode(bytes, output_);
+  } else {
+    output_.append(bytes);
+  }
+  if (output_.size() >= kOutputBlock) Flush();
+}
+
+void StreamPort::Flush() {
+  size_t done = 0;
+  while (done < output_.size() && carrier_ && out_fd_ >= 0) {
+    const char* data = output_.data() + done;
+    size_t count = output_.size() - done;
+    ssize_t n = is_socket_ ? send(out_fd_, data, count, MSG_NOSIGNAL)
+                           : write(out_fd_, data, count);
+    ++write_calls_;
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR && !HangupSignal()) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // A descriptor the BBS left non-blocking: wait for room.
+      struct pollfd p = {out_fd_, POLLOUT, 0};
+      if (poll(&p, 1, kWriteStallMs) <= 0) LoseCarrier();
+    } else {
+      LoseCarrier();
+    }
+  }
+  output_.clear();
+}

@@ -1,0 +1,54 @@
+// A caller's visit through the real binary: the title, a key, the way out.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+TEST(DoorVisit, PipeCallerSeesTitleAndLeavesWithExitCodeZero) {
+  GameDir dir;
+  dir.InstallShippedData();
+  Door door(dir);
+  ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+  ASSERT_TRUE(door.WaitFor("ess ")) << door.Output();
+  EXPECT_NE(door.Output().find("\x1b[1;32m"), std::string::npos);
+  // The pause prompt stands at column 33 of row 17.
+  EXPECT_NE(door.Output().find("\x1b[17;33H"), std::string::npos);
+  door.Send("x");
+  ASSERT_TRUE(door.WaitFor("virus")) << door.Output();
+  door.Send("n");
+  EXPECT_EQ(door.WaitExit(10000), 0) << door.Output();
+}
+
+TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
+  GameDir dir;
+  dir.InstallShippedData();
+  Door door(dir);
+  ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
+  door.Send("q");
+  ASSERT_TRUE(WaitForVisible(door, "Press Any Key", 10000)) << VisibleText(door.Output());
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, "Zelvina awaits your return!", 10000))
+      << VisibleText(door.Output());
+  ASSERT_TRUE(WaitForVisible(door, "is falling asleep. Please wait, Slimey . . . ZzZzZzZz !"))
+      << VisibleText(door.Output());
+  EXPECT_EQ(door.WaitExit(10000), 0);
+}
+
+TEST(DoorVisit, UsageLinesForAWrongArgumentCount) {
+  GameDir dir;
+  DoorOptions options;
+  options.args = {"a", "b"};
+  Door door(dir, options);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(door.Output(),
+            "Example : ZELVINA C:\\BBS\\DORINFO1.DEF\n"
+            "          ZELVINA C:\\BBS\\DOOR.SYS\n"
+            "          ZELVINA C:\\BBS\\CHAIN.TXT\n"
+            "Local mode: ZELVINA -L\n");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,443 @@
+// The end-to-end harness: the real game binary in a temporary game
+// directory, reached through a pipe, a DOOR32.SYS socket, a pseudo-terminal
+// or -L on a pseudo-terminal. Everything runs in the test's own thread: the
+// door's output is read by Pump, which blocks in poll only while a test
+// waits.
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// The descriptor number the door finds its DOOR32.SYS socket on.
+constexpr int kDoorSocketFd = 5;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string FakeTimeLibrary() {
+  for (const char* path :
+       {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+        "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+        "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return "";
+}
+
+void WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+// --- GameDir ---
+
+GameDir::GameDir() {
+  char pattern[] = "/tmp/zelvina-e2e-XXXXXX";
+  char* made = mkdtemp(pattern);
+  path_ = made ? made : "";
+}
+
+GameDir::~GameDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void GameDir::Write(const std::string& name, std::string_view bytes) {
+  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string GameDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool GameDir::Exists(const std::string& name) const {
+  struct stat st;
+  return stat((path_ + "/" + name).c_str(), &st) == 0;
+}
+
+void GameDir::InstallShippedData() {
+  std::filesystem::path data = std::filesystem::path(ZELVINA_BUILD_DIR) / "gamedata";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(data, ignored)) {
+    std::filesystem::copy_file(entry.path(), path_ / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+  }
+}
+
+// --- Door ---
+
+struct Door::Private {
+  int error_fd = -1;          // the door's standard error (and stdout for kSocket)
+  std::string local_output;   // what came on it
+  std::string raw;            // the caller's line as received (kSocket: with telnet)
+  int telnet_state = 0;       // 0 data, 1 after IAC, 2 option byte, 3 sub, 4 sub IAC
+};
+
+Door::Door(GameDir& dir, DoorOptions options)
+    : dir_(dir), options_(std::move(options)), private_(new Private) {
+  std::vector<std::string> args = options_.args;
+  if (args.empty()) {
+    if (options_.line == Line::kLocal) {
+      args.push_back("-L");
+    } else {
+      std::string name = options_.drop_file_name;
+      std::string contents = options_.drop_file_contents;
+      if (name.empty()) {
+        name = options_.line == Line::kSocket ? "door32.sys" : "door.sys";
+      }
+      if (contents.empty()) {
+        contents = options_.line == Line::kSocket
+                       ? Door32Sys(2, kDoorSocketFd, options_.alias,
+                                   options_.real_name, options_.minutes,
+                                   options_.ansi)
+                       : DoorSys(options_.alias, options_.real_name,
+                                 options_.minutes, options_.ansi);
+      }
+      dir_.Write(name, contents);
+      args.push_back(name);
+    }
+  } else if (!options_.drop_file_name.empty()) {
+    dir_.Write(options_.drop_file_name, options_.drop_file_contents);
+  }
+
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) return;
+  int child_in = -1, child_out = -1, door_socket = -1;
+  bool pty = options_.line == Line::kPty || options_.line == Line::kLocal;
+  if (pty) {
+    int master = -1, slave = -1;
+    struct winsize size = {25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    to_door_ = master;
+    from_door_ = master;
+    child_in = child_out = slave;
+  } else if (options_.line == Line::kSocket) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    to_door_ = from_door_ = pair[0];
+    door_socket = pair[1];
+    child_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    child_out = errors[1];
+  } else {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    to_door_ = in[1];
+    from_door_ = out[0];
+    child_in = in[0];
+    child_out = out[1];
+  }
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  if (!options_.faketime.empty()) {
+    env.push_back("LD_PRELOAD=" + FakeTimeLibrary());
+    env.push_back("FAKETIME=" + options_.faketime);
+    env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    env.push_back("FAKETIME_NO_CACHE=1");
+  }
+  for (const std::string& e : options_.env) env.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = ZELVINA_BINARY;
+  std::vector<char*> argv;
+  argv.push_back(binary.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (pty) {
+      setsid();
+      ioctl(child_in, TIOCSCTTY, 0);
+    }
+    dup2(child_in, 0);
+    dup2(child_out, 1);
+    dup2(errors[1], 2);
+    if (door_socket >= 0) dup2(door_socket, kDoorSocketFd);  // clears CLOEXEC
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(dir_.path().c_str()) != 0) _exit(126);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  // The parent keeps only its own ends.
+  close(errors[1]);
+  private_->error_fd = errors[0];
+  if (child_in >= 0) close(child_in);
+  if (child_out >= 0 && child_out != child_in && child_out != errors[1]) {
+    close(child_out);
+  }
+  if (door_socket >= 0) close(door_socket);
+}
+
+Door::~Door() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+  if (to_door_ >= 0) close(to_door_);
+  if (from_door_ >= 0 && from_door_ != to_door_) close(from_door_);
+  if (private_->error_fd >= 0) close(private_->error_fd);
+  delete private_;
+}
+
+void Door::Send(std::string_view bytes) {
+  if (to_door_ >= 0) WriteAllTo(to_door_, bytes);
+}
+
+void Door::Pump(int timeout_ms) {
+  struct pollfd fds[2];
+  int count = 0;
+  int line_index = -1, error_index = -1;
+  if (from_door_ >= 0) {
+    line_index = count;
+    fds[count++] = {from_door_, POLLIN, 0};
+  }
+  if (private_->error_fd >= 0) {
+    error_index = count;
+    fds[count++] = {private_->error_fd, POLLIN, 0};
+  }
+  if (count == 0) {
+    if (timeout_ms > 0) poll(nullptr, 0, timeout_ms > 20 ? 20 : timeout_ms);
+    return;
+  }
+  if (poll(fds, static_cast<nfds_t>(count), timeout_ms) <= 0) return;
+  char buffer[65536];
+  if (line_index >= 0 && fds[line_index].revents) {
+    ssize_t n = read(from_door_, buffer, sizeof buffer);
+    if (n > 0) {
+      std::string_view got(buffer, static_cast<size_t>(n));
+      private_->raw.append(got);
+      if (options_.line == Line::kSocket) {
+        // Telnet commands out, IAC IAC back to one FFh.
+        for (char ch : got) {
+          uint8_t c = static_cast<uint8_t>(ch);
+          int& state = private_->telnet_state;
+          if (state == 0) {
+            if (c == 0xFF) state = 1; else output_.push_back(ch);
+          } else if (state == 1) {
+            if (c == 0xFF) { output_.push_back(ch); state = 0; }
+            else if (c >= 0xFB) state = 2;
+            else if (c == 0xFA) state = 3;
+            else state = 0;
+          } else if (state == 2) {
+            state = 0;
+          } else if (state == 3) {
+            if (c == 0xFF) state = 4;
+          } else {
+            state = c == 0xF0 ? 0 : 3;
+          }
+        }
+      } else {
+        output_.append(got);
+      }
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The door closed its side (or the pseudo-terminal hung up).
+      if (from_door_ != to_door_) close(from_door_);
+      from_door_ = -1;
+    }
+  }
+  if (error_index >= 0 && fds[error_index].revents) {
+    ssize_t n = read(private_->error_fd, buffer, sizeof buffer);
+    if (n > 0) {
+      private_->local_output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      close(private_->error_fd);
+      private_->error_fd = -1;
+    }
+  }
+}
+
+bool Door::Running() {
+  if (exited_ || pid_ <= 0) return false;
+  int status = 0;
+  pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) {
+    exited_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status)
+                                   : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+bool Door::WaitFor(std::string_view text, int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    size_t found = output_.find(text, mark_);
+    if (found != std::string::npos) {
+      mark_ = found + text.size();
+      return true;
+    }
+    int64_t left = end - NowMs();
+    if (left <= 0) return false;
+    if (Running()) {
+      Pump(static_cast<int>(left > 50 ? 50 : left));
+      continue;
+    }
+    // The door ended: read what it wrote before, then look once more.
+    size_t before = output_.size();
+    Pump(10);
+    if (output_.size() == before) {
+      found = output_.find(text, mark_);
+      if (found == std::string::npos) return false;
+      mark_ = found + text.size();
+      return true;
+    }
+  }
+}
+
+std::string Door::Output() const { return output_; }
+
+std::string Door::Pending() const {
+  return mark_ < output_.size() ? output_.substr(mark_) : "";
+}
+
+void Door::Mark() { mark_ = output_.size(); }
+
+int Door::WaitExit(int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  while (Running()) {
+    int64_t left = end - NowMs();
+    if (left <= 0) {
+      kill(pid_, SIGKILL);
+      int status;
+      waitpid(pid_, &status, 0);
+      exited_ = true;
+      exit_code_ = -1;
+      return -1;
+    }
+    Pump(static_cast<int>(left > 20 ? 20 : left));
+  }
+  // Collect what the door wrote before it ended.
+  for (int i = 0; i < 100 && (from_door_ >= 0 || private_->error_fd >= 0); ++i) {
+    size_t before = output_.size() + private_->local_output.size();
+    Pump(10);
+    if (output_.size() + private_->local_output.size() == before) break;
+  }
+  return exit_code_;
+}
+
+void Door::Hangup() {
+  if (options_.line == Line::kSocket && to_door_ >= 0) {
+    shutdown(to_door_, SHUT_RDWR);
+  }
+  if (to_door_ >= 0) close(to_door_);
+  if (from_door_ >= 0 && from_door_ != to_door_) close(from_door_);
+  to_door_ = -1;
+  from_door_ = -1;
+}
+
+void Door::Signal(int signal_number) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal_number);
+}
+
+std::string Door::ScreenRow(int /*row*/) { return ""; }
+
+std::string Door::LocalOutput() {
+  Pump(0);
+  return private_->local_output;
+}
+
+std::string Door::RawOutput() const { return private_->raw; }
+
+// --- Drop files ---
+
+std::string DoorSys(const std::string& alias, const std::string& real_name,
+                    int minutes, bool ansi, int com_port) {
+  std::vector<std::string> lines(36);
+  lines[0] = "COM" + std::to_string(com_port) + ":";
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[3] = "1";
+  lines[4] = "N";
+  lines[5] = "Y";
+  lines[6] = "Y";
+  lines[7] = "Y";
+  lines[8] = "Y";
+  lines[9] = real_name;
+  lines[10] = "Testville";
+  lines[11] = "555-0100";
+  lines[12] = "555-0101";
+  lines[13] = "SECRET";
+  lines[14] = "100";
+  lines[15] = "1";
+  lines[16] = "12/21/26";
+  lines[17] = std::to_string(minutes * 60);
+  lines[18] = std::to_string(minutes);
+  lines[19] = ansi ? "GR" : "NG";
+  lines[20] = "24";
+  lines[21] = "N";
+  lines[22] = "1,2,3";
+  lines[23] = "1";
+  lines[24] = "12/31/99";
+  lines[25] = "1";
+  lines[26] = "Y";
+  lines[27] = "0";
+  lines[28] = "0";
+  lines[29] = "0";
+  lines[30] = "9999";
+  lines[31] = "12/20/26";
+  lines[32] = "C:\\BBS";
+  lines[33] = "C:\\BBS\\FILES";
+  lines[34] = "Sysop";
+  lines[35] = alias;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Door32Sys(int comm_type, int socket, const std::string& alias,
+                      const std::string& real_name, int minutes, bool ansi) {
+  std::string text;
+  for (const std::string& line :
+       {std::to_string(comm_type), std::to_string(socket), std::string("38400"),
+        std::string("Test BBS 1.0"), std::string("7"), real_name, alias,
+        std::string("100"), std::to_string(minutes),
+        std::string(ansi ? "1" : "0"), std::string("1")}) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace e2e
