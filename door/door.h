@@ -1,3 +1,5 @@
+// Tests: see door/test_port.h (a memory port in place of the caller's line,
+// scripted keys in, the exact bytes sent out).
 // The door layer as the game sees it: caller info, start-up and shutdown,
 // pipe-code output, keyboard input and prompts, the visit clock and the
 // supervision hooks. Everything the game shows goes through WritePiped and
