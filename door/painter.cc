@@ -31,6 +31,9 @@ struct Terminal {
 
 Terminal terminal;
 
+// Rows are compared as bytes: a cell is its two bytes and nothing else.
+static_assert(sizeof(ScreenCell) == 2);
+
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // Sets every colour from scratch: reset, then bright or normal foreground,
@@ -140,6 +143,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 std::string PaintDiff(ScreenModel& shown, const ScreenModel& now, bool utf8) {
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
+    if (std::memcmp(shown.cells[row - 1], now.cells[row - 1],
+                    sizeof now.cells[0]) == 0) {
+      continue;  // most rows are unchanged between two paints
+    }
     for (int column = 1; column <= kColumns; ++column) {
       if (!SameCell(shown.cells[row - 1][column - 1],
                     now.cells[row - 1][column - 1])) {
