@@ -1,0 +1,278 @@
+// Sources to installed game data: the TOML tables (targets, riddles,
+// jokes) and the two text files.
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <toml.hpp>
+
+#include "combat/riddle.h"
+#include "combat/target.h"
+#include "tools/cp437_text.h"
+#include "tools/data_files.h"
+
+namespace {
+
+using TomlValue = toml::value;
+
+struct Reader {
+  std::string file;
+  DataError* error;
+
+  bool Fail(int line, const std::string& field, const std::string& message) {
+    *error = {file, line, field, message};
+    return false;
+  }
+};
+
+int LineOf(const TomlValue& v) { return static_cast<int>(v.location().line()); }
+
+// A string value converted to code page 437: at most max_bytes long and on
+// one line.
+bool ConvertText(Reader& r, const TomlValue& v, const std::string& field,
+                 size_t max_bytes, std::string& out) {
+  if (!v.is_string()) return r.Fail(LineOf(v), field, "must be a string");
+  int column = 0;
+  if (!SourceToCp437(v.as_string().str, out, column)) {
+    return r.Fail(LineOf(v), field,
+                  "character " + std::to_string(column) +
+                      " is not in code page 437");
+  }
+  if (out.find_first_of("\r\n") != std::string::npos) {
+    return r.Fail(LineOf(v), field, "must be a single line");
+  }
+  if (out.size() > max_bytes) {
+    return r.Fail(LineOf(v), field,
+                  "is " + std::to_string(out.size()) + " characters, at most " +
+                      std::to_string(max_bytes) + " fit");
+  }
+  return true;
+}
+
+// A required text field of a table.
+bool GetText(Reader& r, const TomlValue& table, const std::string& key,
+             size_t max_bytes, std::string& out) {
+  const auto& t = table.as_table();
+  auto it = t.find(key);
+  if (it == t.end()) return r.Fail(LineOf(table), key, "missing");
+  return ConvertText(r, it->second, key, max_bytes, out);
+}
+
+bool GetInt32(Reader& r, const TomlValue& table, const std::string& key,
+              int64_t min, int32_t& out) {
+  const auto& t = table.as_table();
+  auto it = t.find(key);
+  if (it == t.end()) return r.Fail(LineOf(table), key, "missing");
+  const TomlValue& v = it->second;
+  if (!v.is_integer()) return r.Fail(LineOf(v), key, "must be a whole number");
+  int64_t n = v.as_integer();
+  if (n < min || n > std::numeric_limits<int32_t>::max()) {
+    return r.Fail(LineOf(v), key,
+                  "must be from " + std::to_string(min) + " to " +
+                      std::to_string(std::numeric_limits<int32_t>::max()));
+  }
+  out = static_cast<int32_t>(n);
+  return true;
+}
+
+// Typing mistakes in a key would silently drop a field: refuse unknown keys.
+bool OnlyKeys(Reader& r, const TomlValue& table,
+              std::initializer_list<const char*> keys) {
+  for (const auto& [key, value] : table.as_table()) {
+    bool known = false;
+    for (const char* k : keys) known = known || key == k;
+    if (!known) return r.Fail(LineOf(value), key, "unknown field");
+  }
+  return true;
+}
+
+// The array of tables under key ([[target]], [[riddle]]).
+bool GetTables(Reader& r, const TomlValue& root, const std::string& key,
+               const std::vector<TomlValue>*& out) {
+  if (!OnlyKeys(r, root, {key.c_str()})) return false;
+  const auto& t = root.as_table();
+  auto it = t.find(key);
+  if (it == t.end()) return r.Fail(0, key, "no [[" + key + "]] entries");
+  if (!it->second.is_array()) return r.Fail(LineOf(it->second), key, "must be [[" + key + "]] tables");
+  out = &it->second.as_array();
+  for (const auto& entry : *out) {
+    if (!entry.is_table()) return r.Fail(LineOf(entry), key, "must be [[" + key + "]] tables");
+  }
+  if (out->empty()) return r.Fail(LineOf(it->second), key, "holds no entries");
+  return true;
+}
+
+template <typename Record>
+void AppendRecord(std::string& out, const Record& record) {
+  out.append(reinterpret_cast<const char*>(&record), sizeof(Record));
+}
+
+bool ParseToml(Reader& r, std::string_view source, TomlValue& root) {
+  std::istringstream in{std::string(source)};
+  // toml11 reports syntax faults by exception; this is its only way to.
+  try {
+    root = toml::parse(in, r.file);
+  } catch (const toml::exception& e) {
+    std::string what = e.what();
+    return r.Fail(static_cast<int>(e.location().line()), "", "TOML syntax: " + what);
+  } catch (const std::exception& e) {
+    return r.Fail(0, "", std::string("TOML syntax: ") + e.what());
+  }
+  return true;
+}
+
+bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
+  TomlValue root;
+  if (!ParseToml(r, source, root)) return false;
+  const std::vector<TomlValue>* targets = nullptr;
+  if (!GetTables(r, root, "target", targets)) return false;
+  Target record;
+  std::memset(&record, 0, sizeof record);
+  AppendRecord(out, record);  // record 0 is never drawn
+  for (const auto& t : *targets) {
+    std::memset(&record, 0, sizeof record);
+    std::string name, defeat, victory;
+    if (!OnlyKeys(r, t, {"name", "bytes", "reward_bytes", "defeat_line", "victory_line"}) ||
+        !GetText(r, t, "name", 255, name) ||
+        !GetInt32(r, t, "bytes", 1, record.bytes) ||
+        !GetInt32(r, t, "reward_bytes", 0, record.reward_bytes) ||
+        !GetText(r, t, "defeat_line", 255, defeat) ||
+        !GetText(r, t, "victory_line", 255, victory)) {
+      return false;
+    }
+    if (name.empty()) return r.Fail(LineOf(t.as_table().at("name")), "name", "must not be empty");
+    record.name.Set(name);
+    record.defeat_line.Set(defeat);
+    record.victory_line.Set(victory);
+    AppendRecord(out, record);
+  }
+  return true;
+}
+
+// The answer is typed through a line input that takes only the printable
+// ASCII characters and compares without trimming.
+bool CheckAnswer(Reader& r, const TomlValue& t, const std::string& answer) {
+  int line = LineOf(t.as_table().at("answer"));
+  if (answer.empty()) return r.Fail(line, "answer", "must not be empty");
+  for (unsigned char c : answer) {
+    if (c < 0x20 || c > 0x7E) return r.Fail(line, "answer", "can only hold characters a caller can type (printable ASCII)");
+  }
+  if (answer.front() == ' ' || answer.back() == ' ') {
+    return r.Fail(line, "answer", "must not start or end with a space");
+  }
+  return true;
+}
+
+bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
+  TomlValue root;
+  if (!ParseToml(r, source, root)) return false;
+  const std::vector<TomlValue>* riddles = nullptr;
+  if (!GetTables(r, root, "riddle", riddles)) return false;
+  // The game counts the records in 8 bits: record 0 and 254 riddles.
+  if (riddles->size() > 254) return r.Fail(LineOf((*riddles)[254]), "riddle", "at most 254 riddles fit in riddles.dat");
+  Riddle record;
+  std::memset(&record, 0, sizeof record);
+  AppendRecord(out, record);
+  for (const auto& t : *riddles) {
+    std::memset(&record, 0, sizeof record);
+    if (!OnlyKeys(r, t, {"question", "prompt_line", "answer"})) return false;
+    const auto& table = t.as_table();
+    auto q = table.find("question");
+    if (q == table.end()) return r.Fail(LineOf(t), "question", "missing");
+    if (!q->second.is_array()) return r.Fail(LineOf(q->second), "question", "must be a list of lines");
+    const auto& lines = q->second.as_array();
+    if (lines.empty() || lines.size() > 10) return r.Fail(LineOf(q->second), "question", "must have 1 to 10 lines");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string field = "question line " + std::to_string(i + 1);
+      std::string text;
+      if (!ConvertText(r, lines[i], field, 80, text)) return false;
+      // The game stops at the first line after line 1 shorter than 2.
+      if (i > 0 && text.size() < 2) {
+        return r.Fail(LineOf(lines[i]), field,
+                      "would end the riddle early: lines after the first need 2 or more characters");
+      }
+      record.question[i].Set(text);
+    }
+    std::string prompt, answer;
+    if (!GetText(r, t, "prompt_line", 50, prompt) ||
+        !GetText(r, t, "answer", 50, answer) || !CheckAnswer(r, t, answer)) {
+      return false;
+    }
+    record.prompt_line.Set(prompt);
+    record.answer.Set(answer);
+    AppendRecord(out, record);
+  }
+  return true;
+}
+
+bool CompileLaugh(Reader& r, std::string_view source, std::string& out) {
+  TomlValue root;
+  if (!ParseToml(r, source, root)) return false;
+  if (!OnlyKeys(r, root, {"jokes"})) return false;
+  const auto& t = root.as_table();
+  auto it = t.find("jokes");
+  if (it == t.end()) return r.Fail(0, "jokes", "missing");
+  if (!it->second.is_array()) return r.Fail(LineOf(it->second), "jokes", "must be a list of strings");
+  const auto& jokes = it->second.as_array();
+  if (jokes.empty()) return r.Fail(LineOf(it->second), "jokes", "holds no jokes");
+  std::string body;
+  for (size_t i = 0; i < jokes.size(); ++i) {
+    std::string field = "joke " + std::to_string(i + 1);
+    std::string text;
+    if (!ConvertText(r, jokes[i], field, 255, text)) return false;
+    if (text.empty()) return r.Fail(LineOf(jokes[i]), field, "must not be empty");
+    body += text + "\r\n";
+  }
+  out = std::to_string(jokes.size()) + "\r\n" + body;
+  return true;
+}
+
+// A text file: UTF-8 lines to code page 437 lines ended by CR LF.
+bool CompileText(Reader& r, std::string_view source, size_t max_line, std::string& out) {
+  int line_number = 0;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_number;
+    std::string bytes;
+    int column = 0;
+    if (!SourceToCp437(line, bytes, column)) {
+      return r.Fail(line_number, "", "character " + std::to_string(column) + " is not in code page 437");
+    }
+    if (bytes.size() > max_line) {
+      return r.Fail(line_number, "", "line is " + std::to_string(bytes.size()) +
+                                         " characters, the game reads at most " + std::to_string(max_line));
+    }
+    out += bytes + "\r\n";
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CompileSource(DataFile kind, std::string_view source, const std::string& file_name,
+                   std::string& out, DataError& error) {
+  Reader r{file_name, &error};
+  out.clear();
+  switch (kind.kind) {
+    case DataKind::kLevel: return CompileLevel(r, source, out);
+    case DataKind::kRiddles: return CompileRiddles(r, source, out);
+    case DataKind::kLaugh: return CompileLaugh(r, source, out);
+    case DataKind::kInstructions: {
+      std::string text;
+      if (!CompileText(r, source, std::numeric_limits<size_t>::max(), text)) return false;
+      out = PipeCodesToAnsi(text);
+      return true;
+    }
+    case DataKind::kTextSections: return CompileText(r, source, 255, out);
+    case DataKind::kNone: break;
+  }
+  return r.Fail(0, "", "not a game data source (expected level<n>.toml, riddles.toml, laugh.toml, instruct.txt or zel-scr.<n>.txt)");
+}

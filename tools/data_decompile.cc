@@ -1,0 +1,320 @@
+// Installed game data back to source form, the file names of both, and the
+// colour conversion of the instructions.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "combat/riddle.h"
+#include "combat/target.h"
+#include "tools/cp437_text.h"
+#include "tools/data_files.h"
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "<prefix><n><suffix>" with n a number without leading zeros.
+bool NumberedName(const std::string& name, const std::string& prefix,
+                  const std::string& suffix, int& n) {
+  if (name.size() <= prefix.size() + suffix.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 3 || digits[0] == '0') return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  n = std::stoi(digits);
+  return true;
+}
+
+DataFile Classify(const std::string& path, const char* level_suffix,
+                  const char* riddles, const char* laugh, const char* instruct,
+                  const char* section_suffix) {
+  std::string name = BaseName(path);
+  int n = 0;
+  if (NumberedName(name, "level", level_suffix, n) && n >= 1 && n <= kStealthLevels) {
+    return {DataKind::kLevel, n};
+  }
+  if (name == riddles) return {DataKind::kRiddles, 0};
+  if (name == laugh) return {DataKind::kLaugh, 0};
+  if (name == instruct) return {DataKind::kInstructions, 0};
+  if (NumberedName(name, "zel-scr.", section_suffix, n) && n <= 255) {
+    return {DataKind::kTextSections, n};
+  }
+  return {};
+}
+
+// A TOML basic string: quotes, backslashes and control characters escaped.
+std::string TomlString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char ch : utf8) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
+      out += buffer;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+template <int N>
+std::string FieldText(const PString<N>& field) {
+  return TomlString(Cp437ToSource(field.Get()));
+}
+
+template <typename Record>
+bool SplitRecords(std::string_view bytes, const char* what, std::vector<Record>& out,
+                  std::string& error) {
+  if (bytes.size() % sizeof(Record) != 0) {
+    error = std::string(what) + " is " + std::to_string(bytes.size()) +
+            " bytes, not a whole number of " + std::to_string(sizeof(Record)) +
+            "-byte records: the file is damaged";
+    return false;
+  }
+  size_t count = bytes.size() / sizeof(Record);
+  out.resize(count);
+  if (count > 0) std::memcpy(out.data(), bytes.data(), bytes.size());
+  return true;
+}
+
+bool DecompileLevel(int level, std::string_view bytes, std::string& out, std::string& error) {
+  std::vector<Target> records;
+  if (!SplitRecords(bytes, "the level file", records, error)) return false;
+  size_t targets = records.empty() ? 0 : records.size() - 1;
+  out = "# Targets of stealth level " + std::to_string(level) + " (" + std::to_string(targets) +
+        " targets). Each [[target]] is one file a virus may meet.\n";
+  for (size_t i = 1; i < records.size(); ++i) {
+    const Target& t = records[i];
+    out += "\n[[target]]\n";
+    out += "name = " + FieldText(t.name) + "\n";
+    out += "bytes = " + std::to_string(t.bytes) + "\n";
+    out += "reward_bytes = " + std::to_string(t.reward_bytes) + "\n";
+    out += "defeat_line = " + FieldText(t.defeat_line) + "\n";
+    out += "victory_line = " + FieldText(t.victory_line) + "\n";
+  }
+  return true;
+}
+
+bool DecompileRiddles(std::string_view bytes, std::string& out, std::string& error) {
+  std::vector<Riddle> records;
+  if (!SplitRecords(bytes, "riddles.dat", records, error)) return false;
+  out = "# The riddles asked before a virus may rise a level. Each question has\n"
+        "# 1 to 10 lines of up to 80 characters; the answer is compared without\n"
+        "# regard to letter case.\n";
+  for (size_t i = 1; i < records.size(); ++i) {
+    const Riddle& r = records[i];
+    out += "\n[[riddle]]\nquestion = [\n";
+    // As the game shows it: line 1, then lines up to the first short one.
+    for (int k = 0; k < 10; ++k) {
+      std::string line = r.question[k].Get();
+      if (k > 0 && line.size() < 2) break;
+      out += "  " + TomlString(Cp437ToSource(line)) + ",\n";
+    }
+    out += "]\n";
+    out += "prompt_line = " + FieldText(r.prompt_line) + "\n";
+    out += "answer = " + FieldText(r.answer) + "\n";
+  }
+  return true;
+}
+
+// Splits CR LF (or LF) lines; a last line without an end counts too.
+std::vector<std::string> TextLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string line(bytes.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool DecompileLaugh(std::string_view bytes, std::string& out, std::string& error) {
+  std::vector<std::string> lines = TextLines(bytes);
+  long count = 0;
+  if (lines.empty() || std::sscanf(lines[0].c_str(), "%ld", &count) != 1 || count < 0) {
+    error = "laugh.dat does not start with the number of jokes";
+    return false;
+  }
+  out = "# The jokes a virus hears when it laughs itself back to full size.\n"
+        "# One joke a line, at most 255 characters; pipe codes colour them.\n"
+        "jokes = [\n";
+  for (long i = 1; i <= count && i < static_cast<long>(lines.size()); ++i) {
+    out += "  " + TomlString(Cp437ToSource(lines[i])) + ",\n";
+  }
+  out += "]\n";
+  return true;
+}
+
+std::string TextToSource(std::string_view bytes) {
+  std::string out;
+  for (const std::string& line : TextLines(bytes)) out += Cp437ToSource(line) + "\n";
+  return out;
+}
+
+// The order of the PC's colours in the ANSI colour numbers, both ways.
+const int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsColourCode(std::string_view s, size_t i) {
+  if (i + 2 > s.size()) return false;
+  if (s[i] < '0' || s[i] > '9' || s[i + 1] < '0' || s[i + 1] > '9') return false;
+  return (s[i] - '0') * 10 + (s[i + 1] - '0') <= 23;
+}
+
+}  // namespace
+
+DataFile ClassifySource(const std::string& path) {
+  return Classify(path, ".toml", "riddles.toml", "laugh.toml", "instruct.txt", ".txt");
+}
+
+DataFile ClassifyInstalled(const std::string& path) {
+  return Classify(path, ".dat", "riddles.dat", "laugh.dat", "instruct.doc", "");
+}
+
+std::string SourceName(DataFile file) {
+  switch (file.kind) {
+    case DataKind::kLevel: return "level" + std::to_string(file.number) + ".toml";
+    case DataKind::kRiddles: return "riddles.toml";
+    case DataKind::kLaugh: return "laugh.toml";
+    case DataKind::kInstructions: return "instruct.txt";
+    case DataKind::kTextSections: return "zel-scr." + std::to_string(file.number) + ".txt";
+    case DataKind::kNone: break;
+  }
+  return "";
+}
+
+std::string InstalledName(DataFile file) {
+  switch (file.kind) {
+    case DataKind::kLevel: return LevelFileName(file.number);
+    case DataKind::kRiddles: return "riddles.dat";
+    case DataKind::kLaugh: return "laugh.dat";
+    case DataKind::kInstructions: return "instruct.doc";
+    case DataKind::kTextSections: return "zel-scr." + std::to_string(file.number);
+    case DataKind::kNone: break;
+  }
+  return "";
+}
+
+std::string FormatDataError(const DataError& error) {
+  std::string out = error.file;
+  if (error.line > 0) out += ":" + std::to_string(error.line);
+  out += ": ";
+  if (!error.field.empty()) out += error.field + ": ";
+  return out + error.message;
+}
+
+bool DecompileFile(DataFile kind, std::string_view bytes, std::string& out, std::string& error) {
+  out.clear();
+  switch (kind.kind) {
+    case DataKind::kLevel: return DecompileLevel(kind.number, bytes, out, error);
+    case DataKind::kRiddles: return DecompileRiddles(bytes, out, error);
+    case DataKind::kLaugh: return DecompileLaugh(bytes, out, error);
+    case DataKind::kInstructions: out = TextToSource(AnsiToPipeCodes(bytes)); return true;
+    case DataKind::kTextSections: out = TextToSource(bytes); return true;
+    case DataKind::kNone: break;
+  }
+  error = "not a game data file (expected level<n>.dat, riddles.dat, laugh.dat, instruct.doc or zel-scr.<n>)";
+  return false;
+}
+
+// Every code becomes one SGR sequence that sets the whole colour, so the
+// file looks right from any line on: foreground (bold for 8-15), and the
+// background again when it is not black, since the reset clears it.
+std::string PipeCodesToAnsi(std::string_view s) {
+  std::string out;
+  int background = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '|') {
+      out += s[i];
+      continue;
+    }
+    if (i + 1 < s.size() && s[i + 1] == '|') {
+      out += '|';
+      ++i;
+      continue;
+    }
+    if (!IsColourCode(s, i + 1)) {
+      out += '|';
+      continue;
+    }
+    int code = (s[i + 1] - '0') * 10 + (s[i + 2] - '0');
+    i += 2;
+    if (code >= 16) {
+      background = code - 16;
+      out += "\x1b[4" + std::to_string(kAnsiOfPc[background % 8]) + "m";
+      continue;
+    }
+    out += "\x1b[0;";
+    if (code >= 8) out += "1;";
+    out += "3" + std::to_string(kAnsiOfPc[code % 8]);
+    if (background != 0) out += ";4" + std::to_string(kAnsiOfPc[background % 8]);
+    out += "m";
+  }
+  return out;
+}
+
+std::string AnsiToPipeCodes(std::string_view s) {
+  int pc_of_ansi[8];
+  for (int pc = 0; pc < 8; ++pc) pc_of_ansi[kAnsiOfPc[pc]] = pc;
+  std::string out;
+  int fg = 7, bg = 0;
+  bool bold = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '|') {
+      // A "|" the game would not read as a code start stays single.
+      bool escape = (i + 1 < s.size() && s[i + 1] == '|') || IsColourCode(s, i + 1);
+      out += escape ? "||" : "|";
+      continue;
+    }
+    size_t end = i + 2;
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';')) ++end;
+    }
+    if (s[i] != '\x1b' || end >= s.size() || s[end] != 'm' || s[i + 1] != '[') {
+      out += s[i];
+      continue;
+    }
+    // An SGR sequence: apply its numbers, then say what changed.
+    int old_bg = bg;
+    bool sets_fg = false, sets_bg = false, resets = false;
+    std::string params(s.substr(i + 2, end - i - 2));
+    size_t p = 0;
+    do {
+      size_t semi = params.find(';', p);
+      std::string number = params.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+      int n = number.empty() ? 0 : std::atoi(number.c_str());
+      if (n == 0) { fg = 7; bg = 0; bold = false; resets = sets_fg = true; }
+      else if (n == 1) { bold = true; sets_fg = true; }
+      else if (n == 22) { bold = false; sets_fg = true; }
+      else if (n >= 30 && n <= 37) { fg = pc_of_ansi[n - 30]; sets_fg = true; }
+      else if (n >= 40 && n <= 47) { bg = pc_of_ansi[n - 40]; sets_bg = true; }
+      p = semi == std::string::npos ? params.size() + 1 : semi + 1;
+    } while (p <= params.size());
+    char code[16];
+    if (sets_fg) {
+      std::snprintf(code, sizeof code, "%02d", fg + (bold ? 8 : 0));
+      out += std::string("|") + code;
+    }
+    if ((sets_bg && !resets) || bg != old_bg) {
+      std::snprintf(code, sizeof code, "%02d", bg + 16);
+      out += std::string("|") + code;
+    }
+    i = end;
+  }
+  return out;
+}

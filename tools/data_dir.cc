@@ -1,0 +1,150 @@
+#include "tools/data_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "combat/target.h"
+#include "platform/files.h"
+#include "tools/data_files.h"
+
+namespace {
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+// The directory's files of one naming scheme, by installed name.
+template <typename Classifier>
+std::map<std::string, std::string> FilesOf(const std::string& dir, Classifier classify) {
+  std::map<std::string, std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::string name = entry.path().filename().string();
+    DataFile kind = classify(name);
+    if (kind.kind != DataKind::kNone) found[InstalledName(kind)] = name;
+  }
+  return found;
+}
+
+std::string WriteError(const std::string& path, int error_number) {
+  return path + ": cannot write: " + std::strerror(error_number);
+}
+
+}  // namespace
+
+std::vector<std::string> RequiredGameData() {
+  std::vector<std::string> names;
+  for (int level = 1; level <= kStealthLevels; ++level) names.push_back(LevelFileName(level));
+  for (const char* name : {"riddles.dat", "laugh.dat", "instruct.doc", "zel-scr.1"}) names.push_back(name);
+  return names;
+}
+
+bool CompileDirectory(const std::string& source_dir, const std::string& out_dir,
+                      std::vector<std::string>& messages) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(source_dir, ec)) {
+    messages.push_back(source_dir + ": not a directory");
+    return false;
+  }
+  std::map<std::string, std::string> sources = FilesOf(source_dir, ClassifySource);
+  for (const std::string& needed : RequiredGameData()) {
+    if (!sources.count(needed)) {
+      messages.push_back(Join(source_dir, SourceName(ClassifyInstalled(needed))) +
+                         ": missing (the game needs " + needed + ")");
+    }
+  }
+  std::map<std::string, std::string> compiled;
+  for (const auto& [installed, source_name] : sources) {
+    std::string path = Join(source_dir, source_name);
+    std::string text, bytes;
+    if (!ReadWholeFile(path, text)) {
+      messages.push_back(path + ": cannot read: " + std::strerror(errno));
+      continue;
+    }
+    DataError error;
+    if (!CompileSource(ClassifySource(source_name), text, path, bytes, error)) {
+      messages.push_back(FormatDataError(error));
+      continue;
+    }
+    compiled[installed] = bytes;
+  }
+  if (!messages.empty()) return false;
+  std::filesystem::create_directories(out_dir, ec);
+  for (const auto& [installed, bytes] : compiled) {
+    std::string path = Join(out_dir, installed);
+    if (int e = ReplaceFile(path, bytes)) {
+      messages.push_back(WriteError(path, e));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CompileOneFile(const std::string& source_path, const std::string& out_path,
+                    std::string& message) {
+  DataFile kind = ClassifySource(source_path);
+  std::string text, bytes;
+  if (!ReadWholeFile(source_path, text)) {
+    message = source_path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  DataError error;
+  if (!CompileSource(kind, text, source_path, bytes, error)) {
+    message = FormatDataError(error);
+    return false;
+  }
+  if (int e = ReplaceFile(out_path, bytes)) {
+    message = WriteError(out_path, e);
+    return false;
+  }
+  return true;
+}
+
+bool DecompileOneFile(const std::string& installed_path, std::string& source,
+                      std::string& message) {
+  std::string bytes, error;
+  if (!ReadWholeFile(installed_path, bytes)) {
+    message = installed_path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  if (!DecompileFile(ClassifyInstalled(installed_path), bytes, source, error)) {
+    message = installed_path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool DecompileDirectory(const std::string& game_dir, const std::string& source_dir,
+                        bool overwrite, std::vector<std::string>& messages) {
+  std::map<std::string, std::string> installed = FilesOf(game_dir, ClassifyInstalled);
+  if (installed.empty()) {
+    messages.push_back(game_dir + ": holds no game data files");
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(source_dir, ec);
+  bool ok = true;
+  for (const auto& [name, file_name] : installed) {
+    std::string out_path = Join(source_dir, SourceName(ClassifyInstalled(name)));
+    if (!overwrite && FileSize(out_path) >= 0) {
+      messages.push_back(out_path + ": exists, kept (use -f to replace it)");
+      ok = false;
+      continue;
+    }
+    std::string source, message;
+    if (!DecompileOneFile(Join(game_dir, file_name), source, message)) {
+      messages.push_back(message);
+      ok = false;
+      continue;
+    }
+    if (int e = ReplaceFile(out_path, source)) {
+      messages.push_back(WriteError(out_path, e));
+      ok = false;
+    }
+  }
+  return ok;
+}

@@ -1,0 +1,49 @@
+// The game's data files and their editable sources. The sources are TOML
+// (targets, riddles, jokes) and plain text (instructions, text sections),
+// written in UTF-8; the installed files are the game's code page 437
+// formats. Compiling checks every field and names the file, line and field
+// of the first fault; decompiling turns an installed file back into a
+// source that compiles to the same game data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class DataKind { kNone, kLevel, kRiddles, kLaugh, kInstructions, kTextSections };
+
+struct DataFile {
+  DataKind kind = DataKind::kNone;
+  int number = 0;  // the level, or the number of a zel-scr file
+};
+
+// What a file is, from its name (any directory part is ignored).
+// Sources: level<n>.toml, riddles.toml, laugh.toml, instruct.txt,
+// zel-scr.<n>.txt. Installed: level<n>.dat, riddles.dat, laugh.dat,
+// instruct.doc, zel-scr.<n>.
+DataFile ClassifySource(const std::string& path);
+DataFile ClassifyInstalled(const std::string& path);
+std::string SourceName(DataFile file);
+std::string InstalledName(DataFile file);
+
+struct DataError {
+  std::string file;
+  int line = 0;       // 0 when the fault is not on one line
+  std::string field;  // empty when no single field is at fault
+  std::string message;
+};
+// "file:line: field: message", leaving out the parts that are not known.
+std::string FormatDataError(const DataError& error);
+
+// Source text to installed bytes. file_name is used in the error only.
+bool CompileSource(DataFile kind, std::string_view source,
+                   const std::string& file_name, std::string& out,
+                   DataError& error);
+
+// Installed bytes to source text.
+bool DecompileFile(DataFile kind, std::string_view bytes, std::string& out,
+                   std::string& error);
+
+// The texts: pipe codes to ANSI colour sequences (instruct.doc) and back.
+// In the source "||" stands for one "|" that must not start a code.
+std::string PipeCodesToAnsi(std::string_view cp437);
+std::string AnsiToPipeCodes(std::string_view cp437);

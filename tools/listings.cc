@@ -1,0 +1,82 @@
+#include "tools/listings.h"
+
+#include <cstring>
+#include <string>
+
+#include "community/mail.h"
+#include "records/player.h"
+#include "tools/cp437_text.h"
+
+namespace {
+
+std::string Num(long long n) { return std::to_string(n); }
+std::string YesNo(uint8_t flag) { return flag ? "yes" : "no"; }
+
+template <int N>
+std::string Text(const PString<N>& field) { return Cp437ToSource(field.Get()); }
+
+// A damaged file may end in part of a record; say so rather than guess.
+std::string TailNote(size_t size, size_t record) {
+  if (size % record == 0) return "";
+  return "(the file ends with " + Num(static_cast<long long>(size % record)) +
+         " bytes that are not a whole record: it is damaged)\n";
+}
+
+std::string PlayerBlock(int slot, const Player& p) {
+  std::string gender = p.gender >= 0x20 && p.gender < 0x7F ? std::string(1, p.gender) : "?";
+  std::string out = "Slot " + Num(slot) + (p.slot_free ? "  free" : "  in use") + "\n";
+  out += "  handle " + Text(p.handle) + "\n";
+  out += "  virus  " + Text(p.virus_name) + "\n";
+  out += "  gender " + gender + "  stealth level " + Num(p.stealth_level) + "  size " +
+         Num(p.size) + " of " + Num(p.max_size) + "  files infected " + Num(p.files_infected) + "\n";
+  out += "  pods " + Num(p.pods) + "  attacks left " + Num(p.attacks_left) + "  battles left " +
+         Num(p.battles_left) + "  charm " + Num(p.charm) + "  mutation " + Num(p.mutation) +
+         "  children " + Num(p.children) + "  team " + Num(p.team) + "\n";
+  char date[32];
+  std::snprintf(date, sizeof date, "%04u-%02u-%02u", p.last_year, p.last_month, p.last_day);
+  out += "  dead " + YesNo(p.dead) + "  flirted today " + YesNo(p.flirted_today) +
+         "  riddle failed today " + YesNo(p.riddle_today) + "  last saved " +
+         (p.last_month == 0 ? std::string("never") : std::string(date)) + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string ListScores(std::string_view bytes, bool all) {
+  size_t records = bytes.size() / sizeof(Player);
+  std::string out;
+  int shown = 0;
+  for (size_t slot = 1; slot < records; ++slot) {
+    Player p;
+    std::memcpy(&p, bytes.data() + slot * sizeof(Player), sizeof p);
+    if (p.slot_free && !all) continue;
+    out += PlayerBlock(static_cast<int>(slot), p);
+    ++shown;
+  }
+  std::string head = "scores.dat: " + Num(records > 0 ? static_cast<long long>(records - 1) : 0) +
+                     " slots, " + Num(shown) + (all ? " listed\n" : " in use\n");
+  return head + TailNote(bytes.size(), sizeof(Player)) + out;
+}
+
+std::string ListMail(std::string_view bytes, bool all) {
+  size_t records = bytes.size() / sizeof(MailRecord);
+  std::string out;
+  int shown = 0;
+  for (size_t slot = 0; slot < records; ++slot) {
+    MailRecord m;
+    std::memcpy(&m, bytes.data() + slot * sizeof(MailRecord), sizeof m);
+    if (m.read_flag && !all) continue;
+    out += "Message " + Num(static_cast<long long>(slot)) + (m.read_flag ? "  read (free slot)" : "  unread") + "\n";
+    out += "  to    " + Text(m.recipient) + "\n";
+    out += "  from  " + Text(m.sender) + "\n";
+    out += "  topic " + Text(m.topic) + "\n";
+    for (const auto& line : m.text_lines) {
+      if (line.Get().empty()) break;  // the first empty line ends the text
+      out += "  | " + Text(line) + "\n";
+    }
+    ++shown;
+  }
+  std::string head = "mail.dat: " + Num(static_cast<long long>(records)) + " slots, " + Num(shown) +
+                     (all ? " listed\n" : " unread\n");
+  return head + TailNote(bytes.size(), sizeof(MailRecord)) + out;
+}

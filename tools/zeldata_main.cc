@@ -1,0 +1,97 @@
+// zeldata: the sysop's tool for the game's data files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tools/data_dir.h"
+#include "tools/listings.h"
+
+namespace {
+
+void Usage() {
+  std::fputs(
+      "Usage:\n"
+      "  zeldata compile SOURCE-DIR GAME-DIR   compile every source into a game directory\n"
+      "  zeldata compile SOURCE-FILE OUT-FILE  compile one source (level3.toml, riddles.toml,\n"
+      "                                        laugh.toml, instruct.txt, zel-scr.1.txt)\n"
+      "  zeldata decompile [-f] GAME-DIR SOURCE-DIR\n"
+      "                                        turn an installation's data back into sources\n"
+      "  zeldata decompile GAME-FILE [OUT-FILE] one file back to source (to standard output)\n"
+      "  zeldata scores [-a] [scores.dat]      list the players (-a: free slots too)\n"
+      "  zeldata mail [-a] [mail.dat]          list the waiting mail (-a: read messages too)\n",
+      stderr);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+int Report(const std::vector<std::string>& messages, bool ok) {
+  for (const std::string& m : messages) std::fprintf(stderr, "zeldata: %s\n", m.c_str());
+  return ok ? 0 : 1;
+}
+
+int Compile(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage(), 2;
+  std::vector<std::string> messages;
+  if (IsDirectory(args[0])) return Report(messages, CompileDirectory(args[0], args[1], messages));
+  std::string message;
+  bool ok = CompileOneFile(args[0], args[1], message);
+  if (!ok) messages.push_back(message);
+  return Report(messages, ok);
+}
+
+int Decompile(std::vector<std::string> args) {
+  bool force = !args.empty() && args[0] == "-f";
+  if (force) args.erase(args.begin());
+  if (args.empty() || args.size() > 2) return Usage(), 2;
+  std::vector<std::string> messages;
+  if (IsDirectory(args[0])) {
+    if (args.size() != 2) return Usage(), 2;
+    return Report(messages, DecompileDirectory(args[0], args[1], force, messages));
+  }
+  std::string source, message;
+  if (!DecompileOneFile(args[0], source, message)) return Report({message}, false);
+  if (args.size() == 1) {
+    std::fwrite(source.data(), 1, source.size(), stdout);
+    return 0;
+  }
+  if (int e = ReplaceFile(args[1], source)) {
+    return Report({args[1] + ": cannot write: " + std::strerror(e)}, false);
+  }
+  return 0;
+}
+
+int List(std::vector<std::string> args, const char* default_name,
+         std::string (*list)(std::string_view, bool)) {
+  bool all = !args.empty() && args[0] == "-a";
+  if (all) args.erase(args.begin());
+  if (args.size() > 1) return Usage(), 2;
+  std::string path = args.empty() ? default_name : args[0];
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    return Report({path + ": cannot read: " + std::strerror(errno)}, false);
+  }
+  std::string text = list(bytes, all);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(), 2;
+  std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "compile") return Compile(args);
+  if (command == "decompile") return Decompile(args);
+  if (command == "scores") return List(args, "scores.dat", ListScores);
+  if (command == "mail") return List(args, "mail.dat", ListMail);
+  Usage();
+  return 2;
+}
