@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "door/door.h"
+#include "door/test_port.h"
+#include "records/player.h"
 #include "platform/files.h"
 #include "shell/game.h"
 
@@ -162,6 +164,181 @@ TEST_F(NewsFiles, UnreadableTodayLeavesBothFilesAlone) {
   NewsDayRollover();
   EXPECT_TRUE(std::filesystem::is_directory(kNewsFile));
   EXPECT_EQ(Read(kOldNewsFile), "old\r\n");
+}
+
+// What the caller reads: ANSI sequences and control bytes removed but for
+// the line feeds.
+std::string Screen(const std::string& sent) {
+  std::string out;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\x1B' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E)) ++i;
+    } else if (sent[i] == '\n' || static_cast<unsigned char>(sent[i]) >= 0x20) {
+      out += sent[i];
+    }
+  }
+  return out;
+}
+
+class NewsScreens : public NewsFiles {
+ protected:
+  void SetUp() override {
+    NewsFiles::SetUp();
+    InstallPortForTest(&port_);
+  }
+  void TearDown() override {
+    UninstallPortForTest();
+    NewsFiles::TearDown();
+  }
+  // A news file whose first line is "hidden" and then "line 1".."line n".
+  static void WriteNumberedNews(const std::string& name, int n) {
+    std::string bytes = "hidden\r\n";
+    for (int i = 1; i <= n; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    ASSERT_EQ(ReplaceFile(name, bytes), 0);
+  }
+  // The numbers of the lines shown before each page pause, and in all.
+  struct Listing {
+    std::vector<int> pauses_after;
+    int last_line = 0;
+  };
+  // Lists the file; each page pause is answered with a space.
+  Listing ListAndCount(const std::string& name) {
+    port_.on_idle = [](MemoryPort& port) { port.input += ' '; };
+    ListNewsFile(name);
+    Listing listing;
+    for (const std::string& line : SplitTextLines(Screen(port_.Sent()))) {
+      if (line.rfind("line ", 0) == 0) listing.last_line = std::stoi(line.substr(5));
+      if (line.find("[Press Any Key]") != std::string::npos)
+        listing.pauses_after.push_back(listing.last_line);
+    }
+    return listing;
+  }
+  // Keys the caller types only once the door waits for them (keys typed
+  // ahead would be taken by the listing's stop-and-pause check).
+  void TypeWhenAsked(const std::string& keys) {
+    typed_later = keys;
+    port_.on_idle = [](MemoryPort& port) {
+      if (typed_later.empty()) {
+        ADD_FAILURE() << "the door asks for more keys";
+        port.input += '\r';
+        return;
+      }
+      port.input += typed_later[0];
+      typed_later.erase(0, 1);
+    };
+  }
+  void FreshPort() {
+    port_ = MemoryPort();
+    InstallPortForTest(&port_);
+  }
+  static inline std::string typed_later;
+  MemoryPort port_;
+};
+
+TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
+  WriteNumberedNews(kNewsFile, 50);
+  Listing listing = ListAndCount(kNewsFile);
+  EXPECT_EQ(listing.pauses_after, (std::vector<int>{21, 43}));
+  EXPECT_EQ(listing.last_line, 50);
+  EXPECT_EQ(Screen(port_.Sent()).find("hidden"), std::string::npos);
+  EXPECT_EQ(line_count, 0);
+  EXPECT_EQ(port_.Sent()[0], '\f');  // the listing starts on a clear screen
+}
+
+TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
+  // The key is typed ahead and taken after the first line.
+  struct Case {
+    std::string key;
+    std::vector<int> pauses_after;
+    int last_line;
+  } cases[] = {
+      {"S", {}, 1},  // stops after the line being shown
+      {"s", {}, 1},
+      {"P", {1, 23}, 30},  // a pause at once, the next one 22 lines later
+      {"p", {1, 23}, 30},
+      {"x", {21}, 30},  // other keys are taken and ignored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteNumberedNews(kNewsFile, 30);
+    FreshPort();
+    port_.input = c.key;
+    Listing listing = ListAndCount(kNewsFile);
+    EXPECT_EQ(listing.pauses_after, c.pauses_after);
+    EXPECT_EQ(listing.last_line, c.last_line);
+  }
+}
+
+TEST_F(NewsScreens, ShortAndMissingFilesListOneEmptyLine) {
+  for (const char* bytes : {"", "only the first line\r\n"}) {
+    ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
+    FreshPort();
+    ListNewsFile(kNewsFile);
+    EXPECT_EQ(Screen(port_.Sent()), "\n") << bytes;
+  }
+  FreshPort();
+  ListNewsFile("missing.nws");
+  EXPECT_EQ(Screen(port_.Sent()), "\n");
+}
+
+TEST_F(NewsScreens, NewsPromptAnswers) {
+  struct Case {
+    std::string keys;
+    bool old_news;
+    std::string shown;      // expected on the screen after the prompt
+    std::string not_shown;
+  } cases[] = {
+      {"\r", true, "News: CContinue\n", "old story"},
+      {"zc", true, "News: CContinue\n", "old story"},
+      {"C", true, "News: CContinue\n", "old story"},
+      {"y ", true, "News: CYesterday\n", "Sorry"},
+      {"Y ", false, "Sorry, No old news available at this time.\n[Press Any Key]", "hidden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(kOldNewsFile);
+    if (c.old_news) ASSERT_EQ(ReplaceFile(kOldNewsFile, "hidden\r\nold story\r\n"), 0);
+    WriteNumberedNews(kNewsFile, 2);
+    FreshPort();
+    TypeWhenAsked(c.keys);
+    NewsPrompt();
+    EXPECT_EQ(typed_later, "");  // every key scripted was used
+    std::string screen = Screen(port_.Sent());
+    EXPECT_NE(screen.find("line 2\n(C)ontinue Game or View (Y)esterday's News: C"),
+              std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(c.not_shown), std::string::npos) << screen;
+    if (c.keys == "y ") EXPECT_NE(screen.find("old story\n[Press Any Key]"), std::string::npos);
+    EXPECT_EQ(TestDelayTotalMs(), 1000);
+  }
+}
+
+TEST_F(NewsScreens, AnnouncementsNeedTwoCharactersAndKeepPipeCodes) {
+  player = BlankPlayer();
+  player.virus_name.Set("|10Glop");
+  struct Case {
+    std::string typed;
+    std::string stored;  // the whole news file afterwards
+  } cases[] = {
+      {"", ""},
+      {"x", ""},
+      {"hi", "|05|10Glop |13says|10:|07\r\nhi\r\n\r\n"},
+      {"|12red \xAE news \xAF", "|05|10Glop |13says|10:|07\r\n|12red \xAE news \xAF\r\n\r\n"},
+      // Stops at 75 characters; 183 is not taken.
+      {std::string(80, 'a'), "|05|10Glop |13says|10:|07\r\n" + std::string(75, 'a') + "\r\n\r\n"},
+      {"a\xB7" "b", "|05|10Glop |13says|10:|07\r\nab\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove(kNewsFile);
+    port_.input = c.typed + "\r";
+    port_.input_pos = 0;
+    MakeAnnouncement();
+    EXPECT_EQ(Read(kNewsFile), c.stored);
+  }
+  EXPECT_NE(Screen(port_.Sent()).find("You have one line to put in the daily news for others to read."),
+            std::string::npos);
 }
 
 }  // namespace
