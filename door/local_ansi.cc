@@ -2,6 +2,7 @@
 // the sysop's screen model, carrying out the subset of ANSI sequences the
 // game and its screens use (colour, cursor moves, clearing) and swallowing
 // the rest. It is fed every byte sent, so it keeps fixed state only.
+#include <algorithm>
 #include <cstring>
 
 #include "door/local_console.h"
@@ -100,7 +101,8 @@ void CarryOut() {
       if (p[1] == 2) ConsoleClearWindow();
       break;
     case 'K':
-      for (int column = screen.cursor_column; column <= 80; ++column) {
+      if (screen.cursor_row < 1 || screen.cursor_row > 25) break;
+      for (int column = std::max(screen.cursor_column, 1); column <= 80; ++column) {
         screen.cells[screen.cursor_row - 1][column - 1] = {' ', screen.attribute};
       }
       break;

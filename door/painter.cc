@@ -214,8 +214,11 @@ void ConsolePaint() {
 void ConsoleDetachTerminal() {
   if (terminal.fd < 0) return;
   ConsolePaint();
-  // Default colours, the cursor shown, the shell's prompt below the screen.
-  WriteAll(terminal.fd, "\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
+  // Default colours and the cursor shown. The cursor stays where the model
+  // has it: the door puts it on a fresh line below what should stay
+  // visible (the last screen at the end, the shell's note before a shell),
+  // so that is where the shell's prompt appears.
+  WriteAll(terminal.fd, "\x1b[0m\x1b[?25h");
   terminal.fd = -1;
   terminal.fresh = true;
 }

@@ -130,8 +130,10 @@ TEST(Painter, TerminalWrapperPaintsFullThenChangesThenNothing) {
   ConsolePutText(1, 1, "Hi", 0x07);
   ConsolePaint();
   EXPECT_EQ(ReadAll(fds[0]), "Hi\x1b[H");
+  // Detaching paints what is left, then gives the terminal back.
+  ConsoleGotoXY(1, 2);
   ConsoleDetachTerminal();
-  EXPECT_EQ(ReadAll(fds[0]), "\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
+  EXPECT_EQ(ReadAll(fds[0]), "\x1b[2H\x1b[0m\x1b[?25h");
   ConsolePaint();  // detached: nothing goes anywhere
   EXPECT_EQ(ReadAll(fds[0]), "");
   // A new attach starts with a full paint again.
