@@ -211,4 +211,10 @@ bool EnterAsKnownVirus(Door& door) {
                    {"Do you want to become a virus? "});
 }
 
+bool QuitFromMainMenu(Door& door) {
+  door.Send("Q");
+  if (!PlayUntil(door, "ZzZzZzZz", {{"[Press Any Key]", " "}})) return false;
+  return door.WaitExit(10000) == 0;
+}
+
 }  // namespace e2e

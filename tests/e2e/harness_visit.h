@@ -60,4 +60,8 @@ bool EnterAsNewVirus(Door& door, const std::string& name, char gender = 'M');
 // the main menu prompt; false when the game offers to create a virus.
 bool EnterAsKnownVirus(Door& door);
 
+// From the main menu prompt: Q, the top list's key pause and the farewell,
+// up to the program's end; true when it ends with exit code 0.
+bool QuitFromMainMenu(Door& door);
+
 }  // namespace e2e

@@ -1,0 +1,189 @@
+// Whole visits through the real binary: creation, the stored record, login
+// by handle, mail between two visits, and the daily maintenance on a moved
+// clock.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+DoorOptions Caller(const std::string& alias, const std::string& faketime = "") {
+  DoorOptions options;
+  options.alias = alias;
+  options.faketime = faketime;
+  return options;
+}
+
+TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
+  GameDir dir;
+  dir.InstallShippedData();
+  {
+    Door door(dir, Caller("Gooey Caller", "@2026-12-22 10:00:00"));
+    ASSERT_TRUE(EnterAsNewVirus(door, "|10Sl|02ime", 'F')) << VisibleText(door.Output());
+    ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
+  }
+  std::string bytes = dir.Read("scores.dat");
+  ASSERT_EQ(bytes.size(), 101u * 815u);
+  std::vector<Player> players = ReadPlayers(dir);
+  const Player& p = players[1];
+  EXPECT_EQ(p.handle.Get(), "GOOEY CALLER");
+  EXPECT_EQ(p.virus_name.Get(), "|10Sl|02ime");
+  EXPECT_EQ(p.gender, 'F');
+  EXPECT_EQ(p.slot_free, 0);
+  for (int slot = 2; slot <= 100; ++slot) EXPECT_EQ(players[slot].slot_free, 1) << slot;
+  // The stored fields at their offsets in the file.
+  const unsigned char* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 815;
+  struct Byte {
+    int offset, value;
+  };
+  const Byte expected[] = {{0, 12},  {1, 'G'},   {256, 11}, {768, 'F'}, {771, 1},  {777, 64},
+                           {778, 0}, {789, 22},  {791, 12}, {793, 2026 & 0xFF},
+                           {794, 2026 >> 8}, {797, 0}, {798, 0}, {800, 64}, {810, 1},
+                           {813, 15}, {814, 1}};
+  for (const Byte& b : expected) EXPECT_EQ(r[b.offset], b.value) << "offset " << b.offset;
+  EXPECT_NE(dir.Read("zelvina.nws").find("|13|10Sl|02ime|16|05 crawled out of the pond today|08!"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("mail.dat").find("quillon"), std::string::npos);
+}
+
+TEST(VisitRecords, DecliningStoresNothing) {
+  GameDir dir;
+  dir.InstallShippedData();
+  Door door(dir);
+  ASSERT_TRUE(PlayUntil(door, "Do you want to become a virus? ", EntryAnswers()));
+  door.Send("N");
+  ASSERT_TRUE(WaitForVisible(door, "did not want to play with you either!!!"));
+  EXPECT_EQ(door.WaitExit(), 0);
+  for (const Player& p : ReadPlayers(dir)) EXPECT_EQ(p.slot_free, 1);
+  EXPECT_EQ(dir.Read("mail.dat").find("Welcome!"), std::string::npos);
+}
+
+TEST(VisitRecords, KnownCallerIsFoundWhateverTheLetterCase) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WritePlayers(dir, {{4, KnownPlayer("Mixed Case", "Oozer")}});
+  WriteMaintStamp(dir);
+  Door door(dir, Caller("mIXED cASE"));
+  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+  door.Send("V");
+  EXPECT_TRUE(WaitForVisible(door, "Virus Name: Oozer"));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kMainMenuPrompt));
+  ASSERT_TRUE(QuitFromMainMenu(door));
+  std::vector<Player> players = ReadPlayers(dir);
+  int count = 0;
+  for (const Player& p : players) count += p.slot_free == 0;
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(players[1].handle.Get(), "MIXED CASE");
+}
+
+TEST(VisitRecords, MailSentInOneVisitIsReadAndAnsweredInTheNext) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WritePlayers(dir, {{1, KnownPlayer("Alice", "Alicia")}, {2, KnownPlayer("Bob", "Bobby")}});
+  WriteMaintStamp(dir);
+  {
+    Door door(dir, Caller("Alice"));
+    ASSERT_TRUE(EnterAsKnownVirus(door));
+    door.Send("W");
+    ASSERT_TRUE(WaitForVisible(door, "Send mail to whom? "));
+    door.Send("bObBy\r");
+    ASSERT_TRUE(WaitForVisible(door, "Message Topic: "));
+    door.Send("Pond party\r");
+    ASSERT_TRUE(WaitForVisible(door, "You have 15 lines."));
+    door.Send("Come to the pond tonight\r\r");
+    ASSERT_TRUE(WaitForVisible(door, "Mail sent!")) << VisibleText(door.Output());
+    door.Send(" ");
+    ASSERT_TRUE(WaitForVisible(door, kMainMenuPrompt));
+    ASSERT_TRUE(QuitFromMainMenu(door));
+  }
+  {
+    Door door(dir, Caller("Bob"));
+    std::vector<Answer> answers = EntryAnswers();
+    answers.erase(answers.begin() + 2);  // the mail gets an answer here
+    ASSERT_TRUE(PlayUntil(door, "Come to the pond tonight", answers)) << VisibleText(door.Output());
+    ASSERT_TRUE(WaitForVisible(door, "End of message command: "));
+    door.Send("R");
+    ASSERT_TRUE(WaitForVisible(door, "Quote Previous Message? "));
+    door.Send("Y");
+    door.Send("Wouldn't miss it\r\r");
+    ASSERT_TRUE(WaitForVisible(door, "Mail sent!")) << VisibleText(door.Output());
+    ASSERT_TRUE(EnterAsKnownVirus(door));
+    ASSERT_TRUE(QuitFromMainMenu(door));
+  }
+  {
+    Door door(dir, Caller("Alice"));
+    std::vector<Answer> answers = EntryAnswers();
+    answers.erase(answers.begin() + 2);
+    ASSERT_TRUE(PlayUntil(door, "Wouldn't miss it", answers)) << VisibleText(door.Output());
+    std::string screen = VisibleText(door.Output());
+    EXPECT_NE(screen.find("> Come to the pond tonight"), std::string::npos);
+    EXPECT_NE(screen.find("BOBBY"), std::string::npos);
+    door.Send("N");
+    ASSERT_TRUE(EnterAsKnownVirus(door));
+    ASSERT_TRUE(QuitFromMainMenu(door));
+  }
+}
+
+// The deletion rule across a month: a player last saved on the 31st of
+// November stays through the 13th of December and goes on the 14th; a
+// player saved on the 1st stays through the 15th and goes on the 16th.
+TEST(VisitRecords, FirstVisitOfANewDayRunsMaintenance) {
+  struct Case {
+    const char* faketime;
+    const char* stamp;
+    const char* heading;
+    bool late_november_kept, first_of_month_kept;
+  };
+  const Case cases[] = {
+      {"@2026-12-13 09:00:00", "30\r\n11\r\n", "Running Daily Maintenance....", true, true},
+      {"@2026-12-14 09:00:00", "13\r\n12\r\n", "Running Maintenance....", false, true},
+      {"@2026-12-15 09:00:00", "14\r\n12\r\n", "Running Maintenance....", false, true},
+      {"@2026-12-16 09:00:00", "15\r\n12\r\n", "Running Maintenance....", false, false},
+  };
+  for (const Case& c : cases) {
+    GameDir dir;
+    dir.InstallShippedData();
+    Player late = KnownPlayer("Late", "Novembrist", 'M', 30, 11, 2026);
+    late.dead = 1;
+    Player early = KnownPlayer("Early", "Firstling", 'F', 1, 12, 2026);
+    early.stealth_level = 3;
+    early.battles_left = 0;
+    WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty", 'M', 1, 12, 2026)}, {2, late}, {3, early}});
+    dir.Write("maint.dat", c.stamp);
+    Door door(dir, Caller("Host", c.faketime));
+    ASSERT_TRUE(PlayUntil(door, c.heading, {{"[Press Any Key]", " "}}, {"Choice: <"}))
+        << c.faketime << VisibleText(door.Output());
+    ASSERT_TRUE(WaitForVisible(door, "Firstling returned from the dead.")) << c.faketime;
+    std::string whole = VisibleText(door.Output());
+    EXPECT_EQ(whole.find("Novembrist deleted.") == std::string::npos, c.late_november_kept)
+        << c.faketime;
+    EXPECT_EQ(whole.find("Firstling deleted.") == std::string::npos, c.first_of_month_kept)
+        << c.faketime;
+    EXPECT_NE(whole.find("Novembrist returned from the dead."), std::string::npos);
+    // The host, saved on the 1st like Firstling, logs in, or is offered a
+    // new virus when it was deleted.
+    std::vector<Answer> answers = EntryAnswers();
+    answers.push_back({"Do you want to become a virus? ", "N"});
+    EXPECT_TRUE(PlayUntil(door, kMainMenuPrompt, answers, {"either!!!"}) == c.first_of_month_kept)
+        << c.faketime;
+    door.Signal(9);  // a hang-up: nothing more is stored
+    door.WaitExit();
+    std::vector<Player> players = ReadPlayers(dir);
+    EXPECT_EQ(players[2].slot_free == 0, c.late_november_kept) << c.faketime;
+    EXPECT_EQ(players[3].slot_free == 0, c.first_of_month_kept) << c.faketime;
+    EXPECT_EQ(players[2].dead, 0);
+    EXPECT_EQ(players[3].battles_left, 15);
+    EXPECT_EQ(players[3].attacks_left, 3);
+    std::string day = std::string(c.faketime).substr(9, 2);
+    if (day[0] == '0') day = day.substr(1);
+    EXPECT_EQ(dir.Read("maint.dat"), day + "\r\n12\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace e2e
