@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "community/line_editor.h"
+#include "door/door.h"
+#include "door/test_port.h"
 #include "platform/files.h"
+#include "records/player.h"
+#include "community/news.h"
 
 namespace {
 
@@ -129,6 +134,281 @@ TEST_F(MailFiles, StoreMailLeavesNoStaleTextBehindTheMessage) {
   SendMail("new", "x", "t", "text");
   MailRecord record = At(0);
   for (int i = 1; i < 15; ++i) EXPECT_EQ(record.text_lines[i].Get(), "") << i;
+}
+
+// What the caller reads: ANSI sequences and control bytes removed but for
+// the line feeds.
+std::string Screen(const std::string& sent) {
+  std::string out;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] == '\x1B' && i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E)) ++i;
+    } else if (sent[i] == '\n' || static_cast<unsigned char>(sent[i]) >= 0x20) {
+      out += sent[i];
+    }
+  }
+  return out;
+}
+
+MailRecord Message(const std::string& recipient, const std::string& sender,
+                   const std::string& topic, std::vector<std::string> lines,
+                   uint8_t flag = 0) {
+  MailRecord record = BlankMail();
+  record.recipient.Set(recipient);
+  record.sender.Set(sender);
+  record.topic.Set(topic);
+  for (size_t i = 0; i < lines.size() && i < 15; ++i) record.text_lines[i].Set(lines[i]);
+  record.read_flag = flag;
+  return record;
+}
+
+std::vector<std::string> Numbered(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+class MailScreens : public MailFiles {
+ protected:
+  void SetUp() override {
+    MailFiles::SetUp();
+    InstallPortForTest(&port_);
+    player = BlankPlayer();
+    player.virus_name.Set("|10Glop");
+  }
+  void TearDown() override {
+    UninstallPortForTest();
+    MailFiles::TearDown();
+  }
+  void FreshPort(const std::string& keys) {
+    port_ = MemoryPort();
+    InstallPortForTest(&port_);
+    port_.input = keys;
+  }
+  std::string Shown() const { return Screen(port_.Sent()); }
+  static void WriteMail(std::initializer_list<MailRecord> records) {
+    std::string bytes;
+    for (const MailRecord& record : records) bytes += Bytes(record);
+    ASSERT_EQ(ReplaceFile(kMailFile, bytes), 0);
+  }
+  static int64_t Records() { return FileSize(kMailFile) / kMailRecordSize; }
+  // scores.dat with these virus names in slots 1, 2, ...; a name starting
+  // with "-" is a free slot that still bears the name.
+  static void WritePlayers(std::initializer_list<std::string> names) {
+    std::string bytes(sizeof(Player) * kPlayerRecords, '\0');
+    int slot = 1;
+    for (const std::string& name : names) {
+      Player p = BlankPlayer();
+      bool free_slot = name[0] == '-';
+      p.virus_name.Set(free_slot ? name.substr(1) : name);
+      p.slot_free = free_slot;
+      std::memcpy(&bytes[sizeof(Player) * slot++], &p, sizeof p);
+    }
+    ASSERT_EQ(ReplaceFile(kScoresFile, bytes), 0);
+  }
+  MemoryPort port_;
+};
+
+TEST_F(MailScreens, ReadMailShowsEachUnreadMessageOnceInSlotOrder) {
+  WriteMail({Message("GLOP", "A", "first", {"one"}),
+             Message("BLOB", "A", "not ours", {"x"}),
+             Message("glop", "A", "second", {"two"}),
+             Message("GLOP", "A", "already read", {"x"}, 1),
+             Message("Glop", "A", "third", {"three"}),
+             Message("GLOPPER", "A", "longer name", {"x"})});
+  FreshPort("NQxN");  // Q goes on like N; x is ignored
+  ReadMail();
+  EXPECT_EQ(port_.input_pos, port_.input.size());
+  std::string shown = Shown();
+  size_t a = shown.find("first"), b = shown.find("second"), c = shown.find("third");
+  ASSERT_NE(c, std::string::npos) << shown;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  for (const char* other : {"not ours", "already read", "longer name"})
+    EXPECT_EQ(shown.find(other), std::string::npos) << other;
+  EXPECT_NE(shown.find("[R]eply [N]ext Message\nEnd of message command: N\n"), std::string::npos);
+  EXPECT_NE(shown.find("command: Q\n"), std::string::npos);
+  const uint8_t flags[] = {1, 0, 1, 1, 1, 0};
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(At(slot).read_flag, flags[slot]) << slot;
+
+  FreshPort("");
+  ReadMail();  // nothing is shown twice (and no key is asked for)
+  EXPECT_EQ(port_.Sent(), "");
+}
+
+TEST_F(MailScreens, ShownMessageStopsAtTheFirstEmptyLineOrAfterFifteen) {
+  std::vector<std::string> full = Numbered(15);
+  full[3] = "> a quotation";
+  WriteMail({Message("GLOP", "BLOB", "Full", full),
+             Message("GLOP", "BLOB", "Short", {"kept", "", "after the end"})});
+  FreshPort("NN");
+  ReadMail();
+  std::string shown = Shown();
+  EXPECT_NE(shown.find("line 3\n> a quotation\nline 5"), std::string::npos);
+  EXPECT_NE(shown.find("line 15\n[R]eply"), std::string::npos);
+  EXPECT_NE(shown.find("kept\n\n[R]eply"), std::string::npos);
+  EXPECT_EQ(shown.find("after the end"), std::string::npos);
+  EXPECT_NE(shown.find("Title: Full" + std::string(26, ' ')), std::string::npos);
+  EXPECT_NE(shown.find("From: BLOB" + std::string(16, ' ') + "   To: Glop"), std::string::npos);
+  EXPECT_NE(shown.find(" msg 1   of 1 "), std::string::npos);
+}
+
+TEST_F(MailScreens, TheHeaderCutsLongNamesAndKeepsItsFrame) {
+  FreshPort("");
+  ShowMailHeader(std::string(40, 'T'), std::string(30, 'S'));
+  std::vector<std::string> rows = SplitTextLines(Shown());
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[1].find("Title: " + std::string(30, 'T') + " "), 3u);
+  EXPECT_EQ(rows[2].find("From: " + std::string(20, 'S') + "   To: "), 3u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i].size(), rows[0].size()) << i;
+}
+
+TEST_F(MailScreens, RepliesToTheGameItselfAreNotWritten) {
+  for (const char* sender : {"Zelvina", "Velko Marrendel", ""}) {
+    SCOPED_TRACE(sender);
+    WriteMail({Message("GLOP", sender, "Welcome!", {"I hope you make me proud!"})});
+    FreshPort("R");
+    ReadMail();
+    EXPECT_EQ(Records(), 1);
+    EXPECT_EQ(At(0).read_flag, 1);
+    EXPECT_EQ(Shown().find("[Press Any Key]"), std::string::npos);
+    EXPECT_EQ(Shown().find("Quote"), std::string::npos);
+  }
+}
+
+TEST_F(MailScreens, ReplyQuotesAndTakesTheAnsweredSlot) {
+  struct Case {
+    int lines;           // of the answered message
+    std::string keys;    // after R
+    bool asked;          // the quotation is offered
+    int quoted;
+    bool stored;
+  } cases[] = {
+      {1, "\rthanks\r\r ", true, 1, true},
+      {12, "ythanks\r\r ", true, 12, true},
+      {12, "nthanks\r\r ", true, 0, true},
+      {12, "n\r ", true, 0, false},  // an empty first line stores nothing
+      {13, "thanks\r\r ", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    SCOPED_TRACE(c.keys);
+    std::vector<std::string> lines = Numbered(c.lines);
+    lines[0] = "|14colour " + std::string(80, 'w');  // cut to 77 visible columns
+    WriteMail({Message("GLOP", "quillon", "Welcome!", lines)});
+    FreshPort("R" + c.keys);
+    ReadMail();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    std::string shown = Shown();
+    EXPECT_EQ(shown.find("Quote Previous Message? ") != std::string::npos, c.asked);
+    EXPECT_NE(shown.find("You have " + std::to_string(15 - c.quoted) + " lines."),
+              std::string::npos);
+    EXPECT_NE(shown.find(std::to_string(c.quoted + 1) + "> "), std::string::npos);
+    EXPECT_EQ(shown.find("Mail sent!") != std::string::npos, c.stored);
+    EXPECT_NE(shown.find("[Press Any Key]"), std::string::npos);
+    EXPECT_EQ(Records(), 1);
+    MailRecord reply = At(0);
+    if (!c.stored) {
+      EXPECT_EQ(reply.read_flag, 1);
+      continue;
+    }
+    EXPECT_EQ(reply.read_flag, 0);
+    EXPECT_EQ(reply.recipient.Get(), "QUILLON");
+    EXPECT_EQ(reply.sender.Get(), "GLOP");
+    EXPECT_EQ(reply.topic.Get(), "Welcome!");
+    if (c.quoted > 0) {
+      EXPECT_EQ(reply.text_lines[0].Get(), "> |14colour " + std::string(70, 'w'));
+    }
+    if (c.quoted > 1) EXPECT_EQ(reply.text_lines[1].Get(), "> line 2" + std::string(71, ' '));
+    EXPECT_EQ(reply.text_lines[c.quoted].Get(), "thanks");
+    EXPECT_EQ(reply.text_lines[c.quoted + 1].Get(), "");
+  }
+}
+
+TEST_F(MailScreens, WriteMailFindsWholeNamesOnly) {
+  WritePlayers({"Blob", "|13GLOPPER", "-Ghost"});
+  struct Case {
+    std::string keys;
+    std::string recipient;  // stored; empty when nothing is
+    std::string shown;
+    bool pause;
+  } cases[] = {
+      {"glopper\rHi\rhello\r\r ", "GLOPPER", "Mail sent!", true},
+      {"ghost\rBoo\rhello\r\r ", "GHOST", "Mail sent!", true},  // a removed player
+      {"glop\r ", "", "User not found!", true},
+      {"blob\rHi\r\r ", "", "Enter your message now. You have 15 lines.", true},
+      {"\r", "", "Send mail to whom? ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(kMailFile);
+    FreshPort(c.keys);
+    ::WriteMail();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    EXPECT_NE(Shown().find(c.shown), std::string::npos) << Shown();
+    EXPECT_EQ(Shown().find("[Press Any Key]") != std::string::npos, c.pause);
+    if (c.recipient.empty()) {
+      EXPECT_EQ(FileSize(kMailFile), 0);
+      EXPECT_EQ(Shown().find("Mail sent"), std::string::npos);
+      continue;
+    }
+    MailRecord sent = At(0);
+    EXPECT_EQ(sent.recipient.Get(), c.recipient);
+    EXPECT_EQ(sent.sender.Get(), "GLOP");
+    EXPECT_EQ(sent.text_lines[0].Get(), "hello");
+    EXPECT_EQ(sent.text_lines[1].Get(), "");
+    EXPECT_EQ(sent.read_flag, 0);
+  }
+}
+
+TEST_F(MailScreens, EditorWrapsTheLastWordAndStopsAtFifteenLines) {
+  const std::string sixty_one(61, 'a');
+  struct Case {
+    std::string keys;
+    int first_line;
+    int stopped_on;
+    std::vector<std::string> lines;  // from first_line on
+  } cases[] = {
+      {"hi\r\r", 1, 2, {"hi", ""}},
+      {"\r", 1, 1, {""}},
+      // The last word moves on and the next line goes on after it.
+      {sixty_one + " " + std::string(11, 'b') + "c\r\r", 1, 3,
+       {sixty_one, std::string(11, 'b') + "c", ""}},
+      // No space after column 60: the 73 characters stay; the next line starts empty.
+      {std::string(73, 'z') + "\r", 1, 2, {std::string(73, 'z'), ""}},
+      // Backspace erases; control keys are dropped (the door takes ESC and
+      // the two characters after it as one key).
+      {"ab\bc\x1B[2J\x07\x01\r\r", 1, 2, {"acJ", ""}},
+      {"\b\bx\r\r", 1, 2, {"x", ""}},
+      // Line 15 ends the message; what it carries is dropped.
+      {"last " + std::string(56, 'q') + " " + std::string(11, 'r'), 15, 15,
+       {"last " + std::string(56, 'q')}},
+      {"one\rtwo\rthree\r", 13, 15, {"one", "two", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FreshPort(c.keys);
+    MailRecord record = BlankMail();
+    EXPECT_EQ(EditMailText(record, c.first_line), c.stopped_on);
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(record.text_lines[c.first_line - 1 + i].Get(), c.lines[i]) << i;
+  }
+}
+
+TEST_F(MailScreens, TheCarriedWordIsErasedAndRetyped) {
+  FreshPort(std::string(61, 'a') + " bbbbbbbbbbb\r");
+  std::string carry;
+  EXPECT_EQ(EditMailLine("", carry), std::string(61, 'a'));
+  EXPECT_EQ(carry, "bbbbbbbbbbb");
+  std::string erase;
+  for (int i = 0; i < 11; ++i) erase += "\b \b";
+  EXPECT_EQ(port_.Sent(), std::string(61, 'a') + " bbbbbbbbbbb" + erase + "\r\n");
+  FreshPort("c\r");
+  EXPECT_EQ(EditMailLine(carry, carry), "bbbbbbbbbbbc");
+  EXPECT_EQ(carry, "");
+  EXPECT_EQ(port_.Sent(), "bbbbbbbbbbbc\r\n");
 }
 
 }  // namespace
