@@ -1,0 +1,311 @@
+// The slime board, flirting and pod transfer, played through the real
+// binary from the sewers menu.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "community/slime.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kSewersPrompt[] = "[Sewers]";
+
+bool EnterSewers(Door& door) {
+  if (!EnterAsKnownVirus(door)) return false;
+  door.Send("S");
+  return WaitForVisible(door, kSewersPrompt);
+}
+
+// Leaves the sewers and quits, answering the pauses on the way out; the
+// quit stores the player in play.
+int QuitFromSewers(Door& door) {
+  door.Send("R");
+  if (!WaitForVisible(door, kMainMenuPrompt)) return -1;
+  door.Send("Q");
+  PlayUntil(door, "\x01 never shown", {{"[Press Any Key]", " "}});
+  return door.WaitExit();
+}
+
+const Player* StoredPlayer(const std::vector<Player>& records, const std::string& handle) {
+  for (size_t slot = 1; slot < records.size(); ++slot)
+    if (!records[slot].slot_free && records[slot].handle.Get() == handle)
+      return &records[slot];
+  return nullptr;
+}
+
+TEST(SlimeBoardVisit, NinePostsOnANewBoardLeaveExactlyTheNineNewest) {
+  GameDir dir;
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{1, KnownPlayer("Tester", "Gunk")}});
+  Door door(dir);
+  ASSERT_TRUE(EnterSewers(door));
+
+  // Enter at the prompt means no: nothing is posted, and the board is made.
+  door.Send("C");
+  ASSERT_TRUE(WaitForVisible(door, "you hear:"));
+  ASSERT_TRUE(WaitForVisible(door, "quillon"));
+  ASSERT_TRUE(WaitForVisible(door, "Say Something? N"));
+  door.Send("\r");
+  ASSERT_TRUE(WaitForVisible(door, "Nope!!"));
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  EXPECT_EQ(SplitSlimeLines(dir.Read(kSlimeFile)), SplitSlimeLines(NewSlimeBoard()));
+
+  for (int i = 1; i <= 9; ++i) {
+    door.Send("C");
+    ASSERT_TRUE(WaitForVisible(door, "Say Something? N"));
+    door.Send(i == 1 ? "y" : "Y");  // lower case counts too
+    ASSERT_TRUE(WaitForVisible(door, "Yeah!!"));
+    ASSERT_TRUE(WaitForVisible(door, "spill your guts. :"));
+    door.Send("post |12" + std::to_string(i) + "\r");
+    ASSERT_TRUE(WaitForVisible(door, kSewersPrompt)) << i;
+  }
+  EXPECT_EQ(QuitFromSewers(door), 0);
+
+  // A canned post may follow any post (one time in five), so the board
+  // holds the nine newest of the players' and the canned posts.
+  std::vector<std::string> lines = SplitSlimeLines(dir.Read(kSlimeFile));
+  ASSERT_EQ(lines.size(), 18u);
+  int next_mine = 0;  // the number of the last own post seen
+  int own_posts = 0;
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    ASSERT_EQ(lines[i].rfind("|07- |15", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i], "|07- |15quillon");
+    if (lines[i] == "|07- |15Gunk") {
+      int number = std::stoi(lines[i + 1].substr(std::string("|14post |12").size()));
+      EXPECT_EQ(lines[i + 1], "|14post |12" + std::to_string(number) + "|16");
+      if (next_mine != 0) {
+        EXPECT_EQ(number, next_mine + 1);
+      }
+      next_mine = number;
+      ++own_posts;
+    } else {
+      EXPECT_EQ(lines[i + 1].rfind("|06", 0), 0u) << lines[i + 1];
+    }
+  }
+  EXPECT_EQ(next_mine, 9);  // the newest own post is always there
+  EXPECT_GE(own_posts, 1);
+}
+
+struct FlirtVisit {
+  char gender;
+  int charm;
+  const char* key;
+  std::vector<std::string> texts;
+  int pauses;
+  int grown;
+  int charm_after;
+  std::string news;  // what the flirt adds to today's news
+};
+
+void PrintTo(const FlirtVisit& v, std::ostream* os) {
+  *os << v.gender << " charm " << v.charm << " key " << v.key;
+}
+
+const FlirtVisit kFlirtVisits[] = {
+    {'M', 1, "R",
+     {"She laughs in your face and calls you a little boy!"},
+     1, 0, 2,
+     "|14Zelvina laughed at Gunk for reciting a poem to her today.\r\n\r\n"},
+    {'F', 20, "g",
+     {"He shoves the book up your keester!"},
+     1, 0, 20,
+     "|14Velko rejected Gunk's book today, she's still adding\r\n"
+     "bandaids to the papercuts!\r\n\r\n"},
+    {'M', 59, "T",
+     {"She accepts!", "wearing nothing but her socks!", "you'll just have to imagine!"},
+     4, 1000, 60, ""},
+    {'F', 9, "N", {"He smiles warmly. You feel better."}, 1, 10, 9, ""},
+};
+
+// One visit each, so that the visits run side by side.
+class FlirtVisitTest : public ::testing::TestWithParam<FlirtVisit> {};
+
+TEST_P(FlirtVisitTest, SuccessGrowsTheVirusAndFailureMakesTheNews) {
+  const FlirtVisit& v = GetParam();
+  GameDir dir;
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "Gunk", v.gender);
+  gunk.charm = static_cast<uint8_t>(v.charm);
+  WritePlayers(dir, {{1, gunk}});
+  std::string news_before = dir.Read("zelvina.nws");
+  Door door(dir);
+  ASSERT_TRUE(EnterSewers(door));
+  door.Send("F");
+  ASSERT_TRUE(WaitForVisible(door, v.gender == 'M' ? "Flirt With Zelvina, eh?"
+                                                   : "Flirt With Velko, eh?"));
+  ASSERT_TRUE(WaitForVisible(door, "Whatcha gunna do: "));
+  door.Send(v.key);
+  // Each text is followed by a pause; the last action pauses once more.
+  for (int i = 0; i < v.pauses; ++i) {
+    if (static_cast<size_t>(i) < v.texts.size()) {
+      ASSERT_TRUE(WaitForVisible(door, v.texts[i]));
+    }
+    ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << "pause " << i + 1;
+    door.Send(" ");
+  }
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+
+  // Once a day: the second try only walks away.
+  door.Send("F");
+  ASSERT_TRUE(WaitForVisible(door, v.gender == 'M' ? "She walks away form you."
+                                                   : "He walks away from you."));
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  std::string news = dir.Read("zelvina.nws");
+  EXPECT_EQ(news.substr(news_before.size() <= news.size() ? news_before.size() : 0),
+            v.news);
+  EXPECT_EQ(QuitFromSewers(door), 0);
+
+  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->size, 64 + v.grown);
+  EXPECT_EQ(stored->max_size, 64 + v.grown);
+  EXPECT_EQ(stored->charm, v.charm_after);
+  EXPECT_EQ(stored->flirted_today, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flirts, FlirtVisitTest, ::testing::ValuesIn(kFlirtVisits),
+                         [](const ::testing::TestParamInfo<FlirtVisit>& info) {
+                           return std::string(1, info.param.gender) + "Charm" +
+                                  std::to_string(info.param.charm) + info.param.key;
+                         });
+
+// Finds the unread mail to a recipient in mail.dat and returns its first
+// text line ("" when there is none).
+std::string MailTextTo(const GameDir& dir, const std::string& recipient) {
+  std::string bytes = dir.Read("mail.dat");
+  constexpr size_t kRecord = 4609;
+  for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
+    auto field = [&](size_t offset) {
+      return bytes.substr(at + offset + 1, static_cast<unsigned char>(bytes[at + offset]));
+    };
+    if (bytes[at + 4608] == 0 && field(0) == recipient && field(512) == "Protoplasm!")
+      return field(768);
+  }
+  return "";
+}
+
+TEST(TransferVisitTest, NothingAndTheMaximumAreGivenAndMailed) {
+  GameDir dir;
+  WriteMaintStamp(dir);
+  Player giver = KnownPlayer("Tester", "|10Gunk");
+  giver.pods = 10;
+  Player receiver = KnownPlayer("Other", "|12Blob");
+  receiver.pods = 100;
+  WritePlayers(dir, {{1, giver}, {2, receiver}});
+  Door door(dir);
+  ASSERT_TRUE(EnterSewers(door));
+
+  auto transfer = [&](const std::string& name, const std::string& amount,
+                      const std::string& max_shown, const std::string& answer) {
+    door.Send("T");
+    ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
+    door.Send(name + "\r");
+    ASSERT_TRUE(WaitForVisible(door, "[MAX. " + max_shown + "]: "));
+    door.Send(amount + "\r");
+    ASSERT_TRUE(WaitForVisible(door, answer));
+    ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
+    door.Send(" ");
+    ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  };
+
+  // Oneself, in another letter case, is no receiver.
+  door.Send("T");
+  ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
+  door.Send("gUNK\r");
+  ASSERT_TRUE(WaitForVisible(door, "Why are you transfering them to yourself? Fool."));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+
+  transfer("blob", "0", "9", "Success!");
+  EXPECT_EQ(ReadPlayers(dir)[2].pods, 100);
+  EXPECT_EQ(MailTextTo(dir, "blob"),
+            "My Friend! I just transfered 0 protoplams pods to you. ENJOY!");
+  transfer("BLOB", "-3", "8", "You don't have that many.");
+  transfer("BLOB", "9", "8", "You don't have that many.");
+  transfer("BLOB", "8", "8", "Success!");
+  EXPECT_EQ(ReadPlayers(dir)[2].pods, 108);
+  EXPECT_EQ(MailTextTo(dir, "BLOB"),
+            "My Friend! I just transfered 8 protoplams pods to you. ENJOY!");
+
+  // With no pods left, the service turns the giver away at once.
+  door.Send("T");
+  ASSERT_TRUE(WaitForVisible(door, "none to give out."));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  EXPECT_EQ(QuitFromSewers(door), 0);
+  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->pods, 0);
+}
+
+TEST(TransferVisitTest, ReceiverStopsAtTheLargestPurseAndTheGiverPaysWhatFits) {
+  GameDir dir;
+  WriteMaintStamp(dir);
+  Player giver = KnownPlayer("Tester", "Gunk");
+  giver.pods = 10;
+  Player receiver = KnownPlayer("Other", "Blob");
+  receiver.pods = 65530;
+  WritePlayers(dir, {{1, giver}, {2, receiver}});
+  Door door(dir);
+  ASSERT_TRUE(EnterSewers(door));
+  door.Send("T");
+  ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
+  door.Send("Blob\r");
+  ASSERT_TRUE(WaitForVisible(door, "[MAX. 9]: "));
+  door.Send("9\r");
+  ASSERT_TRUE(WaitForVisible(door, "Success!"));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  EXPECT_EQ(ReadPlayers(dir)[2].pods, 65535);
+  EXPECT_EQ(MailTextTo(dir, "Blob"),
+            "My Friend! I just transfered 5 protoplams pods to you. ENJOY!");
+  EXPECT_EQ(QuitFromSewers(door), 0);
+  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->pods, 4);  // the fee and the five that fitted
+}
+
+TEST(SpyVisitTest, ShowsTheRealHandleForFivePods) {
+  GameDir dir;
+  WriteMaintStamp(dir);
+  Player spy = KnownPlayer("Tester", "Gunk");
+  spy.pods = 5;
+  Player target = KnownPlayer("Secret Sam", "|13Blob", 'F', 7, 11, 2026);
+  target.size = 321;
+  target.pods = 42;
+  WritePlayers(dir, {{1, spy}, {2, target}});
+  Door door(dir);
+  ASSERT_TRUE(EnterSewers(door));
+  door.Send("S");
+  ASSERT_TRUE(WaitForVisible(door, "Who would you like to spy on: "));
+  door.Send("nobody\r");
+  ASSERT_TRUE(WaitForVisible(door, "Sorry, I couldn't Find that person"));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  door.Send("S");
+  ASSERT_TRUE(WaitForVisible(door, "Who would you like to spy on: "));
+  door.Send("bLOB\r");
+  for (const char* text : {"Blob  #2", "RealName: SECRET SAM", "Size: 321",
+                           "Last On: 11/7/2026", "Protoplasm Pods: 42"})
+    ASSERT_TRUE(WaitForVisible(door, text)) << text;
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  door.Send("S");  // the five pods are spent
+  ASSERT_TRUE(WaitForVisible(door, "you don't have that much!"));
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  EXPECT_EQ(QuitFromSewers(door), 0);
+  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->pods, 0);
+}
+
+}  // namespace
+}  // namespace e2e

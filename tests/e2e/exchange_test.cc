@@ -1,0 +1,139 @@
+// The protoplasm exchange, played through the real binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kExchangePrompt[] = "Your Choice: ";
+
+// A known virus with the given pods, standing at the exchange's prompt.
+struct ExchangeVisit {
+  explicit ExchangeVisit(uint16_t pods, const std::string& name = "Gunk") {
+    WriteMaintStamp(dir);
+    Player gunk = KnownPlayer("Tester", name);
+    gunk.pods = pods;
+    WritePlayers(dir, {{1, gunk}});
+    door = std::make_unique<Door>(dir);
+  }
+  bool Enter() {
+    if (!EnterAsKnownVirus(*door)) return false;
+    door->Send("S");
+    if (!WaitForVisible(*door, "[Sewers]")) return false;
+    door->Send("E");
+    return WaitForVisible(*door, kExchangePrompt);
+  }
+  // Answers a pause and waits for the exchange screen again.
+  bool Pause() {
+    if (!WaitForVisible(*door, "[Press Any Key]")) return false;
+    door->Send(" ");
+    return WaitForVisible(*door, kExchangePrompt);
+  }
+  // Buys count of item key; the reply is what must show before the pause
+  // (empty: no reply and no pause).
+  bool Buy(char key, const std::string& count, const std::string& reply) {
+    door->Send(std::string(1, key));
+    if (!WaitForVisible(*door, "How many would you like to buy? ")) return false;
+    door->Send(count + "\r");
+    if (reply.empty()) return WaitForVisible(*door, kExchangePrompt);
+    return WaitForVisible(*door, reply) && Pause();
+  }
+  Player Quit() {
+    door->Send("Q");
+    WaitForVisible(*door, "[Sewers]");
+    door->Send("R");
+    WaitForVisible(*door, kMainMenuPrompt);
+    door->Send("Q");
+    PlayUntil(*door, "\x01 never shown", {{"[Press Any Key]", " "}});
+    EXPECT_EQ(door->WaitExit(), 0);
+    std::vector<Player> records = ReadPlayers(dir);
+    for (size_t slot = 1; slot < records.size(); ++slot)
+      if (!records[slot].slot_free && records[slot].handle.Get() == "TESTER")
+        return records[slot];
+    ADD_FAILURE() << "the player was not stored";
+    return {};
+  }
+  GameDir dir;
+  std::unique_ptr<Door> door;
+};
+
+TEST(ExchangeVisitTest, BuysWithExactlyEnoughAndRefusesOnePodShort) {
+  ExchangeVisit visit(5);
+  ASSERT_TRUE(visit.Enter());
+  ASSERT_TRUE(visit.Buy('3', "6", "Read carefully, you don't have that many!"));
+  ASSERT_TRUE(visit.Buy('4', "3", "Read carefully, you don't have that many!"));
+  ASSERT_TRUE(visit.Buy('2', "0", ""));  // zero leaves silently
+  ASSERT_TRUE(visit.Buy('2', "300", "Read carefully, you don't have that many!"));
+  ASSERT_TRUE(visit.Buy('3', "5", "You now have 20 battles left."));
+  // Nothing left: each purchase is refused before it asks.
+  visit.door->Send("6");
+  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least one ProtoPlasm Pod!"));
+  ASSERT_TRUE(visit.Pause());
+  visit.door->Send("1");
+  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least one protoplasm pod!"));
+  ASSERT_TRUE(visit.Pause());
+  Player stored = visit.Quit();
+  EXPECT_EQ(stored.pods, 0);
+  EXPECT_EQ(stored.battles_left, 20);
+  EXPECT_EQ(stored.charm, 1);
+}
+
+TEST(ExchangeVisitTest, OnePodBuysThePosterButNoMutation) {
+  ExchangeVisit visit(2);
+  ASSERT_TRUE(visit.Enter());
+  visit.door->Send("1");
+  ASSERT_TRUE(WaitForVisible(*visit.door, "Zelvina!"));
+  ASSERT_TRUE(visit.Pause());
+  visit.door->Send("4");
+  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least two ProtoPlasm Pods!"));
+  ASSERT_TRUE(visit.Pause());
+  ASSERT_TRUE(visit.Buy('2', "1", "You now have 2 charm."));
+  Player stored = visit.Quit();
+  EXPECT_EQ(stored.pods, 0);
+  EXPECT_EQ(stored.charm, 2);
+  EXPECT_EQ(stored.mutation, 0);
+}
+
+TEST(ExchangeVisitTest, NameChangeRefusesTheHostessBehindPipeCodes) {
+  ExchangeVisit visit(3);
+  ASSERT_TRUE(visit.Enter());
+  Door& door = *visit.door;
+  door.Send("5");
+  ASSERT_TRUE(WaitForVisible(door, "Would you like to change your name? N"));
+  door.Send("y");
+  ASSERT_TRUE(WaitForVisible(door, "You can use color codes in your name!"));
+  for (const char* refused : {"|12Zel|14VINA", "zelvina", "|05a|06b"}) {
+    ASSERT_TRUE(WaitForVisible(door, "I want my new name to be: "));
+    door.Send(std::string(refused) + "\r");
+  }
+  ASSERT_TRUE(WaitForVisible(door, "I want my new name to be: "));
+  door.Send("|05Slimy\r");
+  ASSERT_TRUE(WaitForVisible(door, "Your new name is: Slimy"));
+  ASSERT_TRUE(WaitForVisible(door, "Is this ok? Y"));
+  door.Send("\r");
+  ASSERT_TRUE(WaitForVisible(door, "Ok, Changed."));
+  ASSERT_TRUE(visit.Pause());
+  Player stored = visit.Quit();
+  EXPECT_EQ(stored.virus_name.Get(), "|05Slimy");
+  EXPECT_EQ(stored.pods, 0);
+}
+
+TEST(ExchangeVisitTest, SayingNoToANameChangeCostsNothing) {
+  ExchangeVisit visit(3);
+  ASSERT_TRUE(visit.Enter());
+  visit.door->Send("5");
+  ASSERT_TRUE(WaitForVisible(*visit.door, "Would you like to change your name? N"));
+  visit.door->Send("\r");
+  ASSERT_TRUE(WaitForVisible(*visit.door, kExchangePrompt));
+  Player stored = visit.Quit();
+  EXPECT_EQ(stored.pods, 3);
+  EXPECT_EQ(stored.virus_name.Get(), "Gunk");
+}
+
+}  // namespace
+}  // namespace e2e
