@@ -21,7 +21,7 @@
 #include "shell/game.h"
 
 class GameDirTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/zelvina-records-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "door/local_console.h"
+#include "records/ranking.h"
+#include "tests/records/game_dir_fixture.h"
+
+using TopListTest = GameDirTest;
+
+namespace {
+
+// Players V1..Vcount ranked by size; the caller is the last of them.
+void WriteRankedPlayers(int count) {
+  std::vector<std::pair<int, Player>> slots;
+  for (int k = 1; k <= count; ++k) {
+    Player p = GameDirTest::Virus(k == count ? "TESTER" : "P" + std::to_string(k),
+                                  "V" + std::to_string(k), 10000 - k);
+    p.dead = k == 2;
+    slots.push_back({count + 1 - k, p});  // stored in the worst order
+  }
+  GameDirTest::WriteSlots(slots);
+}
+
+std::string Row(int row) { return ConsoleRowText(row); }
+
+}  // namespace
+
+TEST_F(TopListTest, EntryIsThirtyVisibleCharactersWithItsMark) {
+  Player p = Virus("X", "|12Red|07Name", 12345);
+  EXPECT_EQ(TopEntryText(p), "|00|12Red|07Name |02A|08.............. 12345 ");
+  p.dead = 1;
+  p.virus_name.Set("Dead");
+  p.max_size = 7;
+  EXPECT_EQ(StripCodes(TopEntryText(p)), "Dead D..................... 7 ");
+  EXPECT_EQ(StripCodes(TopEntryText(p)).size(), 30u);
+}
+
+TEST_F(TopListTest, BoxesPagesAndPositions) {
+  struct Case {
+    int count;
+    int pauses;            // key pauses: one per page
+    int last_row_entry;    // screen row of the last entry shown, right box if > 16 on the page
+    bool right_box;
+    int bottom_row;        // first row of the right box's bottom, 0 for none
+    std::string last_shown;
+    std::string not_shown;
+  };
+  const Case cases[] = {
+      {1, 1, 5, false, 0, "V1 A", ""},
+      {16, 1, 20, false, 0, "V16 A", ""},
+      {17, 1, 5, true, 6, "V17 A", ""},
+      {31, 1, 19, true, 20, "V31 A", ""},
+      {32, 1, 20, true, 21, "V32 A", ""},
+      {33, 2, 5, false, 0, "V33 A", ""},
+      {100, 3, 20, true, 21, "V96 A", "V97 "},
+  };
+  for (const Case& c : cases) {
+    WriteRankedPlayers(c.count);
+    OpenPlayerFile();
+    port.input = std::string(5, ' ');
+    port.input_pos = 0;
+    ShowTopList();
+    EXPECT_EQ(static_cast<int>(port.input_pos), c.pauses) << c.count;
+    int column = c.right_box ? 41 : 1;
+    std::string entry_row = Row(c.last_row_entry).substr(column - 1, 39);
+    EXPECT_NE(entry_row.find(c.last_shown), std::string::npos) << c.count << ": " << entry_row;
+    EXPECT_EQ(entry_row.substr(0, 4), "\xB3 \xDB ") << c.count;
+    EXPECT_EQ(Row(2).substr(column - 1 + 7, 25), "        top virii        ") << c.count;
+    if (c.bottom_row) {
+      EXPECT_EQ(Row(c.bottom_row).substr(40, 3), "\xB3 \xDC") << c.count;
+      EXPECT_EQ(Row(c.bottom_row + 1)[40], '\xC0') << c.count;
+    }
+    if (!c.not_shown.empty())
+      for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(Row(row).find(c.not_shown), std::string::npos) << c.count;
+  }
+}
+
+TEST_F(TopListTest, DeadVirusShowsRedDWithItsMaximumSize) {
+  WriteRankedPlayers(3);
+  OpenPlayerFile();
+  port.input = " ";
+  ShowTopList();
+  std::string row = Row(6);
+  EXPECT_NE(row.find("V2 D"), std::string::npos) << row;
+  EXPECT_NE(row.find(" 9998 "), std::string::npos) << row;
+  size_t d = row.find("V2 D") + 3;
+  EXPECT_EQ(screen.cells[5][d].attr & 0x0F, 4);  // red
+}
+
+TEST_F(TopListTest, SortShowsItsHeadingAndLeavesAWaitingKey) {
+  WriteRankedPlayers(5);
+  port.input = "x";
+  SortScores();
+  FlushOutput();
+  EXPECT_EQ(Row(1).substr(0, 23), "Sorting High Scores [\xF9]");
+  EXPECT_EQ(port.input_pos, 0u);
+  EXPECT_TRUE(KeyWaiting());
+  ScoreImage image = Stored();
+  for (int slot = 1; slot < 5; ++slot) EXPECT_GT(image[slot].max_size, image[slot + 1].max_size);
+}
