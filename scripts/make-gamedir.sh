@@ -41,8 +41,12 @@ install_program() {
 install_program "$build/zelvina" zelvina
 [ -x "$build/tools/zeldata" ] && install_program "$build/tools/zeldata" zeldata
 
+# Only the game data by name: whatever else lies in gamedata/ stays there.
 kept=""
-for src in "$build"/gamedata/*; do
+for src in "$build"/gamedata/level*.dat "$build"/gamedata/riddles.dat \
+           "$build"/gamedata/laugh.dat "$build"/gamedata/instruct.doc \
+           "$build"/gamedata/zel-scr.*; do
+  [ -f "$src" ] || continue
   name=$(basename "$src")
   dest="$target/$name"
   if [ ! -e "$dest" ]; then

@@ -47,6 +47,12 @@ bool Encounter(Virus& v) {
   return roll == 50;
 }
 
+// Sizes stay within signed 32 bits however long a virus keeps winning.
+int32_t AddSaturated(int32_t a, int32_t b) {
+  int64_t sum = int64_t{a} + b;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+}
+
 enum class Outcome { kWon, kDied, kEncounter };
 
 Outcome Fight(Virus& v, Target target, bool encounters, LevelFigures& figures) {
@@ -70,8 +76,8 @@ Outcome Fight(Virus& v, Target target, bool encounters, LevelFigures& figures) {
         break;
     }
   }
-  v.max_size += target.reward_bytes;
-  v.size += target.reward_bytes;
+  v.max_size = AddSaturated(v.max_size, target.reward_bytes);
+  v.size = AddSaturated(v.size, target.reward_bytes);
   if (encounters) Encounter(v);
   return Outcome::kWon;
 }

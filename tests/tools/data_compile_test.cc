@@ -1,0 +1,180 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "combat/riddle.h"
+#include "combat/target.h"
+#include "tools/data_files.h"
+
+namespace {
+
+const DataFile kLevel3{DataKind::kLevel, 3};
+const DataFile kRiddles{DataKind::kRiddles, 0};
+const DataFile kLaugh{DataKind::kLaugh, 0};
+const DataFile kInstructions{DataKind::kInstructions, 0};
+const DataFile kSections{DataKind::kTextSections, 1};
+
+std::string Compile(DataFile kind, const std::string& source) {
+  std::string out;
+  DataError error;
+  EXPECT_TRUE(CompileSource(kind, source, "test.src", out, error)) << FormatDataError(error);
+  return out;
+}
+
+template <typename Record>
+Record RecordAt(const std::string& bytes, size_t index) {
+  Record r;
+  std::memcpy(&r, bytes.data() + index * sizeof(Record), sizeof r);
+  return r;
+}
+
+TEST(CompileLevel, WritesRecordZeroEmptyThenTheTargetsInOrder) {
+  std::string bytes = Compile(kLevel3, R"(
+[[target]]
+name = "FIRST.EXE"
+bytes = 300
+reward_bytes = 12
+defeat_line = "Beaten « by » you."
+victory_line = "Ha!"
+
+[[target]]
+name = "SECOND.COM"
+bytes = 2147483647
+reward_bytes = 0
+defeat_line = "d"
+victory_line = "v"
+)");
+  ASSERT_EQ(bytes.size(), 3 * sizeof(Target));
+  EXPECT_EQ(bytes.substr(0, sizeof(Target)), std::string(sizeof(Target), '\0'));
+  Target first = RecordAt<Target>(bytes, 1);
+  EXPECT_EQ(first.name.Get(), "FIRST.EXE");
+  EXPECT_EQ(first.bytes, 300);
+  EXPECT_EQ(first.reward_bytes, 12);
+  // The news brackets become code page 437 bytes 174 and 175.
+  EXPECT_EQ(first.defeat_line.Get(), "Beaten \xAE by \xAF you.");
+  EXPECT_EQ(first.victory_line.Get(), "Ha!");
+  Target second = RecordAt<Target>(bytes, 2);
+  EXPECT_EQ(second.name.Get(), "SECOND.COM");
+  EXPECT_EQ(second.bytes, 2147483647);
+  // Bytes past a string's length are zero, so a build is reproducible.
+  EXPECT_EQ(second.name.text[20], '\0');
+}
+
+TEST(CompileRiddles, FillsTheQuestionLinesPromptAndAnswer) {
+  std::string bytes = Compile(kRiddles, R"(
+[[riddle]]
+question = ["Line one", "Line two"]
+prompt_line = "Your answer"
+answer = "Echo"
+)");
+  ASSERT_EQ(bytes.size(), 2 * sizeof(Riddle));
+  Riddle r = RecordAt<Riddle>(bytes, 1);
+  EXPECT_EQ(r.question[0].Get(), "Line one");
+  EXPECT_EQ(r.question[1].Get(), "Line two");
+  EXPECT_EQ(r.question[2].length, 0);
+  EXPECT_EQ(r.prompt_line.Get(), "Your answer");
+  EXPECT_EQ(r.answer.Get(), "Echo");
+}
+
+TEST(CompileLaugh, WritesTheCountThenOneJokeALineWithCrLf) {
+  EXPECT_EQ(Compile(kLaugh, "jokes = [\"|14One\", \"Two \\\"quoted\\\"\"]\n"),
+            "2\r\n|14One\r\nTwo \"quoted\"\r\n");
+}
+
+TEST(CompileTexts, SectionsKeepPipeCodesAndInstructionsGetAnsiColour) {
+  EXPECT_EQ(Compile(kSections, "@TELLDEAD\n|12You are dead \xE2\x96\x91\n"),
+            "@TELLDEAD\r\n|12You are dead \xB0\r\n");
+  // instruct.doc is sent to the caller as stored, so its colours are ANSI.
+  EXPECT_EQ(Compile(kInstructions, "|15Hi |04there\nplain || bar\n"),
+            "\x1b[0;1;37mHi \x1b[0;31mthere\r\nplain | bar\r\n");
+}
+
+struct BadSource {
+  DataFile kind;
+  const char* source;
+  int line;
+  const char* field;
+  const char* message_part;
+};
+
+class CompileErrors : public testing::TestWithParam<BadSource> {};
+
+TEST_P(CompileErrors, NameTheFileLineAndField) {
+  const BadSource& c = GetParam();
+  std::string out;
+  DataError error;
+  ASSERT_FALSE(CompileSource(c.kind, c.source, "data/x.toml", out, error));
+  EXPECT_EQ(error.file, "data/x.toml");
+  EXPECT_EQ(error.line, c.line) << FormatDataError(error);
+  EXPECT_EQ(error.field, c.field) << FormatDataError(error);
+  EXPECT_NE(error.message.find(c.message_part), std::string::npos) << FormatDataError(error);
+}
+
+const char kTarget[] = "[[target]]\nname = \"A\"\nbytes = 5\nreward_bytes = 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompileErrors,
+    testing::Values(
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 5\n", 1, "reward_bytes", "missing"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = \"five\"\nreward_bytes = 1\n", 3, "bytes", "whole number"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 0\nreward_bytes = 1\n", 3, "bytes", "from 1"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 2147483648\nreward_bytes = 1\n", 3, "bytes", "2147483647"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 5\nreward_bytes = -1\n", 4, "reward_bytes", "from 0"},
+        BadSource{kLevel3, "[[target]]\nname = \"\"\nbytes = 5\nreward_bytes = 1\ndefeat_line = \"d\"\nvictory_line = \"v\"\n", 2, "name", "empty"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 5\nreward_bytes = 1\ndefeat_line = \"\xE2\x82\xAC\"\nvictory_line = \"v\"\n", 5, "defeat_line", "code page 437"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbytes = 5\nreward_bytes = 1\ndefeat_line = \"two\\nlines\"\nvictory_line = \"v\"\n", 5, "defeat_line", "single line"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\"\nbyte = 5\n", 3, "byte", "unknown field"},
+        BadSource{kLevel3, "[[target]]\nname = \"A\nbytes = 5\n", 2, "", "TOML syntax"},
+        BadSource{kLevel3, "# no targets\n", 0, "target", "no [[target]]"},
+        BadSource{kRiddles, "[[riddle]]\nquestion = [\"one\", \"\"]\nprompt_line = \"p\"\nanswer = \"A\"\n", 2, "question line 2", "end the riddle early"},
+        BadSource{kRiddles, "[[riddle]]\nquestion = []\nprompt_line = \"p\"\nanswer = \"A\"\n", 2, "question", "1 to 10"},
+        BadSource{kRiddles, "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"BIG \"\n", 4, "answer", "space"},
+        BadSource{kRiddles, "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"\xC2\xAB\"\n", 4, "answer", "printable ASCII"},
+        BadSource{kRiddles, "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"123456789012345678901234567890123456789012345678901\"\n", 4, "answer", "at most 50"},
+        BadSource{kLaugh, "jokes = [\"one\",\n  \"\"]\n", 2, "joke 2", "empty"},
+        BadSource{kLaugh, "joke = [\"one\"]\n", 1, "joke", "unknown field"},
+        BadSource{kSections, "@TELLDEAD\nok\n\xFF\n", 3, "", "code page 437"}));
+
+TEST(CompileErrors, ATextLineLongerThanTheGameReadsIsRefused) {
+  std::string out;
+  DataError error;
+  ASSERT_FALSE(CompileSource(kSections, "@S\n" + std::string(256, 'x') + "\n", "zel-scr.1.txt", out, error));
+  EXPECT_EQ(FormatDataError(error), "zel-scr.1.txt:2: line is 256 characters, the game reads at most 255");
+}
+
+TEST(CompileErrors, MoreRiddlesThanTheRecordCountHoldsAreRefused) {
+  std::string source;
+  for (int i = 0; i < 255; ++i) source += "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"a\"\n";
+  std::string out;
+  DataError error;
+  ASSERT_FALSE(CompileSource(kRiddles, source, "r.toml", out, error));
+  EXPECT_NE(error.message.find("at most 254"), std::string::npos);
+  source.erase(source.rfind("[[riddle]]"));
+  EXPECT_TRUE(CompileSource(kRiddles, source, "r.toml", out, error));
+  EXPECT_EQ(out.size(), 255 * sizeof(Riddle));
+}
+
+TEST(DataFileNames, SourcesAndInstalledFilesPair) {
+  struct Case { const char* source; const char* installed; DataKind kind; int number; };
+  for (const Case& c : {Case{"level1.toml", "level1.dat", DataKind::kLevel, 1},
+                        Case{"level12.toml", "level12.dat", DataKind::kLevel, 12},
+                        Case{"riddles.toml", "riddles.dat", DataKind::kRiddles, 0},
+                        Case{"laugh.toml", "laugh.dat", DataKind::kLaugh, 0},
+                        Case{"instruct.txt", "instruct.doc", DataKind::kInstructions, 0},
+                        Case{"zel-scr.1.txt", "zel-scr.1", DataKind::kTextSections, 1}}) {
+    DataFile from_source = ClassifySource(std::string("some/dir/") + c.source);
+    DataFile from_installed = ClassifyInstalled(c.installed);
+    EXPECT_EQ(from_source.kind, c.kind) << c.source;
+    EXPECT_EQ(from_source.number, c.number) << c.source;
+    EXPECT_EQ(from_installed.kind, c.kind) << c.installed;
+    EXPECT_EQ(InstalledName(from_source), c.installed);
+    EXPECT_EQ(SourceName(from_installed), c.source);
+  }
+  for (const char* other : {"level0.dat", "level13.dat", "level01.dat", "scores.dat", "mail.dat",
+                            "zel-scr.", "zel-scr.x", "levelx.dat"}) {
+    EXPECT_EQ(ClassifyInstalled(other).kind, DataKind::kNone) << other;
+  }
+}
+
+}  // namespace
