@@ -59,6 +59,9 @@ struct ScreenSave {
 // UTF-8, as raw bytes otherwise.
 void ConsoleAttachTerminal(int out_fd);
 void ConsolePaint();             // repaint what changed since the last paint
+// The next paint clears the terminal and paints everything again (after the
+// terminal was resized or written to by something else).
+void ConsoleRepaint();
 void ConsoleDetachTerminal();    // leave the terminal as a normal screen
 // The painter's core, a pure function: the bytes that turn a terminal
 // showing `shown` (its cells, its cursor, and in `attribute` the colours the

@@ -2,6 +2,7 @@
 // copy of what the terminal shows and sends only the cells that changed,
 // with as few cursor moves and colour changes as it can, in one write.
 #include <langinfo.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ constexpr int kRows = 25;
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The longest run of unchanged cells printed again instead of jumping.
 constexpr int kMaxReprintGap = 4;
+// How long a paint waits for a terminal that does not take its bytes.
+constexpr int kWriteWaitMs = 1000;
 
 struct Terminal {
   int fd = -1;
@@ -125,15 +128,19 @@ void Finish(std::string& out, ScreenModel& shown, const ScreenModel& now) {
   shown.window_bottom = now.window_bottom;
 }
 
+// Writes everything, waiting (a little) on a terminal set to non-blocking.
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      struct pollfd ready = {fd, POLLOUT, 0};
+      if (poll(&ready, 1, kWriteWaitMs) <= 0) return false;
+    } else if (errno != EINTR) {
       return false;
     }
-    done += static_cast<size_t>(n);
   }
   return true;
 }
@@ -206,10 +213,12 @@ void ConsolePaint() {
   } else {
     bytes = PaintDiff(terminal.shown, screen, terminal.utf8);
   }
-  // A failed write means the terminal is gone; the door notices the lost
-  // line on its own, and the next attach repaints everything.
-  if (!bytes.empty()) WriteAll(terminal.fd, bytes);
+  // After a failed write the terminal shows something unknown: paint it
+  // whole next time. (A terminal that is gone is the door's to notice.)
+  if (!bytes.empty() && !WriteAll(terminal.fd, bytes)) terminal.fresh = true;
 }
+
+void ConsoleRepaint() { terminal.fresh = true; }
 
 void ConsoleDetachTerminal() {
   if (terminal.fd < 0) return;

@@ -145,6 +145,35 @@ TEST(Painter, TerminalWrapperPaintsFullThenChangesThenNothing) {
   close(fds[1]);
 }
 
+TEST(Painter, RepaintAndFailedWriteBringBackAFullPaint) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  screen = ScreenModel();
+  ConsoleAttachTerminal(fds[1]);
+  ConsolePaint();
+  ReadAll(fds[0]);
+  ConsoleRepaint();
+  ConsolePaint();
+  EXPECT_EQ(ReadAll(fds[0]).rfind("\x1b[0m\x1b[2J", 0), 0u);
+
+  // The terminal's descriptor fails for a moment (closed), then works again.
+  int spare = dup(fds[1]);
+  close(fds[1]);
+  ConsolePutText(1, 1, "lost", 0x07);
+  ConsolePaint();
+  ASSERT_EQ(dup2(spare, fds[1]), fds[1]);
+  close(spare);
+  ConsolePaint();
+  std::string bytes = ReadAll(fds[0]);
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_NE(bytes.find("lost"), std::string::npos);
+  ConsoleDetachTerminal();
+  close(fds[0]);
+  close(fds[1]);
+}
+
 class LocaleEnvironment : public ::testing::Test {
  protected:
   void SetUp() override {
