@@ -22,7 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "tests/e2e/harness_screen.h"
 
 extern char** environ;
 
@@ -108,6 +111,9 @@ struct Door::Private {
   std::string local_output;   // what came on it
   std::string raw;            // the caller's line as received (kSocket: with telnet)
   int telnet_state = 0;       // 0 data, 1 after IAC, 2 option byte, 3 sub, 4 sub IAC
+  std::unique_ptr<PaintedScreen> painted;  // kLocal: the sysop's terminal
+  std::string clock_file;     // libfaketime's timestamp file, when faked
+  bool pty = false;
 };
 
 Door::Door(GameDir& dir, DoorOptions options)
@@ -141,6 +147,7 @@ Door::Door(GameDir& dir, DoorOptions options)
   if (pipe2(errors, O_CLOEXEC) != 0) return;
   int child_in = -1, child_out = -1, door_socket = -1;
   bool pty = options_.line == Line::kPty || options_.line == Line::kLocal;
+  private_->pty = pty;
   if (pty) {
     int master = -1, slave = -1;
     struct winsize size = {25, 80, 0, 0};
@@ -169,10 +176,20 @@ Door::Door(GameDir& dir, DoorOptions options)
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   if (!options_.faketime.empty()) {
+    // The time comes from a file that SetClock rewrites; libfaketime reads
+    // it at every clock call. The monotonic clock stays real, so the door's
+    // poll timeouts keep their length.
+    private_->clock_file = dir_.path() + "-faketime";
+    std::ofstream(private_->clock_file) << options_.faketime << "\n";
     env.push_back("LD_PRELOAD=" + FakeTimeLibrary());
-    env.push_back("FAKETIME=" + options_.faketime);
+    env.push_back("FAKETIME_TIMESTAMP_FILE=" + private_->clock_file);
     env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     env.push_back("FAKETIME_NO_CACHE=1");
+  }
+  if (options_.line == Line::kLocal) {
+    // The painter then sends UTF-8 glyphs, which the screen reader expects.
+    env.push_back("LC_ALL=C.UTF-8");
+    private_->painted = std::make_unique<PaintedScreen>(true);
   }
   for (const std::string& e : options_.env) env.push_back(e);
   std::vector<char*> envp;
@@ -218,6 +235,7 @@ Door::~Door() {
   if (to_door_ >= 0) close(to_door_);
   if (from_door_ >= 0 && from_door_ != to_door_) close(from_door_);
   if (private_->error_fd >= 0) close(private_->error_fd);
+  if (!private_->clock_file.empty()) unlink(private_->clock_file.c_str());
   delete private_;
 }
 
@@ -270,6 +288,7 @@ void Door::Pump(int timeout_ms) {
         }
       } else {
         output_.append(got);
+        if (private_->painted) private_->painted->Feed(got);
       }
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The door closed its side (or the pseudo-terminal hung up).
@@ -372,10 +391,39 @@ void Door::Signal(int signal_number) {
   if (pid_ > 0 && !exited_) kill(pid_, signal_number);
 }
 
-std::string Door::ScreenRow(int /*row*/) { return ""; }
+void Door::Drain() {
+  for (int i = 0; i < 1000; ++i) {
+    size_t before = output_.size() + private_->local_output.size();
+    Pump(0);
+    if (output_.size() + private_->local_output.size() == before) return;
+  }
+}
+
+void Door::SetClock(const std::string& faketime) {
+  if (private_->clock_file.empty()) return;
+  std::ofstream(private_->clock_file, std::ios::trunc) << faketime << "\n";
+}
+
+bool Door::LineInRawMode() {
+  struct termios mode;
+  if (!private_->pty || to_door_ < 0 || tcgetattr(to_door_, &mode) != 0) {
+    return false;
+  }
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (mode.c_oflag & OPOST) == 0;
+}
+
+std::string Door::ScreenRow(int row) {
+  Drain();
+  return private_->painted ? private_->painted->Row(row) : "";
+}
+
+uint8_t Door::ScreenAttribute(int column, int row) {
+  Drain();
+  return private_->painted ? private_->painted->Attribute(column, row) : 0;
+}
 
 std::string Door::LocalOutput() {
-  Pump(0);
+  Drain();
   return private_->local_output;
 }
 

@@ -2,6 +2,7 @@
 // a caller would reach it, sends keys, waits for text, reads the screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ struct DoorOptions {
   std::string drop_file_name;
   std::string drop_file_contents;
   // libfaketime start time such as "@2026-12-22 10:00:00"; empty: real time.
+  // The clock then runs on from there and Door::SetClock moves it.
   std::string faketime;
   std::vector<std::string> env;  // extra NAME=value entries
 };
@@ -75,14 +77,23 @@ class Door {
   // Closes the caller's side of the line (a hang-up).
   void Hangup();
   void Signal(int signal_number);
+  // Moves the door's clock (started with DoorOptions::faketime) to a new
+  // libfaketime time such as "@2026-12-22 10:03:00"; it runs on from there.
+  void SetClock(const std::string& faketime);
+  // kPty and kLocal: the pseudo-terminal is in raw mode now (no echo, no
+  // line editing, no signal keys, no output processing).
+  bool LineInRawMode();
   int pid() const { return pid_; }
 
   // kLocal only: the painted screen read back, one row (1-25) as CP437
   // bytes, 80 characters.
   std::string ScreenRow(int row);
+  // kLocal only: the attribute of one painted cell (1-based).
+  uint8_t ScreenAttribute(int column, int row);
 
  private:
   void Pump(int timeout_ms);
+  void Drain();  // reads what is there without waiting
   GameDir& dir_;
   DoorOptions options_;
   int pid_ = -1;

@@ -1,0 +1,127 @@
+// The caller's line as a BBS hands it over: a DOOR32.SYS socket speaking
+// telnet, a pseudo-terminal with a DOOR.SYS, and -L on the sysop's own
+// terminal, with the painted screen read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+// Gives the door time to read what was sent before the next part goes, so
+// the parts arrive in separate reads.
+void SendApart(Door& door, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    door.Send(part);
+    usleep(30000);
+  }
+}
+
+TEST(DoorLines, TelnetSocketConsumesCommandsAndDoublesFFh) {
+  GameDir dir;
+  dir.InstallShippedData();
+  dir.Write("instruct.doc", "A\xff" "B\r\n");
+  DoorOptions options;
+  options.line = Line::kSocket;
+  Door door(dir, options);
+  std::vector<Answer> answers = EntryAnswers();
+  answers.push_back({"Do you want to become a virus? ", "Y"});
+  ASSERT_TRUE(PlayUntil(door, "Choose A Name for yourself: ", answers))
+      << VisibleText(door.Output());
+  door.Mark();
+  // A name typed between telnet commands split across reads: an option
+  // negotiation, a subnegotiation holding IAC IAC, then CR NUL as Enter.
+  SendApart(door, {"Sl\xff", "\xfb\x01im\xff\xfa\x18\x00xt\xff\xff",
+                   "erm\xff", "\xf0" "ey\r", std::string("\0", 1)});
+  ASSERT_TRUE(door.WaitFor("What kind of Virus")) << door.Output();
+  EXPECT_EQ(VisibleText(door.Output()).find("Slimey\r\n") != std::string::npos, true)
+      << VisibleText(door.Output());
+  // CR LF is one Enter too: the gender prompt gets "M" and nothing else.
+  door.Send("M");
+  ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, EntryAnswers()))
+      << VisibleText(door.Output());
+  door.Mark();
+  door.Send("?");
+  ASSERT_TRUE(door.WaitFor("A\xff" "B")) << door.Output();
+  EXPECT_NE(door.RawOutput().find("A\xff\xff" "B"), std::string::npos);
+}
+
+TEST(DoorLines, Door32WithoutAnOpenSocketUsesStandardInputAndOutput) {
+  GameDir dir;
+  DoorOptions options;
+  options.drop_file_name = "DOOR32.SYS";
+  options.drop_file_contents = Door32Sys(2, 77, "Tester", "Test Caller", 60, true);
+  Door door(dir, options);
+  ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+}
+
+TEST(DoorLines, PseudoTerminalIsRawDuringTheVisitAndRestoredAfter) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.line = Line::kPty;
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  EXPECT_TRUE(door.LineInRawMode());
+  door.Mark();
+  // One byte, no newline: raw mode hands it over at once, without echo.
+  door.Send("x");
+  ASSERT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
+  EXPECT_EQ(VisibleText(door.Output()).find("]x"), std::string::npos);
+  door.Send("n");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_FALSE(door.LineInRawMode());
+}
+
+TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.line = Line::kLocal;
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "Enter your name: ")) << door.Output();
+  EXPECT_EQ(door.ScreenRow(1).substr(0, 10), "LOCAL MODE");
+  door.Send("Sysop\r");
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  std::string status = door.ScreenRow(25);
+  EXPECT_EQ(status.substr(0, 33), " User [Sysop                    ]");
+  EXPECT_EQ(status.substr(42, 8), "[LOCAL ]");
+  EXPECT_EQ(status.substr(59, 6), "[999 ]");
+  EXPECT_EQ(door.ScreenAttribute(8, 25), 0x78);
+  EXPECT_EQ(door.ScreenAttribute(7, 25), 0x71);
+  // Alt-Z: the key help; the title stays where it was.
+  door.Send("\x1bz");
+  for (int i = 0; i < 100 && door.ScreenRow(25).find("Alt-C  Chat") == std::string::npos; ++i) {
+    usleep(20000);
+  }
+  EXPECT_EQ(door.ScreenRow(25),
+            " Alt-C  Chat     Alt-K  Kick     Alt +/- Time     Alt-J  Shell"
+            "       Alt-Z Help ");
+  EXPECT_NE(door.ScreenRow(17).find("Press Any Key"), std::string::npos);
+  // Alt-K ends the visit at once, the terminal back as it was.
+  door.Send("\x1bk");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_FALSE(door.LineInRawMode());
+}
+
+TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.line = Line::kPty;
+  // COM0: a local visit from a drop file; the terminal may be anybody's.
+  options.drop_file_name = "door.sys";
+  options.drop_file_contents = DoorSys("Tester", "Test Caller", 60, true, 0);
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  door.Send("\x1bk");  // Alt-K
+  usleep(300000);
+  EXPECT_TRUE(door.Running());
+  door.Send(" ");
+  EXPECT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
+}
+
+}  // namespace
+}  // namespace e2e
