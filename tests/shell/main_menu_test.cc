@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "community/mail.h"
+#include "door/local_console.h"
+#include "records/maintenance.h"
+#include "shell/main_menu.h"
+#include "shell/sewers.h"
+#include "tests/records/game_dir_fixture.h"
+
+using MainMenuTest = GameDirTest;
+
+namespace {
+
+void LogIn(const std::string& name, char gender = 'M') {
+  Player p = GameDirTest::Virus("TESTER", name, 640);
+  p.gender = gender;
+  p.size = 77;
+  p.battles_left = 9;
+  GameDirTest::WriteSlots({{1, p}});
+  WriteMaintStamp();
+  OpenPlayerFile();
+}
+
+}  // namespace
+
+TEST_F(MainMenuTest, DeadVirusGetsItsMailThenTheDeadTextAndQuits) {
+  LogIn("Goner");
+  SendMail("Goner", "Zelvina", "Victory!", "before you go");
+  ReplaceFile("zel-scr.1", "@OTHER\r\nnot this\r\n@TELLDEAD\r\n|04You are slime now.\r\n");
+  player.dead = 1;
+  port.input = "N" " ";
+  MainMenu();
+  EXPECT_TRUE(quit_request);
+  std::string screen = Visible();
+  size_t mail = screen.find("before you go");
+  size_t dead = screen.find("You are slime now.");
+  ASSERT_NE(mail, std::string::npos);
+  ASSERT_NE(dead, std::string::npos);
+  EXPECT_LT(mail, dead);
+  EXPECT_EQ(screen.find("not this"), std::string::npos);
+  EXPECT_EQ(port.input_pos, 2u);
+}
+
+TEST_F(MainMenuTest, KeysLeadToTheirActivities) {
+  struct Case {
+    std::string keys;
+    const char* shows;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"q", nullptr, true},
+      {"Z\rV ", "Virus Name: Slimy", false},  // keys outside the set are ignored
+      {"*  ", "About The Author(s)....", false},
+      {"?x", "HOW TO PLAY", false},
+      {"DC", "Continue", false},
+      {"L ", "top virii", false},
+      {"SR", "Sewers]", false},
+  };
+  for (const Case& c : cases) {
+    LogIn("Slimy");
+    ReplaceFile("instruct.doc", "HOW TO PLAY\r\n");
+    quit_request = false;
+    port.output.clear();
+    port.input = c.keys;
+    port.input_pos = 0;
+    SCOPED_TRACE(c.keys);
+    MainMenu();
+    EXPECT_EQ(quit_request, c.quits) << c.keys;
+    EXPECT_EQ(port.input_pos, c.keys.size()) << c.keys;
+    if (c.shows) EXPECT_NE(Visible().find(c.shows), std::string::npos) << c.keys;
+  }
+}
+
+TEST_F(MainMenuTest, MainScreenPanelAndCursor) {
+  LogIn("|12ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  ShowMainScreen();
+  FlushOutput();
+  EXPECT_EQ(screen.cursor_column, 18);
+  EXPECT_EQ(screen.cursor_row, 21);
+  EXPECT_EQ(ConsoleRowText(21).substr(8, 11), "Choice: < >");
+  EXPECT_EQ(ConsoleRowText(12).substr(44, 6), "Stats:");
+  EXPECT_EQ(ConsoleRowText(15).substr(44, 18), "ABCDEFGHIJKLMNOPQ ");
+  EXPECT_EQ(screen.cells[14][44].attr & 0x0F, 12);  // the name's own colour
+  EXPECT_EQ(ConsoleRowText(17).substr(44, 9), "77 Bytes ");
+  EXPECT_EQ(ConsoleRowText(19).substr(44, 2), "9 ");
+  EXPECT_NE(ConsoleRowText(12).find("rite Mail"), std::string::npos);
+  EXPECT_NE(ConsoleRowText(19).find("uit Game"), std::string::npos);
+  EXPECT_EQ(ConsoleRowText(6).substr(4, 17), "\xBA Zelvina Main  \xBA");
+}
+
+TEST_F(MainMenuTest, StatsViewShowsTheFigures) {
+  LogIn("Statler");
+  caller.user_name = "test CALLER";
+  player.files_infected = 12;
+  player.pods = 345;
+  player.team = 3;
+  player.mutation = 2;
+  port.input = " ";
+  ShowStats();
+  std::string screen = Visible();
+  const char* rows[] = {
+      "  BBS Name: Test Caller          Battles Left: 9",
+      "  Virus Name: Statler            Stealth Level: 1",
+      "  Size: 77                       Attacks: 0",
+      "  Files Infected: 12             Protoplasm Pods: 345",
+      "  Team #: 3                      Charm: 0",
+      "  Mutation Level: 2",
+  };
+  for (const char* row : rows) EXPECT_NE(screen.find(row), std::string::npos) << row;
+}
+
+using SewersTest = GameDirTest;
+
+TEST_F(SewersTest, FlirtEntryFollowsTheGender) {
+  struct Case {
+    char gender;
+    const char* entry;
+  };
+  const Case cases[] = {{'M', "F] Flirt w/ Zelvina"}, {'m', "F] Flirt w/ Zelvina"},
+                        {'F', "F] Flirt w/ Velko"}, {'X', "F] Flirt w/ Velko"}};
+  for (const Case& c : cases) {
+    LogIn("Sewerrat", c.gender);
+    ShowSewersScreen();
+    FlushOutput();
+    EXPECT_EQ(ConsoleRowText(16).find(c.entry), 3u) << c.gender;
+    EXPECT_NE(ConsoleRowText(16).find("R] Return to Surface"), std::string::npos);
+    EXPECT_NE(ConsoleRowText(9).find("As you enter the sewer, you can"), std::string::npos);
+    EXPECT_NE(ConsoleRowText(20).find("[Sewers]"), std::string::npos);
+  }
+}
+
+TEST_F(SewersTest, BangRedrawsAndRReturns) {
+  LogIn("Sewerrat", 'X');
+  port.input = "zF!R";  // z is ignored; F does nothing for an unknown gender
+  SewersMenu();
+  EXPECT_EQ(port.input_pos, 4u);
+  std::string screen = Visible();
+  int drawn = 0;
+  for (size_t at = screen.find("[Sewers]"); at != std::string::npos; at = screen.find("[Sewers]", at + 1))
+    ++drawn;
+  EXPECT_EQ(drawn, 3);
+}

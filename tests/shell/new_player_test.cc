@@ -1,0 +1,129 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "community/mail.h"
+#include "shell/new_player.h"
+#include "tests/records/game_dir_fixture.h"
+
+using NewPlayerTest = GameDirTest;
+
+namespace {
+
+std::vector<MailRecord> Mail() {
+  std::string bytes;
+  ReadWholeFile(kMailFile, bytes);
+  std::vector<MailRecord> records(bytes.size() / sizeof(MailRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(MailRecord));
+  return records;
+}
+
+}  // namespace
+
+TEST(VirusNames, ShortAndReservedNamesAreRefused) {
+  struct Case {
+    std::string typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Bob", true},           {"|10Bo", false},       {"", false},
+      {"zElViNa", false},      {"Ze|05lv|12ina", false}, {"Zelvina2", true},
+      {"|01|02|03|04|05|06|07|08|09|10|11|12Abc", true},  // 39 characters, 3 visible
+      {"  ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VirusNameAcceptable(c.typed), c.accepted) << c.typed;
+}
+
+TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
+  // Too short, reserved, empty (a message and a key pause), then a name.
+  port.input = "Y" "ab\r" "zelvina\r" "\r" " " "|13Goo\r" "m";
+  OpenPlayerFile();
+  EXPECT_EQ(FileSize(kScoresFile), 82315);
+  EXPECT_EQ(port.input_pos, port.input.size());
+  std::string screen = Visible();
+  size_t first = screen.find("Hey you did not enter a name.  Try again");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(screen.find("Hey you did not", first + 1), std::string::npos);
+
+  ASSERT_EQ(player_slot, 1);
+  const Player stored = Stored()[1];
+  EXPECT_EQ(stored.handle.Get(), "TESTER");
+  EXPECT_EQ(stored.virus_name.Get(), "|13Goo");
+  EXPECT_EQ(stored.gender, 'M');
+  EXPECT_EQ(stored.size, 64);
+  EXPECT_EQ(stored.slot_free, 0);
+  // The first record holds only what creation writes until the first save.
+  EXPECT_EQ(stored.max_size + stored.stealth_level + stored.battles_left + stored.charm +
+                stored.attacks_left + stored.last_day + stored.last_month,
+            0);
+  EXPECT_EQ(player.virus_name.Get(), "|13Goo");
+  EXPECT_EQ(player.size, 64);
+  EXPECT_EQ(player.max_size, 64);
+  EXPECT_EQ(player.stealth_level, 1);
+  EXPECT_EQ(player.battles_left, 15);
+  EXPECT_EQ(player.attacks_left, 1);
+  EXPECT_EQ(player.charm, 1);
+  EXPECT_EQ(player.handle.Get(), "");
+
+  std::vector<MailRecord> mail = Mail();
+  ASSERT_EQ(mail.size(), 1u);
+  EXPECT_EQ(mail[0].recipient.Get(), "Goo");
+  EXPECT_EQ(mail[0].sender.Get(), "Zelvina");
+  EXPECT_EQ(mail[0].topic.Get(), "Welcome!");
+  EXPECT_EQ(mail[0].text_lines[0].Get(), "I hope you make me proud!");
+  std::string news;
+  ReadWholeFile("zelvina.nws", news);
+  EXPECT_NE(news.find("|13|13Goo|16|05 crawled out of the pond today|08!\r\n\r\n"), std::string::npos);
+
+  // The first save stores the full values.
+  SavePlayer();
+  EXPECT_EQ(Stored()[1].max_size, 64);
+  EXPECT_EQ(Stored()[1].battles_left, 15);
+}
+
+TEST_F(NewPlayerTest, FemaleVirusIsWelcomedByQuillon) {
+  port.input = "\r" "Velvet\r" "F";  // Enter takes the default Yes
+  OpenPlayerFile();
+  EXPECT_EQ(Stored()[1].gender, 'F');
+  std::vector<MailRecord> mail = Mail();
+  ASSERT_EQ(mail.size(), 1u);
+  EXPECT_EQ(mail[0].sender.Get(), "quillon");
+  EXPECT_EQ(mail[0].topic.Get(), "Welcome!");
+  EXPECT_EQ(mail[0].text_lines[0].Get(), " you work it girl!");
+}
+
+TEST_F(NewPlayerTest, DecliningStoresNothingAndSendsNothing) {
+  port.input = "N";
+  EXPECT_EXIT(OpenPlayerFile(), ::testing::ExitedWithCode(0), "");
+  ScoreImage image = Stored();
+  EXPECT_EQ(FirstFreeSlot(image), 1);
+  EXPECT_EQ(FileSize(kMailFile) > 0, false);
+  std::string news;
+  ReadWholeFile("zelvina.nws", news);
+  EXPECT_EQ(news.find("crawled out of the pond"), std::string::npos);
+}
+
+TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
+  // Login chose slot 1; while the caller typed, another node's new player
+  // took it.
+  WriteSlots({{1, Virus("OTHER", "Other", 64)}});
+  player_slot = 1;
+  outgoing = BlankPlayer();
+  outgoing.handle.Set("TESTER");
+  outgoing.virus_name.Set("Mine");
+  StoreNewPlayerRecord();
+  EXPECT_EQ(player_slot, 2);
+  ScoreImage image = Stored();
+  EXPECT_EQ(image[1].handle.Get(), "OTHER");
+  EXPECT_EQ(image[2].handle.Get(), "TESTER");
+
+  std::vector<std::pair<int, Player>> all;
+  for (int slot = 1; slot <= 100; ++slot) all.push_back({slot, Virus("P", "V", 1)});
+  WriteSlots(all);
+  std::string before;
+  ReadWholeFile(kScoresFile, before);
+  EXPECT_EXIT(StoreNewPlayerRecord(), ::testing::ExitedWithCode(0), "");
+  std::string after;
+  ReadWholeFile(kScoresFile, after);
+  EXPECT_EQ(after, before);
+}
