@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct KeyCase {
   std::string bytes;
   std::vector<int> keys;
 };
+
+// Test names and failures show the case by name, not as raw bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class KeyboardTable : public ::testing::TestWithParam<KeyCase> {};
 

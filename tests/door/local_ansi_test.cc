@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/local_console.h"
@@ -27,6 +28,10 @@ struct AnsiCase {
   int text_row;        // a row whose text is checked, 0: none
   std::string text;    // the start of that row
 };
+
+// Test names and failures show the case by name, not as raw bytes.
+void PrintTo(const AnsiCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LocalAnsiTable : public ::testing::TestWithParam<AnsiCase> {};
 

@@ -3,6 +3,7 @@
 // UTF-8 locale (glyphs as UTF-8) and in a single-byte one (raw bytes).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -29,6 +30,10 @@ struct LocaleCase {
   const char* locale;
   bool utf8;
 };
+
+// Test names and failures show the case by name, not as raw bytes.
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
+
 
 class ConsolePaint : public ::testing::TestWithParam<LocaleCase> {};
 
