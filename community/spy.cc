@@ -118,10 +118,13 @@ void TransferPods() {
   WritePiped("|13Ok, How many can they have |15[|05MAX. " + IntToStr(most) +
              "|15]|08: ");
   std::string amount_text = LineInput(0, 10, "1234567890-", "");
-  int amount = static_cast<int16_t>(
-      static_cast<uint16_t>(static_cast<uint32_t>(StrToInt(amount_text))));
-  // A negative amount would take pods from the receiver.
-  if (amount > most || amount < 0) {
+  // The amount is judged whole: cut to 16 bits, 70000 would pass as 4464,
+  // and a negative amount would take pods from the receiver. A number too
+  // long for StrToInt (which gives 0) is no amount either.
+  int32_t amount = StrToInt(amount_text);
+  bool not_a_number =
+      amount == 0 && amount_text.find_first_of("123456789") != std::string::npos;
+  if (not_a_number || amount > most || amount < 0) {
     WritePipedLine("|04You don't have that many.");
     PressAnyKey();
     return;

@@ -96,7 +96,11 @@ TEST_F(SpyVisit, ServicesThatEndEarlyCostNothing) {
       {"give, unknown", TransferPods, 9, "Nobody\r ", "Sorry, I couldn't Find that person"},
       {"give, too many", TransferPods, 9, "blob\r9\r ", "You don't have that many."},
       {"give, negative", TransferPods, 9, "blob\r-4\r ", "You don't have that many."},
-      {"give, wraps to negative", TransferPods, 9, "blob\r65535\r ",
+      {"give, 16 bits of it negative", TransferPods, 9, "blob\r65535\r ",
+       "You don't have that many."},
+      {"give, 16 bits of it small", TransferPods, 5000, "blob\r70000\r ",
+       "You don't have that many."},
+      {"give, too long a number", TransferPods, 5000, "blob\r9999999999\r ",
        "You don't have that many."},
   };
   for (const Case& c : cases) {
