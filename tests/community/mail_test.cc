@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "community/line_editor.h"
 #include "door/door.h"
@@ -134,6 +138,45 @@ TEST_F(MailFiles, StoreMailLeavesNoStaleTextBehindTheMessage) {
   SendMail("new", "x", "t", "text");
   MailRecord record = At(0);
   for (int i = 1; i < 15; ++i) EXPECT_EQ(record.text_lines[i].Get(), "") << i;
+}
+
+TEST_F(MailFiles, TwoNodesNeverTakeTheSameSlot) {
+  // Free slots scattered through the file, then two processes sending at once.
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += Bytes(WithFlag(i % 2, "old"));
+  ASSERT_EQ(ReplaceFile(kMailFile, bytes), 0);
+  constexpr int kEach = 30;
+  pid_t children[2];
+  for (int node = 0; node < 2; ++node) {
+    children[node] = fork();
+    ASSERT_GE(children[node], 0);
+    if (children[node] == 0) {
+      for (int i = 0; i < kEach; ++i)
+        SendMail("X", "node", "t", std::to_string(node) + ":" + std::to_string(i));
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // 10 unread old messages stay; 60 new ones fill the 10 free slots and 50 more.
+  std::string file = Read(kMailFile);
+  ASSERT_EQ(file.size(), 70u * kMailRecordSize);
+  std::set<std::string> texts;
+  int old_kept = 0;
+  for (int slot = 0; slot < 70; ++slot) {
+    MailRecord record = At(slot);
+    if (record.topic.Get() == "old") {
+      ++old_kept;
+      EXPECT_EQ(record.read_flag, 0);
+    } else {
+      texts.insert(record.text_lines[0].Get());
+    }
+  }
+  EXPECT_EQ(old_kept, 10);
+  EXPECT_EQ(texts.size(), 2u * kEach);
 }
 
 // What the caller reads: ANSI sequences and control bytes removed but for
