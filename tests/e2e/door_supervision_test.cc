@@ -1,0 +1,144 @@
+// The door watching a visit through the real binary: hang-ups and signals
+// end it at once without storing anything, the clock (moved by libfaketime)
+// brings inactivity, the five-minute warning and the end of the time, and
+// start-up errors end it cleanly.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+int64_t Ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct CutCase {
+  const char* name;
+  Line line;
+  int signal_number;  // 0: the caller hangs up
+};
+
+class DoorCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
+  const CutCase& c = GetParam();
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.line = c.line;
+  Door door(dir, options);
+  ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
+  std::string stored = dir.Read("scores.dat");
+  int64_t start = Ms();
+  if (c.signal_number) {
+    door.Signal(c.signal_number);
+  } else {
+    door.Hangup();
+  }
+  EXPECT_EQ(door.WaitExit(3000), 0);
+  EXPECT_LT(Ms() - start, 1000);
+  EXPECT_EQ(dir.Read("scores.dat"), stored);
+  if (c.line == Line::kPty && c.signal_number) {
+    EXPECT_FALSE(door.LineInRawMode());
+  }
+  EXPECT_NE(door.LocalOutput().find("Connection lost."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DoorCut,
+    ::testing::Values(CutCase{"PipeHangup", Line::kPipe, 0},
+                      CutCase{"SocketHangup", Line::kSocket, 0},
+                      CutCase{"PtyHangup", Line::kPty, 0},
+                      CutCase{"PipeSigterm", Line::kPipe, SIGTERM},
+                      CutCase{"PtySighup", Line::kPty, SIGHUP},
+                      CutCase{"PtySigterm", Line::kPty, SIGTERM}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+TEST(DoorClock, ThreeIdleMinutesEndTheVisit) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.faketime = "@2026-12-22 10:00:00";
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  door.SetClock("@2026-12-22 10:02:50");
+  EXPECT_FALSE(WaitForVisible(door, "Inactivity timeout.", 1100));
+  door.SetClock("@2026-12-22 10:03:01");
+  EXPECT_TRUE(WaitForVisible(door, "* Inactivity timeout.", 3000)) << door.Output();
+  EXPECT_EQ(door.WaitExit(), 0);
+}
+
+TEST(DoorClock, WarningAtFiveMinutesAndTheEndAtZero) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.minutes = 6;
+  options.faketime = "@2026-12-22 10:00:00";
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
+  door.SetClock("@2026-12-22 10:01:30");
+  EXPECT_TRUE(WaitForVisible(door, "* You have 5 minutes remaining.", 3000))
+      << VisibleText(door.Output());
+  door.Send("Y");
+  ASSERT_TRUE(WaitForVisible(door, "Choose A Name for yourself: ")) << door.Output();
+  // Keys keep the caller active while the clock runs out.
+  for (const char* step : {"@2026-12-22 10:03:20", "@2026-12-22 10:05:10"}) {
+    door.SetClock(step);
+    door.Mark();
+    door.Send("a");
+    ASSERT_TRUE(door.WaitFor("a")) << door.Output();
+  }
+  EXPECT_FALSE(WaitForVisible(door, "You have 0", 500));
+  door.SetClock("@2026-12-22 10:06:05");
+  EXPECT_TRUE(WaitForVisible(door, "* You have 0 minutes remaining.", 3000))
+      << VisibleText(door.Output());
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(VisibleText(door.Output()).find("5 minutes remaining", 0),
+            VisibleText(door.Output()).rfind("5 minutes remaining"));
+}
+
+struct StartCase {
+  const char* name;
+  std::string drop_file_name;      // written when not empty
+  std::string drop_file_contents;
+  std::string argument;
+  std::string message;
+};
+
+class DoorStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(DoorStart, ErrorLineAndExitCodeZero) {
+  const StartCase& c = GetParam();
+  GameDir dir;
+  DoorOptions options;
+  options.args = {c.argument};
+  options.drop_file_name = c.drop_file_name;
+  options.drop_file_contents = c.drop_file_contents;
+  Door door(dir, options);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(door.Output(), c.message + "\n");
+  EXPECT_FALSE(dir.Exists("scores.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, DoorStart,
+    ::testing::Values(
+        StartCase{"Missing", "", "", "door.sys", "ERROR: Drop file not found."},
+        StartCase{"UnknownType", "", "", "L", "ERROR: Unknown drop file type"},
+        StartCase{"NamesNobody", "DOOR.SYS", "COM1:\r\n", "DOOR.SYS",
+                  "ERROR: Error reading drop file"},
+        StartCase{"Binary", "door.sys", std::string("\0\x01\xff\xfe\x1b[2J\0", 9),
+                  "door.sys", "ERROR: Error reading drop file"}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
