@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include "community/line_editor.h"
+#include "community/news.h"
 #include "door/door.h"
-#include "door/test_port.h"
 #include "platform/files.h"
 #include "records/player.h"
-#include "community/news.h"
+#include "tests/community/news_mail_fixture.h"
 
 namespace {
 
@@ -28,31 +28,14 @@ std::string Bytes(const MailRecord& record) {
   return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-class MailFiles : public ::testing::Test {
+class MailFiles : public NewsMailDir {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-mail-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static std::string Read(const std::string& name) {
-    std::string bytes;
-    ReadWholeFile(name, bytes);
-    return bytes;
-  }
   static MailRecord At(int64_t slot) {
     MailRecord record = BlankMail();
     EXPECT_EQ(ReadAt(kMailFile, slot * kMailRecordSize, &record, sizeof record),
               kMailRecordSize);
     return record;
   }
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST(MailLayout, FieldsSitAtTheirFileOffsets) {
@@ -179,21 +162,6 @@ TEST_F(MailFiles, TwoNodesNeverTakeTheSameSlot) {
   EXPECT_EQ(texts.size(), 2u * kEach);
 }
 
-// What the caller reads: ANSI sequences and control bytes removed but for
-// the line feeds.
-std::string Screen(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] == '\x1B' && i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E)) ++i;
-    } else if (sent[i] == '\n' || static_cast<unsigned char>(sent[i]) >= 0x20) {
-      out += sent[i];
-    }
-  }
-  return out;
-}
-
 MailRecord Message(const std::string& recipient, const std::string& sender,
                    const std::string& topic, std::vector<std::string> lines,
                    uint8_t flag = 0) {
@@ -216,20 +184,8 @@ class MailScreens : public MailFiles {
  protected:
   void SetUp() override {
     MailFiles::SetUp();
-    InstallPortForTest(&port_);
-    player = BlankPlayer();
     player.virus_name.Set("|10Glop");
   }
-  void TearDown() override {
-    UninstallPortForTest();
-    MailFiles::TearDown();
-  }
-  void FreshPort(const std::string& keys) {
-    port_ = MemoryPort();
-    InstallPortForTest(&port_);
-    port_.input = keys;
-  }
-  std::string Shown() const { return Screen(port_.Sent()); }
   static void WriteMail(std::initializer_list<MailRecord> records) {
     std::string bytes;
     for (const MailRecord& record : records) bytes += Bytes(record);
@@ -250,7 +206,6 @@ class MailScreens : public MailFiles {
     }
     ASSERT_EQ(ReplaceFile(kScoresFile, bytes), 0);
   }
-  MemoryPort port_;
 };
 
 TEST_F(MailScreens, ReadMailShowsEachUnreadMessageOnceInSlotOrder) {

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "door/door.h"
-#include "door/test_port.h"
 #include "records/player.h"
 #include "platform/files.h"
 #include "shell/game.h"
+#include "tests/community/news_mail_fixture.h"
 
 namespace {
 
@@ -26,32 +26,21 @@ std::string Visible(const std::string& line) {
   return out;
 }
 
-class NewsFiles : public ::testing::Test {
+class NewsFiles : public NewsMailDir {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-news-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    NewsMailDir::SetUp();
     random_hook = [](int32_t n) { return n - 1; };  // the last headline row
   }
   void TearDown() override {
     random_hook = nullptr;
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static std::string Read(const std::string& name) {
-    std::string bytes;
-    ReadWholeFile(name, bytes);
-    return bytes;
+    NewsMailDir::TearDown();
   }
   static std::string Lines(std::initializer_list<std::string> lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\r\n";
     return out;
   }
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST(NewsFormat, FreshFileKeepsTheBannerWithinItsLimits) {
@@ -166,31 +155,8 @@ TEST_F(NewsFiles, UnreadableTodayLeavesBothFilesAlone) {
   EXPECT_EQ(Read(kOldNewsFile), "old\r\n");
 }
 
-// What the caller reads: ANSI sequences and control bytes removed but for
-// the line feeds.
-std::string Screen(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] == '\x1B' && i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E)) ++i;
-    } else if (sent[i] == '\n' || static_cast<unsigned char>(sent[i]) >= 0x20) {
-      out += sent[i];
-    }
-  }
-  return out;
-}
-
 class NewsScreens : public NewsFiles {
  protected:
-  void SetUp() override {
-    NewsFiles::SetUp();
-    InstallPortForTest(&port_);
-  }
-  void TearDown() override {
-    UninstallPortForTest();
-    NewsFiles::TearDown();
-  }
   // A news file whose first line is "hidden" and then "line 1".."line n".
   static void WriteNumberedNews(const std::string& name, int n) {
     std::string bytes = "hidden\r\n";
@@ -207,7 +173,7 @@ class NewsScreens : public NewsFiles {
     port_.on_idle = [](MemoryPort& port) { port.input += ' '; };
     ListNewsFile(name);
     Listing listing;
-    for (const std::string& line : SplitTextLines(Screen(port_.Sent()))) {
+    for (const std::string& line : SplitTextLines(Shown())) {
       if (line.rfind("line ", 0) == 0) listing.last_line = std::stoi(line.substr(5));
       if (line.find("[Press Any Key]") != std::string::npos)
         listing.pauses_after.push_back(listing.last_line);
@@ -228,12 +194,7 @@ class NewsScreens : public NewsFiles {
       typed_later.erase(0, 1);
     };
   }
-  void FreshPort() {
-    port_ = MemoryPort();
-    InstallPortForTest(&port_);
-  }
   static inline std::string typed_later;
-  MemoryPort port_;
 };
 
 TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
@@ -241,7 +202,7 @@ TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
   Listing listing = ListAndCount(kNewsFile);
   EXPECT_EQ(listing.pauses_after, (std::vector<int>{21, 43}));
   EXPECT_EQ(listing.last_line, 50);
-  EXPECT_EQ(Screen(port_.Sent()).find("hidden"), std::string::npos);
+  EXPECT_EQ(Shown().find("hidden"), std::string::npos);
   EXPECT_EQ(line_count, 0);
   EXPECT_EQ(port_.Sent()[0], '\f');  // the listing starts on a clear screen
 }
@@ -262,7 +223,7 @@ TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     WriteNumberedNews(kNewsFile, 30);
-    FreshPort();
+    FreshPort("");
     port_.input = c.key;
     Listing listing = ListAndCount(kNewsFile);
     EXPECT_EQ(listing.pauses_after, c.pauses_after);
@@ -273,13 +234,13 @@ TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
 TEST_F(NewsScreens, ShortAndMissingFilesListOneEmptyLine) {
   for (const char* bytes : {"", "only the first line\r\n"}) {
     ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
-    FreshPort();
+    FreshPort("");
     ListNewsFile(kNewsFile);
-    EXPECT_EQ(Screen(port_.Sent()), "\n") << bytes;
+    EXPECT_EQ(Shown(), "\n") << bytes;
   }
-  FreshPort();
+  FreshPort("");
   ListNewsFile("missing.nws");
-  EXPECT_EQ(Screen(port_.Sent()), "\n");
+  EXPECT_EQ(Shown(), "\n");
 }
 
 TEST_F(NewsScreens, NewsPromptAnswers) {
@@ -300,11 +261,11 @@ TEST_F(NewsScreens, NewsPromptAnswers) {
     std::filesystem::remove(kOldNewsFile);
     if (c.old_news) ASSERT_EQ(ReplaceFile(kOldNewsFile, "hidden\r\nold story\r\n"), 0);
     WriteNumberedNews(kNewsFile, 2);
-    FreshPort();
+    FreshPort("");
     TypeWhenAsked(c.keys);
     NewsPrompt();
     EXPECT_EQ(typed_later, "");  // every key scripted was used
-    std::string screen = Screen(port_.Sent());
+    std::string screen = Shown();
     EXPECT_NE(screen.find("line 2\n(C)ontinue Game or View (Y)esterday's News: C"),
               std::string::npos) << screen;
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
@@ -337,7 +298,7 @@ TEST_F(NewsScreens, AnnouncementsNeedTwoCharactersAndKeepPipeCodes) {
     MakeAnnouncement();
     EXPECT_EQ(Read(kNewsFile), c.stored);
   }
-  EXPECT_NE(Screen(port_.Sent()).find("You have one line to put in the daily news for others to read."),
+  EXPECT_NE(Shown().find("You have one line to put in the daily news for others to read."),
             std::string::npos);
 }
 
