@@ -22,9 +22,9 @@ std::string TailNote(size_t size, size_t record) {
          " bytes that are not a whole record: it is damaged)\n";
 }
 
-std::string PlayerBlock(int slot, const Player& p) {
+std::string PlayerBlock(size_t slot, const Player& p) {
   std::string gender = p.gender >= 0x20 && p.gender < 0x7F ? std::string(1, p.gender) : "?";
-  std::string out = "Slot " + Num(slot) + (p.slot_free ? "  free" : "  in use") + "\n";
+  std::string out = "Slot " + Num(static_cast<long long>(slot)) + (p.slot_free ? "  free" : "  in use") + "\n";
   out += "  handle " + Text(p.handle) + "\n";
   out += "  virus  " + Text(p.virus_name) + "\n";
   out += "  gender " + gender + "  stealth level " + Num(p.stealth_level) + "  size " +
@@ -40,19 +40,45 @@ std::string PlayerBlock(int slot, const Player& p) {
   return out;
 }
 
+std::string MailBlock(size_t slot, const MailRecord& m) {
+  std::string out = "Message " + Num(static_cast<long long>(slot)) +
+                    (m.read_flag ? "  read (free slot)" : "  unread") + "\n";
+  out += "  to    " + Text(m.recipient) + "\n";
+  out += "  from  " + Text(m.sender) + "\n";
+  out += "  topic " + Text(m.topic) + "\n";
+  for (const auto& line : m.text_lines) {
+    if (line.Get().empty()) break;  // the first empty line ends the text
+    out += "  | " + Text(line) + "\n";
+  }
+  return out;
+}
+
+bool PlayerSlotFree(const Player& p) { return p.slot_free != 0; }
+bool MailSlotFree(const MailRecord& m) { return m.read_flag != 0; }
+
+// The blocks of the records from first on; free ones only when all is set.
+template <typename Record>
+std::string ListRecords(std::string_view bytes, size_t first, bool all,
+                        bool (*is_free)(const Record&),
+                        std::string (*block)(size_t, const Record&), int& shown) {
+  std::string out;
+  shown = 0;
+  for (size_t slot = first; slot < bytes.size() / sizeof(Record); ++slot) {
+    Record r;
+    std::memcpy(&r, bytes.data() + slot * sizeof(Record), sizeof r);
+    if (is_free(r) && !all) continue;
+    out += block(slot, r);
+    ++shown;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ListScores(std::string_view bytes, bool all) {
   size_t records = bytes.size() / sizeof(Player);
-  std::string out;
   int shown = 0;
-  for (size_t slot = 1; slot < records; ++slot) {
-    Player p;
-    std::memcpy(&p, bytes.data() + slot * sizeof(Player), sizeof p);
-    if (p.slot_free && !all) continue;
-    out += PlayerBlock(static_cast<int>(slot), p);
-    ++shown;
-  }
+  std::string out = ListRecords<Player>(bytes, 1, all, PlayerSlotFree, PlayerBlock, shown);
   std::string head = "scores.dat: " + Num(records > 0 ? static_cast<long long>(records - 1) : 0) +
                      " slots, " + Num(shown) + (all ? " listed\n" : " in use\n");
   return head + TailNote(bytes.size(), sizeof(Player)) + out;
@@ -60,22 +86,8 @@ std::string ListScores(std::string_view bytes, bool all) {
 
 std::string ListMail(std::string_view bytes, bool all) {
   size_t records = bytes.size() / sizeof(MailRecord);
-  std::string out;
   int shown = 0;
-  for (size_t slot = 0; slot < records; ++slot) {
-    MailRecord m;
-    std::memcpy(&m, bytes.data() + slot * sizeof(MailRecord), sizeof m);
-    if (m.read_flag && !all) continue;
-    out += "Message " + Num(static_cast<long long>(slot)) + (m.read_flag ? "  read (free slot)" : "  unread") + "\n";
-    out += "  to    " + Text(m.recipient) + "\n";
-    out += "  from  " + Text(m.sender) + "\n";
-    out += "  topic " + Text(m.topic) + "\n";
-    for (const auto& line : m.text_lines) {
-      if (line.Get().empty()) break;  // the first empty line ends the text
-      out += "  | " + Text(line) + "\n";
-    }
-    ++shown;
-  }
+  std::string out = ListRecords<MailRecord>(bytes, 0, all, MailSlotFree, MailBlock, shown);
   std::string head = "mail.dat: " + Num(static_cast<long long>(records)) + " slots, " + Num(shown) +
                      (all ? " listed\n" : " unread\n");
   return head + TailNote(bytes.size(), sizeof(MailRecord)) + out;
