@@ -235,29 +235,11 @@ void ExchangeBlowsWithVirus() {
 }
 
 void FightVirus() {
+  const FightMenu menu{"|05You are currently attacking|15: |13" + defender.virus_name.Get(),
+                       "|15E|08)|07nslave this virus!", "|12A|08>|04bandon this attack",
+                       "|15A|08>|07bandon this attack", "EVA\r"};
   do {
-    WritePipedLine("|05You are currently attacking|15: |13" + defender.virus_name.Get());
-    BlankLines(1);
-    WritePipedLine("|15E|08)|07nslave this virus!");
-    WritePipedLine("|15V|08>|07iew your stats");
-    WritePipedLine(AbandonLineRed(player.size, player.stealth_level)
-                       ? "|12A|08>|04bandon this attack"
-                       : "|15A|08>|07bandon this attack");
-    BlankLines(1);
-    WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
-                   IntToStr(player.max_size) + " |05left.");
-    WritePipedLine("|05It has |13" + IntToStr(defender.size) + "|05 bytes left.");
-    BlankLines(1);
-    WritePiped("|12Your Choice|15: |07");
-    char key = HotKey("EVA\r", true);
-    if (key == 'V') {
-      ShowStats();
-    } else if (key == 'A') {
-      Escape();
-      return;
-    } else {
-      ExchangeBlowsWithVirus();
-    }
+    if (!FightRound(menu, defender.size, ExchangeBlowsWithVirus)) return;
   } while (!defender.dead && !player.dead && !quit_request);
   if (player.dead) {
     TellDead();

@@ -136,32 +136,39 @@ void ExchangeBlows() {
   }
 }
 
+bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)()) {
+  WritePipedLine(menu.heading);
+  BlankLines(1);
+  WritePipedLine(menu.strike_line);
+  WritePipedLine("|15V|08>|07iew your stats");
+  WritePipedLine(AbandonLineRed(player.size, player.stealth_level) ? menu.abandon_red
+                                                                   : menu.abandon_white);
+  BlankLines(1);
+  WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
+                 IntToStr(player.max_size) + " |05left.");
+  WritePipedLine("|05It has |13" + IntToStr(opponent_bytes) + "|05 bytes left.");
+  BlankLines(1);
+  WritePiped("|12Your Choice|15: |07");
+  char key = HotKey(menu.keys, true);
+  if (key == 'V') {
+    ShowStats();
+  } else if (key == 'A') {
+    Escape();
+    return false;
+  } else {
+    exchange();
+  }
+  return true;
+}
+
 void FightTarget() {
   if (EncounterRoll()) return;
+  const FightMenu menu{"|05You are currently infecting|15: |13" + current_target.name.Get(),
+                       "|15I|08)|07nfect this file!", "|12A|08>|04bandon this file",
+                       "|15A|08>|07bandon this file", "IVA\r"};
   do {
-    WritePipedLine("|05You are currently infecting|15: |13" + current_target.name.Get());
-    BlankLines(1);
-    WritePipedLine("|15I|08)|07nfect this file!");
-    WritePipedLine("|15V|08>|07iew your stats");
-    WritePipedLine(AbandonLineRed(player.size, player.stealth_level)
-                       ? "|12A|08>|04bandon this file"
-                       : "|15A|08>|07bandon this file");
-    BlankLines(1);
-    WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
-                   IntToStr(player.max_size) + " |05left.");
-    WritePipedLine("|05It has |13" + IntToStr(current_target.bytes) + "|05 bytes left.");
-    BlankLines(1);
-    WritePiped("|12Your Choice|15: |07");
-    char key = HotKey("IVA\r", true);
-    if (key == 'V') {
-      ShowStats();
-    } else if (key == 'A') {
-      Escape();
-      return;
-    } else {
-      ExchangeBlows();
-    }
-  } while (current_target.bytes > 0 && player.size > 0 && !player.dead);
+    if (!FightRound(menu, current_target.bytes, ExchangeBlows)) return;
+  } while (current_target.bytes > 0 && player.size > 0);
 }
 
 // Draws record index of the level file into the current target. The level

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "combat/battle_rules.h"
 #include "combat/target.h"
@@ -23,6 +24,20 @@ bool EncounterRoll();
 // The second chance of a virus whose size dropped to 0 or below; true when
 // it was rescued (its size is back at its maximum, one mutation used).
 bool MutationRescue(Player& virus);
+
+// The fight menu of battles and attacks: what is fought, the strike key's
+// line, the abandon line in red and in white, and the keys taken.
+struct FightMenu {
+  std::string heading;
+  const char* strike_line;
+  const char* abandon_red;
+  const char* abandon_white;
+  const char* keys;
+};
+// One pass of a fight menu, with the player's bytes and the opponent's: V
+// shows the stats, A escapes (false), the strike key or Enter runs
+// exchange.
+bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)());
 
 // The MUTATION line, one colour per letter, and the news of a mutation.
 extern const char kMutationLine[];

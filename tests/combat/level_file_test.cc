@@ -1,53 +1,29 @@
 #include "combat/level_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 
-#include "platform/files.h"
+#include "tests/combat/combat_fixture.h"
 
 namespace {
 
-class LevelFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-levels-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static Target MakeTarget(const std::string& name, int32_t bytes) {
-    Target t;
-    std::memset(&t, 0, sizeof t);
-    t.name.Set(name);
-    t.bytes = bytes;
-    t.reward_bytes = bytes / 2;
-    return t;
-  }
-  static std::string Bytes(const void* p, size_t n) {
-    return std::string(static_cast<const char*>(p), n);
-  }
-  std::string dir_;
-  std::filesystem::path old_;
-};
+using combat_test::MakeTarget;
+using combat_test::RecordBytes;
+
+class LevelFiles : public combat_test::Visit {};
 
 TEST_F(LevelFiles, CountsWholeTargetsAfterRecordZero) {
   EXPECT_EQ(CountTargets(3), -1) << "missing file";
   ReplaceFile("level3.dat", "");
   EXPECT_EQ(CountTargets(3), 0) << "empty file";
-  Target zero = MakeTarget("unused", 0);
-  ReplaceFile("level3.dat", Bytes(&zero, sizeof zero));
+  Target zero = MakeTarget("unused", 0, 0);
+  ReplaceFile("level3.dat", RecordBytes(&zero, sizeof zero));
   EXPECT_EQ(CountTargets(3), 0) << "only record 0";
   std::string file;
   for (int i = 0; i < 3; ++i) {
-    Target t = MakeTarget("T" + std::to_string(i), 10 * i);
-    file += Bytes(&t, sizeof t);
+    Target t = MakeTarget("T" + std::to_string(i), 10 * i, 0);
+    file += RecordBytes(&t, sizeof t);
   }
   file += std::string(500, 'x');  // a cut-off fourth record
   ReplaceFile("level3.dat", file);
@@ -63,11 +39,11 @@ TEST_F(LevelFiles, CountsWholeTargetsAfterRecordZero) {
 }
 
 TEST_F(LevelFiles, DamagedLengthBytesStayInsideTheirFields) {
-  Target t = MakeTarget("", 5);
+  Target t = MakeTarget("", 5, 0);
   std::memset(t.name.text, 'N', sizeof t.name.text);
   t.name.length = 255;
   t.defeat_line.length = 0;
-  std::string file = Bytes(&t, sizeof t) + Bytes(&t, sizeof t);
+  std::string file = RecordBytes(&t, sizeof t) + RecordBytes(&t, sizeof t);
   ReplaceFile("level1.dat", file);
   Target got;
   ASSERT_TRUE(ReadTarget(1, 1, got));
@@ -78,7 +54,7 @@ TEST_F(LevelFiles, DamagedLengthBytesStayInsideTheirFields) {
   std::memset(&r, 'Q', sizeof r);
   r.question[0].length = 200;  // past its 80-character field
   r.answer.length = 51;
-  std::string riddles = Bytes(&r, sizeof r) + Bytes(&r, sizeof r);
+  std::string riddles = RecordBytes(&r, sizeof r) + RecordBytes(&r, sizeof r);
   ReplaceFile(kRiddlesFile, riddles);
   Riddle back;
   ASSERT_TRUE(ReadRiddle(1, back));

@@ -34,11 +34,18 @@ const Player* Stored(const std::vector<Player>& records, const std::string& hand
   return nullptr;
 }
 
-std::vector<MailRecord> Mails(const GameDir& dir) {
+// The text of the mail in mail.dat to recipient with topic; "" when none.
+std::string MailText(const GameDir& dir, const std::string& recipient, const std::string& topic) {
   std::string bytes = dir.Read(kMailFile);
-  std::vector<MailRecord> out(bytes.size() / sizeof(MailRecord));
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(MailRecord));
-  return out;
+  for (size_t at = 0; at + sizeof(MailRecord) <= bytes.size(); at += sizeof(MailRecord)) {
+    MailRecord m;
+    std::memcpy(&m, bytes.data() + at, sizeof m);
+    if (m.recipient.Get() == recipient && m.topic.Get() == topic) {
+      EXPECT_EQ(m.sender.Get(), "Zelvina");
+      return m.text_lines[0].Get();
+    }
+  }
+  return "";
 }
 
 // The answers during a fight: key at every fight prompt, Enter (no) at the
@@ -151,9 +158,8 @@ TEST(AttackVisit, EnslavedDefenderIsStoredAtOnceAndTold) {
                         {{"Your Choice: ", "E"}, {"[Press Any Key]", " "}}));
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
   // Stored before the pause: another node would see the slave already.
-  const Player* stored_now = nullptr;
   std::vector<Player> now = ReadPlayers(visit.dir);
-  stored_now = Stored(now, "OTHER");
+  const Player* stored_now = Stored(now, "OTHER");
   ASSERT_NE(stored_now, nullptr);
   EXPECT_TRUE(stored_now->dead);
   door.Send(" ");
@@ -185,16 +191,7 @@ TEST(AttackVisit, EnslavedDefenderIsStoredAtOnceAndTold) {
   EXPECT_EQ(attacker->files_infected, 1);
   EXPECT_NE(visit.dir.Read("zelvina.nws").find("|15Victim|07 became |15Gunk|07's bitch slave today!"),
             std::string::npos);
-  std::vector<MailRecord> mails = Mails(visit.dir);
-  bool told = false;
-  for (const MailRecord& m : mails) {
-    if (m.recipient.Get() == "Victim" && m.topic.Get() == "Defeat!") {
-      told = true;
-      EXPECT_EQ(m.sender.Get(), "Zelvina");
-      EXPECT_EQ(m.text_lines[0].Get(), "You were enslaved by Gunk for a day.");
-    }
-  }
-  EXPECT_TRUE(told);
+  EXPECT_EQ(MailText(visit.dir, "Victim", "Defeat!"), "You were enslaved by Gunk for a day.");
 }
 
 TEST(AttackVisit, DefenderKillsTheAttackerAndTakesATenth) {
@@ -218,16 +215,8 @@ TEST(AttackVisit, DefenderKillsTheAttackerAndTakesATenth) {
   EXPECT_EQ(attacker->size, 58);
   EXPECT_EQ(attacker->files_infected, 1);
   EXPECT_EQ(attacker->attacks_left, 0);
-  std::vector<MailRecord> mails = Mails(visit.dir);
-  bool told = false;
-  for (const MailRecord& m : mails) {
-    if (m.recipient.Get() == "Victim" && m.topic.Get() == "Victory!") {
-      told = true;
-      EXPECT_EQ(m.text_lines[0].Get(),
-                "You killed Gunk in self defense today, congratulations!");
-    }
-  }
-  EXPECT_TRUE(told);
+  EXPECT_EQ(MailText(visit.dir, "Victim", "Victory!"),
+            "You killed Gunk in self defense today, congratulations!");
   EXPECT_NE(visit.dir.Read("zelvina.nws").find("was killed while trying to enslave |13Victim"),
             std::string::npos);
 }
