@@ -21,10 +21,9 @@ struct RawMatch {
   size_t raw_end = 0;  // just past the match in the raw text
 };
 
-// Finds text in the visible form of raw; reports where it ends in raw.
-RawMatch FindVisible(std::string_view raw, std::string_view text) {
+// The visible form of raw; raw_end[k] is the raw position after visible[k].
+std::string Strip(std::string_view raw, std::vector<size_t>* raw_end) {
   std::string visible;
-  std::vector<size_t> raw_end;  // raw_end[k]: raw position after visible[k]
   for (size_t i = 0; i < raw.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(raw[i]);
     if (c == 0x1B) {
@@ -39,8 +38,15 @@ RawMatch FindVisible(std::string_view raw, std::string_view text) {
     }
     if (c < 0x20 && c != '\r' && c != '\n') continue;
     visible.push_back(static_cast<char>(c));
-    raw_end.push_back(i + 1);
+    if (raw_end) raw_end->push_back(i + 1);
   }
+  return visible;
+}
+
+// Finds text in the visible form of raw; reports where it ends in raw.
+RawMatch FindVisible(std::string_view raw, std::string_view text) {
+  std::vector<size_t> raw_end;
+  std::string visible = Strip(raw, &raw_end);
   RawMatch m;
   if (text.empty()) return m;
   size_t at = visible.find(text);
@@ -117,24 +123,7 @@ void WriteMaintStamp(GameDir& dir, int day, int month) {
   dir.Write("maint.dat", std::to_string(day) + "\r\n" + std::to_string(month) + "\r\n");
 }
 
-std::string VisibleText(std::string_view raw) {
-  std::string visible;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (c == 0x1B) {
-      if (i + 1 < raw.size() && raw[i + 1] == '[') {
-        i += 2;
-        while (i < raw.size() && !(raw[i] >= 0x40 && raw[i] <= 0x7E)) ++i;
-      } else {
-        ++i;
-      }
-      continue;
-    }
-    if (c < 0x20 && c != '\r' && c != '\n') continue;
-    visible.push_back(static_cast<char>(c));
-  }
-  return visible;
-}
+std::string VisibleText(std::string_view raw) { return Strip(raw, nullptr); }
 
 bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
   int64_t deadline = NowMs() + timeout_ms;

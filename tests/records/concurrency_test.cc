@@ -45,13 +45,6 @@ bool RunTwice(void (*body)(int node)) {
   return ok;
 }
 
-int CountHandle(const ScoreImage& image, const std::string& handle) {
-  int n = 0;
-  for (int slot = 1; slot <= kPlayerSlots; ++slot)
-    n += SlotInUse(image, slot) && image[slot].handle.Get() == handle;
-  return n;
-}
-
 }  // namespace
 
 TEST_F(TwoNodesTest, SavesAndWriteBacksOfTwoNodesAllSurvive) {

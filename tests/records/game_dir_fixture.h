@@ -77,6 +77,13 @@ class GameDirTest : public ::testing::Test {
     LoadScoreImage(image);
     return image;
   }
+  // In-use records carrying the handle.
+  static int CountHandle(const ScoreImage& image, const std::string& handle) {
+    int n = 0;
+    for (int slot = 1; slot <= kPlayerSlots; ++slot)
+      n += SlotInUse(image, slot) && image[slot].handle.Get() == handle;
+    return n;
+  }
   // The caller's screen so far with ANSI sequences removed.
   std::string Visible() const {
     std::string raw = port.Sent(), out;

@@ -8,17 +8,6 @@
 
 using PlayerFileTest = GameDirTest;
 
-namespace {
-
-int CountHandle(const ScoreImage& image, const std::string& handle) {
-  int n = 0;
-  for (int slot = 1; slot <= kPlayerSlots; ++slot)
-    n += SlotInUse(image, slot) && image[slot].handle.Get() == handle;
-  return n;
-}
-
-}  // namespace
-
 TEST_F(PlayerFileTest, LoginFindsTheHighestSlotOfTheHandleWhateverTheCase) {
   caller.user_alias = "tEsTeR";
   Player old_copy = Virus("TESTER", "Old", 10);
