@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "platform/files.h"
@@ -17,26 +15,11 @@
 
 namespace {
 
-class SlimeFileTest : public ::testing::Test {
+class SlimeFileTest : public combat_test::Visit {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-slime-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    random_hook = nullptr;
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   static std::vector<std::string> BoardLines() {
-    std::string contents;
-    EXPECT_TRUE(ReadWholeFile(kSlimeFile, contents));
-    return SplitSlimeLines(contents);
+    return SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
   }
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST(SlimeBoardTest, NewBoardIsSixteenEmptyLinesAndQuillon) {

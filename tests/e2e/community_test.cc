@@ -31,11 +31,24 @@ int QuitFromSewers(Door& door) {
   return door.WaitExit();
 }
 
-const Player* StoredPlayer(const std::vector<Player>& records, const std::string& handle) {
+// The caller's record as the quit stored it.
+Player StoredTester(const GameDir& dir) {
+  std::vector<Player> records = ReadPlayers(dir);
   for (size_t slot = 1; slot < records.size(); ++slot)
-    if (!records[slot].slot_free && records[slot].handle.Get() == handle)
-      return &records[slot];
-  return nullptr;
+    if (!records[slot].slot_free && records[slot].handle.Get() == "TESTER") return records[slot];
+  ADD_FAILURE() << "the caller's record was not stored";
+  return {};
+}
+
+// Sends keys and waits for what they should bring up.
+bool Say(Door& door, const std::string& keys, const std::string& shown) {
+  door.Send(keys);
+  return WaitForVisible(door, shown);
+}
+
+// Answers a pause and waits for the sewers menu again.
+bool PauseToSewers(Door& door) {
+  return Say(door, "", "[Press Any Key]") && Say(door, " ", kSewersPrompt);
 }
 
 TEST(SlimeBoardVisit, NinePostsOnANewBoardLeaveExactlyTheNineNewest) {
@@ -46,23 +59,18 @@ TEST(SlimeBoardVisit, NinePostsOnANewBoardLeaveExactlyTheNineNewest) {
   ASSERT_TRUE(EnterSewers(door));
 
   // Enter at the prompt means no: nothing is posted, and the board is made.
-  door.Send("C");
-  ASSERT_TRUE(WaitForVisible(door, "you hear:"));
+  ASSERT_TRUE(Say(door, "C", "you hear:"));
   ASSERT_TRUE(WaitForVisible(door, "quillon"));
   ASSERT_TRUE(WaitForVisible(door, "Say Something? N"));
-  door.Send("\r");
-  ASSERT_TRUE(WaitForVisible(door, "Nope!!"));
+  ASSERT_TRUE(Say(door, "\r", "Nope!!"));
   ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
   EXPECT_EQ(SplitSlimeLines(dir.Read(kSlimeFile)), SplitSlimeLines(NewSlimeBoard()));
 
   for (int i = 1; i <= 9; ++i) {
-    door.Send("C");
-    ASSERT_TRUE(WaitForVisible(door, "Say Something? N"));
-    door.Send(i == 1 ? "y" : "Y");  // lower case counts too
-    ASSERT_TRUE(WaitForVisible(door, "Yeah!!"));
+    ASSERT_TRUE(Say(door, "C", "Say Something? N"));
+    ASSERT_TRUE(Say(door, i == 1 ? "y" : "Y", "Yeah!!"));  // lower case counts too
     ASSERT_TRUE(WaitForVisible(door, "spill your guts. :"));
-    door.Send("post |12" + std::to_string(i) + "\r");
-    ASSERT_TRUE(WaitForVisible(door, kSewersPrompt)) << i;
+    ASSERT_TRUE(Say(door, "post |12" + std::to_string(i) + "\r", kSewersPrompt)) << i;
   }
   EXPECT_EQ(QuitFromSewers(door), 0);
 
@@ -154,20 +162,17 @@ TEST_P(FlirtVisitTest, SuccessGrowsTheVirusAndFailureMakesTheNews) {
   door.Send("F");
   ASSERT_TRUE(WaitForVisible(door, v.gender == 'M' ? "She walks away form you."
                                                    : "He walks away from you."));
-  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(PauseToSewers(door));
   std::string news = dir.Read("zelvina.nws");
   EXPECT_EQ(news.substr(news_before.size() <= news.size() ? news_before.size() : 0),
             v.news);
   EXPECT_EQ(QuitFromSewers(door), 0);
 
-  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->size, 64 + v.grown);
-  EXPECT_EQ(stored->max_size, 64 + v.grown);
-  EXPECT_EQ(stored->charm, v.charm_after);
-  EXPECT_EQ(stored->flirted_today, 1);
+  Player stored = StoredTester(dir);
+  EXPECT_EQ(stored.size, 64 + v.grown);
+  EXPECT_EQ(stored.max_size, 64 + v.grown);
+  EXPECT_EQ(stored.charm, v.charm_after);
+  EXPECT_EQ(stored.flirted_today, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flirts, FlirtVisitTest, ::testing::ValuesIn(kFlirtVisits),
@@ -191,120 +196,86 @@ std::string MailTextTo(const GameDir& dir, const std::string& recipient) {
   return "";
 }
 
+// A game of the caller's Gunk and Other's Blob, with their pods.
+void TwoViruses(GameDir& dir, uint16_t gunk_pods, const std::string& blob_name,
+                uint16_t blob_pods) {
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "|10Gunk");
+  gunk.pods = gunk_pods;
+  Player blob = KnownPlayer("Secret Sam", blob_name, 'F', 7, 11, 2026);
+  blob.pods = blob_pods;
+  blob.size = 321;
+  WritePlayers(dir, {{1, gunk}, {2, blob}});
+}
+
+// One transfer from the sewers menu, up to its answer and back.
+bool Transfer(Door& door, const std::string& name, const std::string& amount,
+              const std::string& max_shown, const std::string& answer) {
+  return Say(door, "T", "Who would you like to transfer to: ") &&
+         Say(door, name + "\r", "[MAX. " + max_shown + "]: ") &&
+         Say(door, amount + "\r", answer) && PauseToSewers(door);
+}
+
 TEST(TransferVisitTest, NothingAndTheMaximumAreGivenAndMailed) {
   GameDir dir;
-  WriteMaintStamp(dir);
-  Player giver = KnownPlayer("Tester", "|10Gunk");
-  giver.pods = 10;
-  Player receiver = KnownPlayer("Other", "|12Blob");
-  receiver.pods = 100;
-  WritePlayers(dir, {{1, giver}, {2, receiver}});
+  TwoViruses(dir, 10, "|12Blob", 100);
   Door door(dir);
   ASSERT_TRUE(EnterSewers(door));
 
-  auto transfer = [&](const std::string& name, const std::string& amount,
-                      const std::string& max_shown, const std::string& answer) {
-    door.Send("T");
-    ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
-    door.Send(name + "\r");
-    ASSERT_TRUE(WaitForVisible(door, "[MAX. " + max_shown + "]: "));
-    door.Send(amount + "\r");
-    ASSERT_TRUE(WaitForVisible(door, answer));
-    ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
-    door.Send(" ");
-    ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
-  };
-
   // Oneself, in another letter case, is no receiver.
-  door.Send("T");
-  ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
-  door.Send("gUNK\r");
-  ASSERT_TRUE(WaitForVisible(door, "Why are you transfering them to yourself? Fool."));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(Say(door, "T", "Who would you like to transfer to: "));
+  ASSERT_TRUE(Say(door, "gUNK\r", "Why are you transfering them to yourself? Fool."));
+  ASSERT_TRUE(PauseToSewers(door));
 
-  transfer("blob", "0", "9", "Success!");
+  ASSERT_TRUE(Transfer(door, "blob", "0", "9", "Success!"));
   EXPECT_EQ(ReadPlayers(dir)[2].pods, 100);
   EXPECT_EQ(MailTextTo(dir, "blob"),
             "My Friend! I just transfered 0 protoplams pods to you. ENJOY!");
-  transfer("BLOB", "-3", "8", "You don't have that many.");
-  transfer("BLOB", "9", "8", "You don't have that many.");
-  transfer("BLOB", "8", "8", "Success!");
+  ASSERT_TRUE(Transfer(door, "BLOB", "-3", "8", "You don't have that many."));
+  ASSERT_TRUE(Transfer(door, "BLOB", "9", "8", "You don't have that many."));
+  ASSERT_TRUE(Transfer(door, "BLOB", "8", "8", "Success!"));
   EXPECT_EQ(ReadPlayers(dir)[2].pods, 108);
   EXPECT_EQ(MailTextTo(dir, "BLOB"),
             "My Friend! I just transfered 8 protoplams pods to you. ENJOY!");
 
   // With no pods left, the service turns the giver away at once.
-  door.Send("T");
-  ASSERT_TRUE(WaitForVisible(door, "none to give out."));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(Say(door, "T", "none to give out."));
+  ASSERT_TRUE(PauseToSewers(door));
   EXPECT_EQ(QuitFromSewers(door), 0);
-  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->pods, 0);
+  EXPECT_EQ(StoredTester(dir).pods, 0);
 }
 
 TEST(TransferVisitTest, ReceiverStopsAtTheLargestPurseAndTheGiverPaysWhatFits) {
   GameDir dir;
-  WriteMaintStamp(dir);
-  Player giver = KnownPlayer("Tester", "Gunk");
-  giver.pods = 10;
-  Player receiver = KnownPlayer("Other", "Blob");
-  receiver.pods = 65530;
-  WritePlayers(dir, {{1, giver}, {2, receiver}});
+  TwoViruses(dir, 10, "Blob", 65530);
   Door door(dir);
   ASSERT_TRUE(EnterSewers(door));
-  door.Send("T");
-  ASSERT_TRUE(WaitForVisible(door, "Who would you like to transfer to: "));
-  door.Send("Blob\r");
-  ASSERT_TRUE(WaitForVisible(door, "[MAX. 9]: "));
-  door.Send("9\r");
-  ASSERT_TRUE(WaitForVisible(door, "Success!"));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(Transfer(door, "Blob", "9", "9", "Success!"));
   EXPECT_EQ(ReadPlayers(dir)[2].pods, 65535);
   EXPECT_EQ(MailTextTo(dir, "Blob"),
             "My Friend! I just transfered 5 protoplams pods to you. ENJOY!");
   EXPECT_EQ(QuitFromSewers(door), 0);
-  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->pods, 4);  // the fee and the five that fitted
+  EXPECT_EQ(StoredTester(dir).pods, 4);  // the fee and the five that fitted
 }
 
 TEST(SpyVisitTest, ShowsTheRealHandleForFivePods) {
   GameDir dir;
-  WriteMaintStamp(dir);
-  Player spy = KnownPlayer("Tester", "Gunk");
-  spy.pods = 5;
-  Player target = KnownPlayer("Secret Sam", "|13Blob", 'F', 7, 11, 2026);
-  target.size = 321;
-  target.pods = 42;
-  WritePlayers(dir, {{1, spy}, {2, target}});
+  TwoViruses(dir, 5, "|13Blob", 42);
   Door door(dir);
   ASSERT_TRUE(EnterSewers(door));
-  door.Send("S");
-  ASSERT_TRUE(WaitForVisible(door, "Who would you like to spy on: "));
-  door.Send("nobody\r");
-  ASSERT_TRUE(WaitForVisible(door, "Sorry, I couldn't Find that person"));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
-  door.Send("S");
-  ASSERT_TRUE(WaitForVisible(door, "Who would you like to spy on: "));
+  ASSERT_TRUE(Say(door, "S", "Who would you like to spy on: "));
+  ASSERT_TRUE(Say(door, "nobody\r", "Sorry, I couldn't Find that person"));
+  ASSERT_TRUE(PauseToSewers(door));
+  ASSERT_TRUE(Say(door, "S", "Who would you like to spy on: "));
   door.Send("bLOB\r");
   for (const char* text : {"Blob  #2", "RealName: SECRET SAM", "Size: 321",
                            "Last On: 11/7/2026", "Protoplasm Pods: 42"})
     ASSERT_TRUE(WaitForVisible(door, text)) << text;
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
-  door.Send("S");  // the five pods are spent
-  ASSERT_TRUE(WaitForVisible(door, "you don't have that much!"));
-  door.Send(" ");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(PauseToSewers(door));
+  ASSERT_TRUE(Say(door, "S", "you don't have that much!"));  // the pods are spent
+  ASSERT_TRUE(PauseToSewers(door));
   EXPECT_EQ(QuitFromSewers(door), 0);
-  const Player* stored = StoredPlayer(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->pods, 0);
+  EXPECT_EQ(StoredTester(dir).pods, 0);
 }
 
 }  // namespace

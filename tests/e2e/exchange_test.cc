@@ -28,6 +28,11 @@ struct ExchangeVisit {
     door->Send("E");
     return WaitForVisible(*door, kExchangePrompt);
   }
+  // Sends keys and waits for what they should bring up.
+  bool Say(const std::string& keys, const std::string& shown) {
+    door->Send(keys);
+    return WaitForVisible(*door, shown);
+  }
   // Answers a pause and waits for the exchange screen again.
   bool Pause() {
     if (!WaitForVisible(*door, "[Press Any Key]")) return false;
@@ -37,11 +42,9 @@ struct ExchangeVisit {
   // Buys count of item key; the reply is what must show before the pause
   // (empty: no reply and no pause).
   bool Buy(char key, const std::string& count, const std::string& reply) {
-    door->Send(std::string(1, key));
-    if (!WaitForVisible(*door, "How many would you like to buy? ")) return false;
-    door->Send(count + "\r");
-    if (reply.empty()) return WaitForVisible(*door, kExchangePrompt);
-    return WaitForVisible(*door, reply) && Pause();
+    if (!Say(std::string(1, key), "How many would you like to buy? ")) return false;
+    if (reply.empty()) return Say(count + "\r", kExchangePrompt);
+    return Say(count + "\r", reply) && Pause();
   }
   Player Quit() {
     door->Send("Q");
@@ -71,11 +74,9 @@ TEST(ExchangeVisitTest, BuysWithExactlyEnoughAndRefusesOnePodShort) {
   ASSERT_TRUE(visit.Buy('2', "300", "Read carefully, you don't have that many!"));
   ASSERT_TRUE(visit.Buy('3', "5", "You now have 20 battles left."));
   // Nothing left: each purchase is refused before it asks.
-  visit.door->Send("6");
-  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least one ProtoPlasm Pod!"));
+  ASSERT_TRUE(visit.Say("6", "You need at least one ProtoPlasm Pod!"));
   ASSERT_TRUE(visit.Pause());
-  visit.door->Send("1");
-  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least one protoplasm pod!"));
+  ASSERT_TRUE(visit.Say("1", "You need at least one protoplasm pod!"));
   ASSERT_TRUE(visit.Pause());
   Player stored = visit.Quit();
   EXPECT_EQ(stored.pods, 0);
@@ -86,11 +87,9 @@ TEST(ExchangeVisitTest, BuysWithExactlyEnoughAndRefusesOnePodShort) {
 TEST(ExchangeVisitTest, OnePodBuysThePosterButNoMutation) {
   ExchangeVisit visit(2);
   ASSERT_TRUE(visit.Enter());
-  visit.door->Send("1");
-  ASSERT_TRUE(WaitForVisible(*visit.door, "Zelvina!"));
+  ASSERT_TRUE(visit.Say("1", "Zelvina!"));
   ASSERT_TRUE(visit.Pause());
-  visit.door->Send("4");
-  ASSERT_TRUE(WaitForVisible(*visit.door, "You need at least two ProtoPlasm Pods!"));
+  ASSERT_TRUE(visit.Say("4", "You need at least two ProtoPlasm Pods!"));
   ASSERT_TRUE(visit.Pause());
   ASSERT_TRUE(visit.Buy('2', "1", "You now have 2 charm."));
   Player stored = visit.Quit();
@@ -102,21 +101,14 @@ TEST(ExchangeVisitTest, OnePodBuysThePosterButNoMutation) {
 TEST(ExchangeVisitTest, NameChangeRefusesTheHostessBehindPipeCodes) {
   ExchangeVisit visit(3);
   ASSERT_TRUE(visit.Enter());
-  Door& door = *visit.door;
-  door.Send("5");
-  ASSERT_TRUE(WaitForVisible(door, "Would you like to change your name? N"));
-  door.Send("y");
-  ASSERT_TRUE(WaitForVisible(door, "You can use color codes in your name!"));
-  for (const char* refused : {"|12Zel|14VINA", "zelvina", "|05a|06b"}) {
-    ASSERT_TRUE(WaitForVisible(door, "I want my new name to be: "));
-    door.Send(std::string(refused) + "\r");
-  }
-  ASSERT_TRUE(WaitForVisible(door, "I want my new name to be: "));
-  door.Send("|05Slimy\r");
-  ASSERT_TRUE(WaitForVisible(door, "Your new name is: Slimy"));
-  ASSERT_TRUE(WaitForVisible(door, "Is this ok? Y"));
-  door.Send("\r");
-  ASSERT_TRUE(WaitForVisible(door, "Ok, Changed."));
+  ASSERT_TRUE(visit.Say("5", "Would you like to change your name? N"));
+  ASSERT_TRUE(visit.Say("y", "You can use color codes in your name!"));
+  ASSERT_TRUE(WaitForVisible(*visit.door, "I want my new name to be: "));
+  for (const char* refused : {"|12Zel|14VINA", "zelvina", "|05a|06b"})
+    ASSERT_TRUE(visit.Say(std::string(refused) + "\r", "I want my new name to be: ")) << refused;
+  ASSERT_TRUE(visit.Say("|05Slimy\r", "Your new name is: Slimy"));
+  ASSERT_TRUE(WaitForVisible(*visit.door, "Is this ok? Y"));
+  ASSERT_TRUE(visit.Say("\r", "Ok, Changed."));
   ASSERT_TRUE(visit.Pause());
   Player stored = visit.Quit();
   EXPECT_EQ(stored.virus_name.Get(), "|05Slimy");
@@ -126,8 +118,7 @@ TEST(ExchangeVisitTest, NameChangeRefusesTheHostessBehindPipeCodes) {
 TEST(ExchangeVisitTest, SayingNoToANameChangeCostsNothing) {
   ExchangeVisit visit(3);
   ASSERT_TRUE(visit.Enter());
-  visit.door->Send("5");
-  ASSERT_TRUE(WaitForVisible(*visit.door, "Would you like to change your name? N"));
+  ASSERT_TRUE(visit.Say("5", "Would you like to change your name? N"));
   visit.door->Send("\r");
   ASSERT_TRUE(WaitForVisible(*visit.door, kExchangePrompt));
   Player stored = visit.Quit();
