@@ -234,6 +234,8 @@ bool CompileLaugh(Reader& r, std::string_view source, std::string& out) {
 bool CompileText(Reader& r, std::string_view source, size_t max_line, std::string& out) {
   int line_number = 0;
   size_t start = 0;
+  // Some editors start a UTF-8 file with a byte order mark; it is no text.
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
   while (start < source.size()) {
     size_t end = source.find('\n', start);
     if (end == std::string_view::npos) end = source.size();

@@ -94,7 +94,11 @@ bool DecompileLevel(int level, std::string_view bytes, std::string& out, std::st
   if (!SplitRecords(bytes, "the level file", records, error)) return false;
   size_t targets = records.empty() ? 0 : records.size() - 1;
   out = "# Targets of stealth level " + std::to_string(level) + " (" + std::to_string(targets) +
-        " targets). Each [[target]] is one file a virus may meet.\n";
+        " targets).\n"
+        "# Each [[target]] is one file a virus may meet. bytes is its strength, and\n"
+        "# reward_bytes is added to the virus's size and maximum size when it wins.\n"
+        "# defeat_line is heard when the target is overwhelmed, victory_line when\n"
+        "# it kills the virus. Pipe codes such as |12 may colour the lines.\n";
   for (size_t i = 1; i < records.size(); ++i) {
     const Target& t = records[i];
     out += "\n[[target]]\n";

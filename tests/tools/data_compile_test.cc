@@ -85,6 +85,8 @@ TEST(CompileLaugh, WritesTheCountThenOneJokeALineWithCrLf) {
 TEST(CompileTexts, SectionsKeepPipeCodesAndInstructionsGetAnsiColour) {
   EXPECT_EQ(Compile(kSections, "@TELLDEAD\n|12You are dead \xE2\x96\x91\n"),
             "@TELLDEAD\r\n|12You are dead \xB0\r\n");
+  // A byte order mark from a Windows editor is dropped, CR LF read as LF.
+  EXPECT_EQ(Compile(kSections, "\xEF\xBB\xBF@TELLDEAD\r\nx\r\n"), "@TELLDEAD\r\nx\r\n");
   // instruct.doc is sent to the caller as stored, so its colours are ANSI.
   EXPECT_EQ(Compile(kInstructions, "|15Hi |04there\nplain || bar\n"),
             "\x1b[0;1;37mHi \x1b[0;31mthere\r\nplain | bar\r\n");
