@@ -6,9 +6,9 @@
 
 namespace {
 
-// Reads the other player's name and looks it up; the found slot is left in
-// found_slot. False (after the pause or the message) when the service ends.
-bool AskForOtherPlayer(std::string& typed) {
+// Reads the other player's name; false (after the pause) when it is too
+// short to look for.
+bool ReadOtherName(std::string& typed) {
   typed = LineInput(0, 40, PrintableAscii(), "");
   if (typed.size() < 2) {
     PressAnyKey();
@@ -17,6 +17,8 @@ bool AskForOtherPlayer(std::string& typed) {
   return true;
 }
 
+// Looks the name up; the match is left in found_slot. False (after the
+// message and the pause) when nobody has that name.
 bool LookUp(const std::string& typed) {
   search_name = typed;
   FindVirusByName();
@@ -70,7 +72,7 @@ void SpyOnPlayer() {
       "|13Ok, I'll give you someone elses stats for 5 protoplasm pods.");
   WritePiped("|15Who would you like to spy on: ");
   std::string typed;
-  if (!AskForOtherPlayer(typed) || !LookUp(typed)) return;
+  if (!ReadOtherName(typed) || !LookUp(typed)) return;
   if (!ReadPlayerSlot(found_slot, other_player)) {
     WritePipedLine("|15Sorry, I couldn't Find that person");
     PressAnyKey();
@@ -100,7 +102,7 @@ void TransferPods() {
   WritePipedLine("|13Ok, I'll transfer your pods for 1 protoplasm pod.");
   WritePiped("|15Who would you like to transfer to: ");
   std::string typed;
-  if (!AskForOtherPlayer(typed)) return;
+  if (!ReadOtherName(typed)) return;
   // The player's own stored record is no receiver either, even under a
   // name given up in the exchange this visit: the next save frees it.
   std::string own_name = UpperCase(StripCodes(player.virus_name.Get()));
