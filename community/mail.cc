@@ -48,7 +48,13 @@ bool ReadMailRecord(int64_t slot, MailRecord& out) {
   return n == kMailRecordSize;
 }
 
-void CleanField(PString<255>& field) { field.Set(DropControlCharacters(field.Get())); }
+// Drops control characters and clears the bytes past the text, so that a
+// stored field holds nothing but its text.
+void CleanField(PString<255>& field) {
+  std::string text = DropControlCharacters(field.Get());
+  std::memset(field.text, 0, sizeof field.text);
+  field.Set(text);
+}
 
 std::string PlainUpperName(const std::string& virus_name) {
   return UpperCase(StripCodes(virus_name));

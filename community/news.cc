@@ -163,7 +163,8 @@ void ListNewsFile(const std::string& name) {
     char key = 0;
     if (KeyWaiting()) key = UpperKey(GetKey());
     if (key == 'S') break;
-    if (key == 'P' || line_count == 22) {
+    // At or past 22: a line with "|CR" codes in it may step over 22.
+    if (key == 'P' || line_count >= 22) {
       PressAnyKey();
       SetForeground(15);
       line_count = 0;

@@ -207,6 +207,14 @@ TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
   EXPECT_EQ(port_.Sent()[0], '\f');  // the listing starts on a clear screen
 }
 
+TEST_F(NewsScreens, ALineWithANewLineCodeDoesNotSkipThePause) {
+  std::string bytes = "hidden\r\n";
+  for (int i = 1; i <= 30; ++i)
+    bytes += "line " + std::to_string(i) + (i == 21 ? "|CRmore" : "") + "\r\n";
+  ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
+  EXPECT_EQ(ListAndCount(kNewsFile).pauses_after, (std::vector<int>{21}));
+}
+
 TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
   // The key is typed ahead and taken after the first line.
   struct Case {
