@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "community/mail.h"
+#include "door/local_console.h"
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -44,6 +45,16 @@ TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
   size_t first = screen.find("Hey you did not enter a name.  Try again");
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(screen.find("Hey you did not", first + 1), std::string::npos);
+
+  // The name field and the gender box at their places.
+  EXPECT_EQ(ConsoleRowText(8).substr(5, 29), "\xB3 Choose A Name for yourself:");
+  EXPECT_EQ(ConsoleRowText(10).substr(7, 3), ".:]");
+  EXPECT_EQ(ConsoleRowText(10).substr(11, 6), "|13Goo");
+  EXPECT_EQ(ConsoleRowText(10).substr(35, 3), "[:.");
+  EXPECT_EQ(ConsoleRowText(12).substr(36, 29), "\xB3 What kind of Virus Are You?");
+  EXPECT_EQ(ConsoleRowText(14).substr(36, 33), "\xB3 M] Male Virus - Impress Zelvina");
+  EXPECT_EQ(ConsoleRowText(17).substr(38, 9), ".:] M [:.");
+  EXPECT_EQ(ConsoleRowText(17)[75], '\xB3');
 
   ASSERT_EQ(player_slot, 1);
   const Player stored = Stored()[1];
