@@ -199,39 +199,11 @@ bool PickAFight() {
 }  // namespace
 
 void ExchangeBlowsWithVirus() {
-  int32_t k = Random(10);
-  BlankLines(1);
-  const std::string name = defender.virus_name.Get();
-  switch (BlowForDraw(k)) {
-    case Blow::kTargetMisses:
-      WritePipedLine("|15" + name + "|07 attempts to purge you without success");
-      break;
-    case Blow::kPlayerMisses:
-      WritePipedLine("|07You attempt to enhance the program with yourself, but make no progress.");
-      break;
-    case Blow::kTargetStrikes: {
-      int32_t d = PlayerDamage(defender.size);
-      WritePipedLine("|15" + name + "|07 succesfully purges |15" + IntToStr(d) +
-                     "|07 bytes of you.");
-      player.size = SubtractBytes(player.size, d);
-      if (player.size < 1) {
-        if (MutationRescue(player)) {
-          AddMutationNews(player);
-        } else {
-          AttackerDefeated();
-        }
-      }
-      break;
-    }
-    case Blow::kPlayerStrikes: {
-      int32_t d = PlayerDamage(player.size);
-      WritePipedLine("|07You successfully enhance |15" + IntToStr(d) + "|07 bytes of |15" + name +
-                     "|07.");
-      defender.size = SubtractBytes(defender.size, d);
-      if (defender.size < 1 && !MutationRescue(defender)) DefenderEnslaved();
-      break;
-    }
-  }
+  ExchangeOfBlows({defender.virus_name.Get(), &defender.size,
+                   [] { return PlayerDamage(defender.size); },
+                   [] { return PlayerDamage(player.size); }, AttackerDefeated, [] {
+                     if (!MutationRescue(defender)) DefenderEnslaved();
+                   }});
 }
 
 void FightVirus() {

@@ -100,40 +100,46 @@ static void TargetOverwhelmed() {
   EncounterRoll();
 }
 
-void ExchangeBlows() {
+void ExchangeOfBlows(const Exchange& e) {
   int32_t k = Random(10);
   BlankLines(1);
-  const std::string name = current_target.name.Get();
   switch (BlowForDraw(k)) {
     case Blow::kTargetMisses:
-      WritePipedLine("|15" + name + "|07 attempts to purge you without success");
+      WritePipedLine("|15" + e.opponent + "|07 attempts to purge you without success");
       break;
     case Blow::kPlayerMisses:
       WritePipedLine("|07You attempt to enhance the program with yourself, but make no progress.");
       break;
     case Blow::kTargetStrikes: {
-      int32_t d = TargetDamage(current_target.bytes, big_target);
-      WritePipedLine("|15" + name + "|07 succesfully purges |15" + IntToStr(d) +
+      int32_t d = e.opponent_damage();
+      WritePipedLine("|15" + e.opponent + "|07 succesfully purges |15" + IntToStr(d) +
                      "|07 bytes of you.");
       player.size = SubtractBytes(player.size, d);
       if (player.size < 1) {
         if (MutationRescue(player)) {
           AddMutationNews(player);
         } else {
-          KillPlayer();
+          e.player_down();
         }
       }
       break;
     }
     case Blow::kPlayerStrikes: {
-      int32_t d = PlayerDamage(player.max_size);
-      WritePipedLine("|07You successfully enhance |15" + IntToStr(d) + "|07 bytes of |15" + name +
-                     "|07.");
-      current_target.bytes = SubtractBytes(current_target.bytes, d);
-      if (current_target.bytes < 1) TargetOverwhelmed();
+      int32_t d = e.player_damage();
+      WritePipedLine("|07You successfully enhance |15" + IntToStr(d) + "|07 bytes of |15" +
+                     e.opponent + "|07.");
+      *e.opponent_bytes = SubtractBytes(*e.opponent_bytes, d);
+      if (*e.opponent_bytes < 1) e.opponent_down();
       break;
     }
   }
+}
+
+void ExchangeBlows() {
+  ExchangeOfBlows({current_target.name.Get(), &current_target.bytes,
+                   [] { return TargetDamage(current_target.bytes, big_target); },
+                   [] { return PlayerDamage(player.max_size); }, KillPlayer,
+                   TargetOverwhelmed});
 }
 
 bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)()) {

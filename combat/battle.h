@@ -39,6 +39,21 @@ struct FightMenu {
 // exchange.
 bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)());
 
+// One exchange of blows between the player in play and an opponent, the
+// same in battles and attacks: k = Random(10) decides who strikes; a strike
+// is drawn by the striker's damage routine. A player brought below 1 byte
+// gets a mutation rescue, else player_down; an opponent brought below 1
+// byte is opponent_down's to handle.
+struct Exchange {
+  std::string opponent;    // its name, as shown
+  int32_t* opponent_bytes;
+  int32_t (*opponent_damage)();
+  int32_t (*player_damage)();
+  void (*player_down)();
+  void (*opponent_down)();
+};
+void ExchangeOfBlows(const Exchange& exchange);
+
 // The MUTATION line, one colour per letter, and the news of a mutation.
 extern const char kMutationLine[];
 void AddMutationNews(const Player& virus);
