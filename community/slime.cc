@@ -40,6 +40,15 @@ const std::string& SlimeTextChars() {
   return chars;
 }
 
+// A line break inside a post (from a damaged player record) would shift
+// every later post by a line; it becomes a blank instead.
+std::string OnOneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  return line;
+}
+
 }  // namespace
 
 const SlimePost& DefaultSlimePostFor(int v) {
@@ -73,12 +82,8 @@ std::string SlimeBoardAfterPost(std::string_view contents,
       out += old_lines[i].substr(0, kSlimeLineCut);
     out += "\r\n";
   }
-  out += "|07- |15";
-  out += author;
-  out += "\r\n";
-  out += colour;
-  out += text;
-  out += "|16\r\n";
+  out += "|07- |15" + OnOneLine(author) + "\r\n";
+  out += OnOneLine(colour) + OnOneLine(text) + "|16\r\n";
   return out;
 }
 

@@ -71,6 +71,13 @@ TEST(SlimeBoardTest, PostDropsTheOldestAndKeepsEighteenLines) {
     EXPECT_EQ(lines[17], "|14hi |12there|16") << c.name;
     EXPECT_EQ(after.substr(after.size() - 2), "\r\n") << c.name;
   }
+
+  // A line break in a damaged virus name stays inside the author line.
+  std::vector<std::string> lines =
+      SplitSlimeLines(SlimeBoardAfterPost(NewSlimeBoard(), "Gu\r\nnk", "|14", "hi"));
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[16], "|07- |15Gu  nk");
+  EXPECT_EQ(lines[17], "|14hi|16");
 }
 
 TEST(SlimeBoardTest, EachCannedPostHasItsShareOfTheTwentyFiveDraws) {
