@@ -48,6 +48,15 @@ TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
   EXPECT_NE(dir.Read("zelvina.nws").find("|13|10Sl|02ime|16|05 crawled out of the pond today|08!"),
             std::string::npos);
   EXPECT_NE(dir.Read("mail.dat").find("quillon"), std::string::npos);
+
+  // The next visit finds the virus whatever the letter case of the alias.
+  Door again(dir, Caller("gOOEY cALLER", "@2026-12-22 18:00:00"));
+  ASSERT_TRUE(EnterAsKnownVirus(again)) << VisibleText(again.Output());
+  EXPECT_NE(VisibleText(again.Output()).find("Slime"), std::string::npos);
+  ASSERT_TRUE(QuitFromMainMenu(again));
+  int in_use = 0;
+  for (const Player& q : ReadPlayers(dir)) in_use += q.slot_free == 0;
+  EXPECT_EQ(in_use, 1);
 }
 
 TEST(VisitRecords, DecliningStoresNothing) {
