@@ -74,23 +74,6 @@ bool AskLocalName() {
   return true;
 }
 
-uint8_t ReadDropFile(const std::string& argument, const std::string& upper) {
-  if (upper.find("DOOR32.SYS") != std::string::npos) {
-    int comm_type = 0;
-    return ReadDoor32Sys(argument, caller, comm_type);
-  }
-  if (upper.find("DOOR.SYS") != std::string::npos) {
-    return ReadDoorSys(argument, caller);
-  }
-  if (upper.find("CHAIN.TXT") != std::string::npos) {
-    return ReadChainTxt(argument, caller);
-  }
-  if (upper.find("DORINFO") != std::string::npos) {
-    return ReadDorinfo(argument, caller);
-  }
-  return 3;
-}
-
 }  // namespace
 
 void InstallDoorHooks() {
@@ -121,7 +104,7 @@ uint8_t DoorStartup(const std::string& argument) {
     caller.baud_rate = 38400;
     caller.local_mode = true;
   } else {
-    uint8_t result = ReadDropFile(argument, upper);
+    uint8_t result = ReadDropFile(argument, caller);
     if (result != 0) return result;
     // Short DOOR.SYS variants have no alias line: the caller is known by
     // the real name then. A file that names nobody is no caller at all.

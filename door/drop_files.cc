@@ -169,3 +169,15 @@ uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
   info.comm_port = info.local_mode ? 0 : (handle > 0 ? handle : 1);
   return result;
 }
+
+uint8_t ReadDropFile(const std::string& name, CallerInfo& info) {
+  std::string upper = UpperCase(name);
+  if (upper.find("DOOR32.SYS") != std::string::npos) {
+    int comm_type = 0;
+    return ReadDoor32Sys(name, info, comm_type);
+  }
+  if (upper.find("DOOR.SYS") != std::string::npos) return ReadDoorSys(name, info);
+  if (upper.find("CHAIN.TXT") != std::string::npos) return ReadChainTxt(name, info);
+  if (upper.find("DORINFO") != std::string::npos) return ReadDorinfo(name, info);
+  return 3;
+}

@@ -14,6 +14,10 @@
 
 #include "door/door.h"
 
+// Picks the reader by the upper-cased name: "DOOR32.SYS", "DOOR.SYS",
+// "CHAIN.TXT" or "DORINFO" anywhere in it; 3 when it holds none of them.
+uint8_t ReadDropFile(const std::string& name, CallerInfo& info);
+
 // Reads the first `count` lines of a drop file. Returns 0, 1 (cannot be
 // opened) or 2 (a read error; `lines` holds the lines read before it). A
 // name that is not found is also tried with its file name in upper and in

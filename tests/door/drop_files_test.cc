@@ -1,0 +1,234 @@
+// The drop-file readers against files as BBS software writes them.
+#include "door/drop_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class DropFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelvina-drop-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    return dir_ + "/" + name;
+  }
+  std::string dir_;
+};
+
+// Lines joined with an ending.
+std::string Lines(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::vector<std::string> DoorSysLines() {
+  std::vector<std::string> lines(36, "X");
+  lines[0] = "COM2:";
+  lines[1] = "19200";
+  lines[9] = "Jane Caller";
+  lines[13] = "PASSWORD";
+  lines[18] = "45";
+  lines[19] = "GR";
+  lines[20] = "23";
+  lines[35] = "Slimequeen";
+  return lines;
+}
+
+TEST_F(DropFilesTest, DoorSysFieldsWithEveryLineEnding) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    CallerInfo info;
+    ASSERT_EQ(ReadDoorSys(Write("door.sys", Lines(DoorSysLines(), end)), info), 0);
+    EXPECT_EQ(info.comm_port, 2);
+    EXPECT_EQ(info.baud_rate, 19200);
+    EXPECT_EQ(info.user_name, "Jane Caller");
+    EXPECT_EQ(info.minutes_left, 45);
+    EXPECT_EQ(info.ansi, 1);
+    EXPECT_EQ(info.page_length, 23);
+    EXPECT_EQ(info.user_alias, "Slimequeen");
+    EXPECT_FALSE(info.local_mode);
+  }
+}
+
+TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
+  struct Case {
+    const char* port_line;
+    const char* graphics;
+    int port;
+    int ansi;
+  } cases[] = {
+      {"COM0:", "GR", 0, 1}, {"COM1", "GR", 0, 1},  {"COM12:", "NG", 12, 0},
+      {"C:", "gr", 0, 0},    {"COM1:", "GR ", 1, 0}, {"", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port_line);
+    std::vector<std::string> lines = DoorSysLines();
+    lines[0] = c.port_line;
+    lines[19] = c.graphics;
+    CallerInfo info;
+    ASSERT_EQ(ReadDoorSys(Write("DOOR.SYS", Lines(lines, "\r\n")), info), 0);
+    EXPECT_EQ(info.comm_port, c.port);
+    EXPECT_EQ(info.ansi, c.ansi);
+    EXPECT_EQ(info.local_mode, c.port == 0);
+  }
+}
+
+TEST_F(DropFilesTest, ShortFileReadsMissingLinesAsEmpty) {
+  CallerInfo info;
+  ASSERT_EQ(ReadDoorSys(Write("door.sys", "COM1:\r\n2400\r\n"), info), 0);
+  EXPECT_EQ(info.baud_rate, 2400);
+  EXPECT_EQ(info.user_name, "");
+  EXPECT_EQ(info.minutes_left, 0);
+  EXPECT_EQ(info.page_length, 0);
+  EXPECT_EQ(info.user_alias, "");
+}
+
+TEST_F(DropFilesTest, NamesAreCutTo30AndLoseControlBytes) {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[9] = std::string(40, 'n');
+  lines[35] = "Evil\x1b[2J\x07" "Alias";
+  CallerInfo info;
+  ASSERT_EQ(ReadDoorSys(Write("door.sys", Lines(lines, "\r\n")), info), 0);
+  EXPECT_EQ(info.user_name, std::string(30, 'n'));
+  EXPECT_EQ(info.user_alias, "Evil[2JAlias");
+}
+
+TEST_F(DropFilesTest, ChainTxt) {
+  std::vector<std::string> lines(21, "STRAY \xb0\xe9");
+  lines[1] = "SLIMEKING";
+  lines[2] = "JOHN CALLER";
+  lines[9] = "22";
+  lines[13] = "1";
+  lines[14] = "1";
+  lines[15] = "2700.00";
+  lines[19] = "57600";
+  lines[20] = "3";
+  CallerInfo info;
+  ASSERT_EQ(ReadChainTxt(Write("CHAIN.TXT", Lines(lines, "\n")), info), 0);
+  EXPECT_EQ(info.user_alias, "SLIMEKING");
+  EXPECT_EQ(info.user_name, "JOHN CALLER");
+  EXPECT_EQ(info.page_length, 22);
+  EXPECT_EQ(info.ansi, 1);
+  EXPECT_FALSE(info.local_mode);
+  EXPECT_EQ(info.minutes_left, 45);
+  EXPECT_EQ(info.baud_rate, 57600);
+  EXPECT_EQ(info.comm_port, 3);
+  lines[14] = "0";
+  lines[15] = "59";
+  ASSERT_EQ(ReadChainTxt(Write("chain.txt", Lines(lines, "\r\n")), info), 0);
+  EXPECT_TRUE(info.local_mode);
+  EXPECT_EQ(info.minutes_left, 0);
+}
+
+TEST_F(DropFilesTest, DorinfoOf12And13Lines) {
+  std::vector<std::string> lines = {"BBS", "SYS", "OP", "COM1", "38400 BAUD,N,8,1",
+                                    "0", "JOHN", "CALLER", "TOWN", "1", "30", "42",
+                                    "-1"};
+  for (size_t count : {13u, 12u}) {
+    lines.resize(count);
+    CallerInfo info;
+    ASSERT_EQ(ReadDorinfo(Write("DORINFO1.DEF", Lines(lines, "\r\n")), info), 0);
+    EXPECT_EQ(info.comm_port, 1);
+    EXPECT_EQ(info.baud_rate, 0);  // not wholly a number
+    EXPECT_EQ(info.user_name, "JOHN CALLER");
+    EXPECT_EQ(info.user_alias, "JOHN CALLER");
+    EXPECT_EQ(info.ansi, 1);
+    EXPECT_EQ(info.minutes_left, 42);
+    EXPECT_EQ(info.page_length, 24);
+  }
+  lines[4] = "14400";
+  lines[9] = "2";
+  CallerInfo info;
+  ASSERT_EQ(ReadDorinfo(Write("dorinfo3.def", Lines(lines, "\n")), info), 0);
+  EXPECT_EQ(info.baud_rate, 14400);
+  EXPECT_EQ(info.ansi, 2);  // plain text: only 1 means ANSI
+}
+
+TEST_F(DropFilesTest, Door32SysSocketRules) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int a_pipe[2];
+  ASSERT_EQ(pipe(a_pipe), 0);
+  struct Case {
+    int type;
+    int handle;
+    bool socket;
+    bool local;
+  } cases[] = {
+      {2, pair[1], true, false},  // telnet on the socket
+      {0, pair[1], true, false},  // type 0 written for a telnet caller
+      {0, -1, false, true},       // really local
+      {2, 987, false, false},     // not open: standard input and output
+      {2, a_pipe[0], false, false},  // open but not a socket
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    std::string text = Lines({std::to_string(c.type), std::to_string(c.handle),
+                              "115200", "Mystic", "3", "Jane Caller", "Slimequeen",
+                              "10", "33", "1", "2"},
+                             "\r\n");
+    CallerInfo info;
+    int type = -1;
+    ASSERT_EQ(ReadDoor32Sys(Write("door32.sys", text), info, type), 0);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(info.door32_socket, c.socket ? c.handle : -1);
+    EXPECT_EQ(info.local_mode, c.local);
+    EXPECT_EQ(info.baud_rate, 115200);
+    EXPECT_EQ(info.user_name, "Jane Caller");
+    EXPECT_EQ(info.user_alias, "Slimequeen");
+    EXPECT_EQ(info.minutes_left, 33);
+    EXPECT_EQ(info.ansi, 1);
+  }
+  for (int fd : {pair[0], pair[1], a_pipe[0], a_pipe[1]}) close(fd);
+}
+
+TEST_F(DropFilesTest, ReaderChosenByTheUpperCasedName) {
+  std::string door_sys = Lines(DoorSysLines(), "\r\n");
+  Write("door.sys", door_sys);
+  CallerInfo info;
+  EXPECT_EQ(ReadDropFile(dir_ + "/door.sys", info), 0);
+  EXPECT_EQ(info.user_alias, "Slimequeen");
+  // Both names in the path: DOOR.SYS wins.
+  std::filesystem::create_directory(dir_ + "/chain.txt.d");
+  Write("chain.txt.d/door.sys", door_sys);
+  info = CallerInfo();
+  EXPECT_EQ(ReadDropFile(dir_ + "/chain.txt.d/door.sys", info), 0);
+  EXPECT_EQ(info.user_alias, "Slimequeen");
+  EXPECT_EQ(ReadDropFile(dir_ + "/door.txt", info), 3);
+  EXPECT_EQ(ReadDropFile("LOCAL", info), 3);
+}
+
+TEST_F(DropFilesTest, NameInOtherCaseIsFound) {
+  Write("door.sys", Lines(DoorSysLines(), "\r\n"));
+  CallerInfo info;
+  EXPECT_EQ(ReadDoorSys(dir_ + "/DOOR.SYS", info), 0);
+  EXPECT_EQ(info.user_alias, "Slimequeen");
+}
+
+TEST_F(DropFilesTest, MissingUnreadableAndEnormousFiles) {
+  CallerInfo info;
+  info.user_alias = "kept";
+  EXPECT_EQ(ReadDoorSys(dir_ + "/none.sys", info), 1);
+  EXPECT_EQ(info.user_alias, "kept");
+  std::filesystem::create_directory(dir_ + "/door.sys");
+  EXPECT_EQ(ReadDoorSys(dir_ + "/door.sys", info), 2);
+  // 20 MB of one line: read up to the bound, no more.
+  std::string huge(20 << 20, 'x');
+  std::vector<std::string> lines;
+  EXPECT_EQ(ReadDropLines(Write("chain.txt", "COM1:\r\n" + huge), 36, lines), 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string(255, 'x'));
+}
+
+}  // namespace
