@@ -73,13 +73,14 @@ void ShowMainScreen() {
 void ShowStats() {
   ClearScreen();
   // A framed banner of block letters.
+  auto banner_row = [](const std::string& inside) {
+    WritePipedLine("|05\xBA" + PadVisible(inside, 44) + "|05\xBA");
+  };
   WritePipedLine("|05\xC9" + std::string(44, '\xCD') + "\xBB");
-  WritePipedLine("|05\xBA |13\xDB\xDF\xDF\xDF |15\xDF\xDB\xDF |13\xDB\xDF\xDB |15\xDF\xDB\xDF |13\xDB\xDF\xDF\xDF"
-                 "   |08your virus, laid bare   |05\xBA");
-  WritePipedLine("|05\xBA |13\xDF\xDF\xDF\xDB |15 \xDB  |13\xDB\xDF\xDB |15 \xDB  |13\xDF\xDF\xDF\xDB"
-                 "                           |05\xBA");
-  WritePipedLine("|05\xBA |13\xDF\xDF\xDF\xDF |15 \xDF  |13\xDF \xDF |15 \xDF  |13\xDF\xDF\xDF\xDF"
-                 "                           |05\xBA");
+  banner_row(" |13\xDB\xDF\xDF\xDF |15\xDF\xDB\xDF |13\xDB\xDF\xDB |15\xDF\xDB\xDF |13\xDB\xDF\xDF\xDF"
+             "  |08your virus, bared");
+  banner_row(" |13\xDF\xDF\xDF\xDB |15 \xDB  |13\xDB\xDF\xDB |15 \xDB  |13\xDF\xDF\xDF\xDB");
+  banner_row(" |13\xDF\xDF\xDF\xDF |15 \xDF  |13\xDF \xDF |15 \xDF  |13\xDF\xDF\xDF\xDF");
   WritePipedLine("|05\xC8" + std::string(44, '\xCD') + "\xBC");
   WritePipedLine("");
   WritePipedLine("  |15B|13B|05S |15N|13a|05me|07: |14" + PadVisible(CapitaliseWords(caller.user_name), 21) +

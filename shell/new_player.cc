@@ -32,15 +32,15 @@ void ShowWelcomeScreen() {
 }
 
 void ShowGenderBox() {
-  // The box spans columns 37 to 76; its top border starts from column 41.
+  // The box spans columns 37 to 76.
   auto row = [](int number, const std::string& inside) {
     MoveCursor(37, number);
     WritePiped("|05\xB3" + PadVisible(inside, 38) + "|16|05\xB3");
   };
+  // Columns 37-40 of row 11 hold the end of the name box's bottom border,
+  // which closes the gender box's top-left corner.
   MoveCursor(41, 11);
   WritePiped("|05" + std::string(35, '\xC4') + "\xBF");
-  MoveCursor(37, 11);
-  WritePiped("|05\xDA\xC4\xC4\xC4");
   row(12, "|21 |15What kind of Virus Are You?" + std::string(8, ' ') + "|16");
   row(13, "|05" + std::string(38, '\xC4'));
   row(14, " |13M|05] |14Male Virus |08- |07Impress Zelvina");
