@@ -1,0 +1,230 @@
+// Output to both sides: the exact bytes the caller receives, and what the
+// local screen shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "door/door.h"
+#include "door/local_console.h"
+#include "door/test_port.h"
+
+namespace {
+
+class DoorOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallPortForTest(&port_); }
+  void TearDown() override { UninstallPortForTest(); }
+  MemoryPort port_;
+};
+
+const char kWhiteOnBlack[] = "\x1b[0;37m\x1b[40m";
+
+TEST_F(DoorOutputTest, PipeAndBacktickCodes) {
+  struct Case {
+    const char* text;
+    int ansi;
+    std::string sent;
+    int lines;  // added to line_count
+  } cases[] = {
+      {"|05Hello", 1, "\x1b[0;35m\x1b[40mHello", 0},
+      {"|05Hello", 0, "Hello", 0},
+      {"|CRabc", 1, "\r\nabc", 1},
+      {"|cr", 1, "|cr", 0},
+      {"||05", 1, "|\x1b[0;35m\x1b[40m", 0},
+      {"abc|", 1, "abc|", 0},
+      {"abc|1", 1, "abc|1", 0},
+      {"|24|1x|CL", 1, "|24|1x\x0c", 0},
+      {"|16|23x", 1, std::string(kWhiteOnBlack) + "\x1b[0;37m\x1b[47mx", 0},
+      {"|15|00", 1, "\x1b[1;37m\x1b[40m\x1b[0;30m\x1b[40m", 0},
+      {"`4", 1, "\x1b[0;31m\x1b[40m", 0},
+      {"`x`", 1, "`x`", 0},
+      {"`0`!`@`#`$`%", 1,
+       "\x1b[1;32m\x1b[40m\x1b[1;36m\x1b[40m\x1b[1;31m\x1b[40m"
+       "\x1b[1;35m\x1b[40m\x1b[1;33m\x1b[40m\x1b[1;37m\x1b[40m",
+       0},
+      {"|CR|CR", 0, "\r\n\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    InstallPortForTest(&port_);
+    port_.output.clear();
+    caller.ansi = static_cast<uint8_t>(c.ansi);
+    WritePiped(c.text);
+    FlushOutput();
+    EXPECT_EQ(port_.output, c.sent);
+    EXPECT_EQ(line_count, 1 + c.lines);
+  }
+}
+
+TEST_F(DoorOutputTest, EveryColourSequence) {
+  const char* foreground[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35",
+                                "0;33", "0;37", "1;30", "1;34", "1;32", "1;36",
+                                "1;31", "1;35", "1;33", "1;37"};
+  const char* background[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+  for (int f = 0; f < 16; ++f) {
+    for (int b = 0; b < 8; ++b) {
+      port_.output.clear();
+      SetColour(f, b);
+      FlushOutput();
+      EXPECT_EQ(port_.output, std::string("\x1b[") + foreground[f] + "m\x1b[" +
+                                  background[b] + "m");
+      // The local screen follows: the colours read back are those sent.
+      EXPECT_EQ(CurrentForeground(), f);
+      EXPECT_EQ(CurrentBackground(), b);
+    }
+  }
+  port_.output.clear();
+  SetColour(16, 2);   // foreground out of range: background only
+  SetColour(3, 8);    // background out of range: foreground only
+  SetColour(-1, -1);  // nothing
+  FlushOutput();
+  EXPECT_EQ(port_.output, "\x1b[42m\x1b[0;36m");
+}
+
+TEST_F(DoorOutputTest, PlainCallerGetsNoCodesAndTheLocalColourStays) {
+  caller.ansi = 0;
+  WritePiped("|12red`4");
+  SetBackground(3);
+  MoveCursor(10, 5);
+  FlushOutput();
+  EXPECT_EQ(port_.output, "red");
+  EXPECT_EQ(screen.attribute, 0x07);
+}
+
+TEST_F(DoorOutputTest, LocalScreenDrawsWhatIsSent) {
+  WritePipedLine("|12Hi");
+  EXPECT_EQ(ConsoleRowText(1).substr(0, 3), "Hi ");
+  EXPECT_EQ(screen.cells[0][0].attr, 0x0C);
+  EXPECT_EQ(screen.cursor_row, 2);
+  EXPECT_EQ(line_count, 2);
+}
+
+TEST_F(DoorOutputTest, CursorClearAndBackspace) {
+  MoveCursor(33, 17);
+  FlushOutput();
+  EXPECT_EQ(port_.output, "\x1b[17;33H");
+  SendRaw("junk");
+  FlushOutput();
+  line_count = 9;
+  port_.output.clear();
+  ClearScreen();
+  Backspace(2);
+  Backspace(0);
+  FlushOutput();
+  EXPECT_EQ(port_.output, "\x0c\b \b\b \b");
+  EXPECT_EQ(line_count, 1);
+  // The form feed never reaches the local screen.
+  EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
+  // A local visit sends nothing at all.
+  caller.local_mode = true;
+  port_.output.clear();
+  ClearScreen();
+  WritePiped("local|CR");
+  FlushOutput();
+  EXPECT_EQ(port_.output, "");
+}
+
+TEST_F(DoorOutputTest, SendLineRawAndBlankLines) {
+  SendLineRaw("a");
+  BlankLines(2);
+  BlankLines(0);
+  BlankLines(-3);
+  FlushOutput();
+  EXPECT_EQ(port_.output, "a\r\n\r\n\r\n");
+  EXPECT_EQ(line_count, 4);
+}
+
+TEST(TextMeasure, StripPadCapitalise) {
+  EXPECT_EQ(StripCodes("|12Cool|14Virus"), "CoolVirus");
+  EXPECT_EQ(StripCodes("ab|"), "ab");
+  EXPECT_EQ(StripCodes("a`4b`"), "ab");
+  EXPECT_EQ(StripCodes("|zzq|"), "q");
+  EXPECT_EQ(PadVisible("|12Cool|14Virus", 5), "|12Cool|14V");
+  EXPECT_EQ(PadVisible("abc", 6), "abc   ");
+  EXPECT_EQ(PadVisibleDots("abc", 6), "abc...");
+  EXPECT_EQ(PadVisible("|05abc|07", 2), "|05ab|07");
+  EXPECT_EQ(PadVisible("abc", 0), "");
+  EXPECT_EQ(PadVisible("abc", -4), "");
+  EXPECT_EQ(PadVisibleDots("`1x", 3), "`1x..");
+  EXPECT_EQ(CapitaliseWords("hELLO wORLD"), "Hello World");
+  EXPECT_EQ(CapitaliseWords(" two  blanks 9lives"), " Two  Blanks 9lives");
+  EXPECT_EQ(CapitaliseWords(""), "");
+}
+
+class DisplayFileTest : public DoorOutputTest {
+ protected:
+  void SetUp() override {
+    DoorOutputTest::SetUp();
+    char pattern[] = "/tmp/zelvina-display-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    DoorOutputTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  std::string Shown(const std::string& name, bool pause) {
+    port_.output.clear();
+    DisplayFile(name, pause);
+    FlushOutput();
+    return port_.output;
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(DisplayFileTest, PicksAnsOrAscAndStopsAtCtrlZ) {
+  Write("menu.ans", "\x1b[1;31mANSI\r\n\x1a" "after");
+  Write("menu.asc", "plain\r\n");
+  Write("instruct.doc", "doc");
+  EXPECT_EQ(Shown("menu", false), "\x1b[1;31mANSI\r\n");
+  caller.ansi = 0;
+  EXPECT_EQ(Shown("menu", false), "plain\r\n");
+  EXPECT_EQ(Shown("instruct.doc", false), "doc");
+  EXPECT_EQ(Shown("missing", true), "");
+  std::filesystem::remove("menu.ans");
+  caller.ansi = 1;
+  EXPECT_EQ(Shown("menu", false), "plain\r\n");
+}
+
+TEST_F(DisplayFileTest, PausesAtThePageLength) {
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "line" + std::to_string(i) + "\r\n";
+  Write("long.asc", text);
+  caller.page_length = 3;
+  const std::string prompt =
+      "\x1b[1;31m\x1b[40m-More- \x1b[1;33m\x1b[40m(\x1b[1;37m\x1b[40mY"
+      "\x1b[1;33m\x1b[40m)es, (\x1b[1;37m\x1b[40mN\x1b[1;33m\x1b[40m)o, ("
+      "\x1b[1;37m\x1b[40mC\x1b[1;33m\x1b[40m)ontinuous? \x1b[1;37m\x1b[40m";
+  // Stop at the first pause.
+  port_.input = "n";
+  std::string shown = Shown("long", true);
+  EXPECT_EQ(shown.substr(0, 14), "line1\r\nline2\r\n");
+  EXPECT_EQ(shown.substr(14, prompt.size()), prompt);
+  EXPECT_EQ(shown.find("line3"), std::string::npos);
+  // Continuous: one pause, then the rest.
+  port_.input = "c";
+  port_.input_pos = 0;
+  shown = Shown("long", true);
+  EXPECT_NE(shown.find("line7\r\n"), std::string::npos);
+  EXPECT_EQ(shown.find("-More-"), shown.rfind("-More-"));
+  // Continue each page: pauses after lines 2, 4 and 6.
+  port_.input = "y\ry";
+  port_.input_pos = 0;
+  shown = Shown("long", true);
+  EXPECT_NE(shown.find("line7\r\n"), std::string::npos);
+  EXPECT_EQ(port_.input_pos, 3u);
+  // No pause asked for, or no page length known: no prompt.
+  EXPECT_EQ(Shown("long", false), text);
+  caller.page_length = 0;
+  EXPECT_EQ(Shown("long", true), text);
+}
+
+}  // namespace
