@@ -77,12 +77,11 @@ void ShowStats() {
     WritePipedLine("|05\xBA" + PadVisible(inside, 44) + "|05\xBA");
   };
   WritePipedLine("|05\xC9" + std::string(44, '\xCD') + "\xBB");
-  banner_row(" |13\xDB\xDF\xDF\xDF |15\xDF\xDB\xDF |13\xDB\xDF\xDB |15\xDF\xDB\xDF |13\xDB\xDF\xDF\xDF"
-             "  |08your virus, bared");
+  banner_row(" |13\xDB\xDF\xDF\xDF |15\xDF\xDB\xDF |13\xDB\xDF\xDB |15\xDF\xDB\xDF |13\xDB\xDF\xDF\xDF");
   banner_row(" |13\xDF\xDF\xDF\xDB |15 \xDB  |13\xDB\xDF\xDB |15 \xDB  |13\xDF\xDF\xDF\xDB");
   banner_row(" |13\xDF\xDF\xDF\xDF |15 \xDF  |13\xDF \xDF |15 \xDF  |13\xDF\xDF\xDF\xDF");
+  banner_row("        |08your virus, laid bare");
   WritePipedLine("|05\xC8" + std::string(44, '\xCD') + "\xBC");
-  WritePipedLine("");
   WritePipedLine("  |15B|13B|05S |15N|13a|05me|07: |14" + PadVisible(CapitaliseWords(caller.user_name), 21) +
                  "|15B|13a|05ttles |15L|13e|05ft|07: |14" + IntToStr(player.battles_left));
   WritePipedLine("  |15V|13i|05rus |15N|13a|05me|07: |14" + PadVisible(player.virus_name.Get(), 19) +
