@@ -124,14 +124,23 @@ bool ParseToml(Reader& r, std::string_view source, TomlValue& root) {
   return true;
 }
 
+// Parses a source of [[key]] tables and writes the record 0 that the game
+// never uses, all zero bytes.
+template <typename Record>
+bool BeginRecords(Reader& r, std::string_view source, const std::string& key,
+                  TomlValue& root, const std::vector<TomlValue>*& tables, std::string& out) {
+  if (!ParseToml(r, source, root) || !GetTables(r, root, key, tables)) return false;
+  Record record;
+  std::memset(&record, 0, sizeof record);
+  AppendRecord(out, record);
+  return true;
+}
+
 bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
   TomlValue root;
-  if (!ParseToml(r, source, root)) return false;
   const std::vector<TomlValue>* targets = nullptr;
-  if (!GetTables(r, root, "target", targets)) return false;
+  if (!BeginRecords<Target>(r, source, "target", root, targets, out)) return false;
   Target record;
-  std::memset(&record, 0, sizeof record);
-  AppendRecord(out, record);  // record 0 is never drawn
   for (const auto& t : *targets) {
     std::memset(&record, 0, sizeof record);
     std::string name, defeat, victory;
@@ -168,14 +177,11 @@ bool CheckAnswer(Reader& r, const TomlValue& t, const std::string& answer) {
 
 bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
   TomlValue root;
-  if (!ParseToml(r, source, root)) return false;
   const std::vector<TomlValue>* riddles = nullptr;
-  if (!GetTables(r, root, "riddle", riddles)) return false;
+  if (!BeginRecords<Riddle>(r, source, "riddle", root, riddles, out)) return false;
   // The game counts the records in 8 bits: record 0 and 254 riddles.
   if (riddles->size() > 254) return r.Fail(LineOf((*riddles)[254]), "riddle", "at most 254 riddles fit in riddles.dat");
   Riddle record;
-  std::memset(&record, 0, sizeof record);
-  AppendRecord(out, record);
   for (const auto& t : *riddles) {
     std::memset(&record, 0, sizeof record);
     if (!OnlyKeys(r, t, {"question", "prompt_line", "answer"})) return false;
