@@ -1,5 +1,7 @@
 #include "community/slime.h"
 
+#include <cerrno>
+
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
@@ -107,7 +109,12 @@ void AddSlimePost(std::string_view author, std::string_view colour,
                   std::string_view text) {
   FileLock lock(kSlimeFile);
   std::string contents;
-  if (!ReadWholeFile(kSlimeFile, contents)) contents.clear();
+  if (!ReadWholeFile(kSlimeFile, contents)) {
+    // A board that is there but cannot be read is left alone rather than
+    // replaced by one that has lost its posts.
+    if (errno != ENOENT) return;
+    contents.clear();
+  }
   // A board that cannot be replaced keeps its old posts: ReplaceFile never
   // leaves a half-written file behind.
   ReplaceFile(kSlimeFile, SlimeBoardAfterPost(contents, author, colour, text));
