@@ -1,0 +1,231 @@
+// Keys from both sides and the prompts built on them.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door/local_console.h"
+#include "door/test_port.h"
+
+namespace {
+
+class DoorInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallPortForTest(&port_); }
+  void TearDown() override { UninstallPortForTest(); }
+  std::string Sent() {
+    FlushOutput();
+    return port_.output;
+  }
+  MemoryPort port_;
+};
+
+TEST_F(DoorInputTest, CallerKeysAreTranslated) {
+  struct Case {
+    std::string bytes;
+    char key;
+  } cases[] = {
+      {"\x03", 0x51}, {"\x04", 0x4D}, {"\x05", 0x48}, {"\x12", 0x49},
+      {"\x13", 0x4B}, {"\x18", 0x50}, {"\x7f", 0x53}, {"\x1b[A", 0x48},
+      {"\x1b[B", 0x50}, {"\x1b[C", 0x4D}, {"\x1b[D", 0x4B}, {"\x1b[H", 0x47},
+      {"\x1b[K", 0x4F}, {"\x1b[Z", 0x1B}, {"\x1b", 0x1B}, {"\x1b[", 0x1B},
+      {"a", 'a'}, {"\r", '\r'}, {"\b", '\b'}, {"\xe9", '\xe9'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    port_.input = c.bytes;
+    port_.input_pos = 0;
+    EXPECT_EQ(GetKey(), c.key);
+    EXPECT_EQ(port_.input_pos, c.bytes.size());
+    EXPECT_FALSE(last_key_local);
+  }
+  // A second byte other than "[" is consumed with the ESC.
+  port_.input = "\x1bxy";
+  port_.input_pos = 0;
+  EXPECT_EQ(GetKey(), 0x1B);
+  EXPECT_EQ(GetKey(), 'y');
+}
+
+TEST_F(DoorInputTest, LocalKeysComeFirstAndKeepTheirCodes) {
+  port_.input = "c";
+  ConsoleKeyboardFeed("l\x1b[B");
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(GetKey(), 'l');
+  EXPECT_TRUE(last_key_local);
+  EXPECT_EQ(GetKey(), kKeyDown);
+  EXPECT_TRUE(last_key_local);
+  EXPECT_EQ(GetKey(), 'c');
+  EXPECT_FALSE(last_key_local);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+int chats = 0;
+MemoryPort* port_for_chat = nullptr;
+void CountingChat() {
+  ++chats;
+  // A second Alt-C inside the chat is ignored; the caller's "e" ends it.
+  ConsoleKeyboardFeed("\x1b" "c");
+  port_for_chat->input.insert(port_for_chat->input_pos, "e");
+  while (GetKey() != 'e') {
+  }
+}
+
+TEST_F(DoorInputTest, SysopAltKeysOnlyInALocalVisitButAltZAlways) {
+  port_.input = "k";
+  ConsoleKeyboardFeed("\x1bz\x1b-\x1b=\x1b" "c");
+  hooks.sysop_chat = CountingChat;
+  port_for_chat = &port_;
+  chats = 0;
+  int before = MinutesLeft();
+  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_TRUE(status_help);
+  EXPECT_EQ(ConsoleRowText(25).substr(0, 12), " Alt-C  Chat");
+  EXPECT_EQ(MinutesLeft(), before);
+  EXPECT_EQ(chats, 0);
+}
+
+TEST_F(DoorInputTest, SysopTimeKeysStayWithinBounds) {
+  EnableSysopKeysForTest(true);
+  SetTimeLimit(6);
+  for (int i = 0; i < 6; ++i) ConsoleKeyboardFeed("\x1b-");
+  port_.input = "k";
+  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_EQ(MinutesLeft(), 1);
+  EXPECT_EQ(ConsoleRowText(25).substr(59, 6), "[1   ]");
+  SetTimeLimit(1438);
+  for (int i = 0; i < 4; ++i) ConsoleKeyboardFeed("\x1b=");
+  port_.input += "k";
+  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_EQ(MinutesLeft(), 1440);
+}
+
+TEST_F(DoorInputTest, AltCStartsOneChatAtATime) {
+  EnableSysopKeysForTest(true);
+  hooks.sysop_chat = CountingChat;
+  port_for_chat = &port_;
+  chats = 0;
+  ConsoleKeyboardFeed("\x1b" "c");
+  port_.input = "k";
+  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_EQ(chats, 1);
+}
+
+TEST_F(DoorInputTest, HotKeyUpperCasesAndEchoes) {
+  port_.input = "xy";
+  EXPECT_EQ(HotKey("YN", false), 'Y');
+  EXPECT_EQ(Sent(), "");
+  port_.input = "xq";
+  port_.input_pos = 0;
+  EXPECT_EQ(HotKey("Q\r", true), 'Q');
+  EXPECT_EQ(Sent(), "Q\r\n");
+}
+
+TEST_F(DoorInputTest, LineInput) {
+  struct Case {
+    int mode;
+    int max;
+    std::string allowed;
+    std::string preset;
+    std::string keys;
+    std::string result;
+    std::string sent;
+  } cases[] = {
+      {0, 5, "", "abcdefgh", "x\r", "abcde", "abcde\r\n"},
+      {0, 10, "abc", "", "aXb\x7f" "c\r", "abc", "abc\r\n"},
+      {0, 10, "abcS", "", "ab\x7f\b\r", "ab", "abS\b \b\r\n"},
+      {0, 3, "abc", "", "\b\bab\bcc\r", "acc", "ab\b \bcc\r\n"},
+      {1, 10, "abc ", "", "ab c\r", "AB C", "AB C\r\n"},
+      {2, 10, "ABC", "", "AbC\r", "ac", "ac\r\n"},
+      {3, 20, "abcdABCD ", "", "aBC dd\r", "Abc Dd", "Abc Dd\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    InstallPortForTest(&port_);
+    port_.input = c.keys;
+    port_.input_pos = 0;
+    port_.output.clear();
+    std::string allowed = c.allowed.empty() ? PrintableAscii() : c.allowed;
+    EXPECT_EQ(LineInput(c.mode, c.max, allowed, c.preset), c.result);
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(line_count, 2);
+  }
+}
+
+TEST_F(DoorInputTest, YesNo) {
+  struct Case {
+    char default_answer;
+    const char* keys;
+    bool yes;
+  } cases[] = {
+      {'Y', "\r", true}, {'N', "\r", false}, {'Y', "xn", false},
+      {'N', "y", true},  {'?', "\r", false},
+  };
+  const std::string yes = "\b\x1b[1;35m\x1b[40mYes\r\n";
+  const std::string no = "\b\x1b[1;35m\x1b[40mNo\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    port_.input = c.keys;
+    port_.input_pos = 0;
+    port_.output.clear();
+    EXPECT_EQ(YesNo(c.default_answer), c.yes);
+    EXPECT_EQ(Sent(), std::string(1, c.default_answer) + (c.yes ? yes : no));
+  }
+}
+
+TEST_F(DoorInputTest, PressAnyKey) {
+  port_.input = "\x03";
+  PressAnyKey();
+  EXPECT_EQ(Sent(),
+            "\x1b[1;30m\x1b[40m[\x1b[1;37m\x1b[40mP\x1b[1;35m\x1b[40mr"
+            "\x1b[0;35m\x1b[40mess \x1b[1;37m\x1b[40mA\x1b[1;35m\x1b[40mn"
+            "\x1b[0;35m\x1b[40my \x1b[1;37m\x1b[40mK\x1b[1;35m\x1b[40me"
+            "\x1b[0;35m\x1b[40my\x1b[1;30m\x1b[40m]" +
+                std::string(21, '\b'));
+  EXPECT_EQ(port_.input_pos, 1u);
+}
+
+const char kMore[] = "|12-More- |14(|15Y|14)es, (|15N|14)o, (|15C|14)ontinuous? |15";
+
+TEST_F(DoorInputTest, MorePromptAnswersAndErasesItself) {
+  struct Case {
+    const char* keys;
+    int answer;
+  } cases[] = {{"\r", 1}, {"xy", 1}, {"n", 2}, {"C", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    InstallPortForTest(&port_);
+    SetColour(3, 1);
+    port_.input = c.keys;
+    port_.input_pos = 0;
+    port_.output.clear();
+    EXPECT_EQ(MorePrompt(), c.answer);
+    std::string sent = Sent();
+    // The cursor stood just after the prompt.
+    std::string erase;
+    for (size_t i = 0; i <= StripCodes(kMore).size(); ++i) erase += "\b \b";
+    std::string restore = "\x1b[0;36m\x1b[44m";
+    ASSERT_GT(sent.size(), erase.size() + restore.size());
+    EXPECT_EQ(sent.substr(sent.size() - erase.size() - restore.size()), erase + restore);
+    EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
+    EXPECT_EQ(CurrentForeground(), 3);
+    EXPECT_EQ(CurrentBackground(), 1);
+  }
+}
+
+TEST(SmallRoutines, StrToIntAndCase) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"42", 42},          {"  -17", -17}, {"+5", 5},    {"", 0},
+      {"2400 BAUD", 0},    {"12a", 0},     {"-", 0},     {"38400 ", 0},
+      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"2147483648", 0},   {"99999999999999999999", 0}, {"\t7", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+  EXPECT_EQ(UpperCase("abz AZ \xe9|09"), "ABZ AZ \xe9|09");
+  EXPECT_EQ(ToLower('Q'), 'q');
+  EXPECT_EQ(ToLower('\x8e'), '\x8e');
+  EXPECT_EQ(IntToStr(-305), "-305");
+  EXPECT_EQ(PrintableAscii().size(), 95u);
+}
+
+}  // namespace
