@@ -52,7 +52,7 @@ std::string MailText(const GameDir& dir, const std::string& recipient, const std
 // questions of the special files, any key at a pause. A special file met
 // instead of a fight leads back to the battle menu, where S scans again.
 std::vector<Answer> FightAnswers(const std::string& key) {
-  return {{"Your Choice: ", key},         {"Choice: [ ]", "S"},
+  return {{"Your Choice: ", key},         {"[ ]", "S"},
           {"[Press Any Key]", " "},       {"Open it? ", "\r"},
           {"to save her? ", "\r"},        {"Listen to him? ", "\r"}};
 }
