@@ -76,6 +76,32 @@ TEST_F(Battle, TargetAtExactlyHalfStrikesWithAllItsBytes) {
             "|08\xAF|07\xAF|15\xAF\r\n\r\n");
 }
 
+TEST_F(Battle, TargetStrikesWeakenAsItsBytesFallButStayHalved) {
+  WriteLevel(1, {MakeTarget("SHRINKING.EXE", 60, 5)});  // big against 100
+  // the player strikes for 30; the target, now at 30 bytes, strikes from
+  // half of them (big is fixed when drawn); then the player escapes.
+  Script script({0, 0, 4, 29, 0, 0, 0});
+  Keys("SII A R");
+  BattleMenu();
+  ASSERT_GE(scripted::asked.size(), 6u);
+  EXPECT_EQ(scripted::asked[5], 15);
+  EXPECT_EQ(player.size, 99);
+  EXPECT_NE(Screen().find("It has 30 bytes left."), std::string::npos);
+}
+
+TEST_F(Battle, VictoryCanLeadStraightIntoAnEncounter) {
+  WriteLevel(1, {MakeTarget("LOGIN.EXE", 10, 7)});
+  // the win, then v = 50: Mirabeth, saved.
+  Script script({0, 0, 4, 9, 49, 0});
+  Keys("SI  y R");
+  BattleMenu();
+  EXPECT_EQ(port_.input_pos, port_.input.size());
+  EXPECT_EQ(player.max_size, 107);
+  EXPECT_EQ(player.charm, 1);
+  std::string screen = Screen();
+  EXPECT_LT(screen.find("CONGRATULATIONS"), screen.find("Mirabeth.EXE."));
+}
+
 TEST_F(Battle, MutationRescueRestoresTheVirusAndTheFightGoesOn) {
   WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
   player.size = 3;
