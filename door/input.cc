@@ -119,8 +119,11 @@ bool CallerLost() {
 // One supervision step while nothing is waiting: the first that applies,
 // else the wait for input until the next second.
 void SupervisionStep() {
+  // The ending hooks do not return; one put in their place that does is
+  // not called again before the next wait, so the door never spins.
   if (CallerLost()) {
     hooks.on_carrier_lost();
+    WaitForInput(MsToNextSecond());
     return;
   }
   // Seconds idle, counted across midnight.
@@ -144,10 +147,7 @@ void SupervisionStep() {
     five_minute_warning_given = true;
     return;
   }
-  if (MinutesLeft() <= 0) {
-    hooks.on_time_up();
-    return;
-  }
+  if (MinutesLeft() <= 0) hooks.on_time_up();
   WaitForInput(MsToNextSecond());
 }
 

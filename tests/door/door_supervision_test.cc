@@ -1,0 +1,226 @@
+// The visit clock and what GetKey does while it waits, with the clock moved
+// by the test: inactivity, the status line's minute, the warning and the end
+// of the time, carrier loss; the status line, the chat and the delay.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "door/door.h"
+#include "door/local_console.h"
+#include "door/test_port.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+
+namespace {
+
+LocalTime fake_now;
+int idle_step_seconds = 1;
+int inactivity_calls = 0;
+int status_draws = 0;
+int warnings = 0;
+int time_ups = 0;
+
+LocalTime FakeClock() { return fake_now; }
+
+void SetClock(int hour, int minute, int second) {
+  fake_now = LocalTime{2026, 12, 22, hour, minute, second, 0};
+}
+
+void Advance(int seconds) {
+  int total = (fake_now.hour * 60 + fake_now.minute) * 60 + fake_now.second + seconds;
+  total %= 86400;
+  fake_now.hour = total / 3600;
+  fake_now.minute = total / 60 % 60;
+  fake_now.second = total % 60;
+}
+
+// Each wait moves the clock on; the given key ends the wait after `limit`
+// waits.
+int waits_before_key = 0;
+void MoveClockWhileIdle(MemoryPort& port) {
+  Advance(idle_step_seconds);
+  if (--waits_before_key == 0) port.input += "k";
+}
+
+class SupervisionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock_hook = FakeClock;
+    SetClock(10, 0, 0);
+    InstallPortForTest(&port_);
+    port_.on_idle = MoveClockWhileIdle;
+    inactivity_calls = status_draws = warnings = time_ups = 0;
+    idle_step_seconds = 1;
+  }
+  void TearDown() override {
+    UninstallPortForTest();
+    clock_hook = nullptr;
+  }
+  // Waits for a key that comes after `waits` idle passes.
+  char KeyAfter(int waits) {
+    waits_before_key = waits;
+    return GetKey();
+  }
+  std::string Sent() {
+    FlushOutput();
+    return port_.output;
+  }
+  MemoryPort port_;
+};
+
+TEST_F(SupervisionTest, TimeLimitAcrossMidnight) {
+  SetClock(23, 55, 0);
+  SetTimeLimit(10);
+  EXPECT_EQ(MinutesLeft(), 10);
+  SetClock(0, 2, 0);
+  EXPECT_EQ(MinutesLeft(), 3);
+  EXPECT_EQ(MinutesLeft(), 3);
+  EXPECT_EQ(MinuteOfDay(), 2);
+  SetClock(13, 4, 5);
+  EXPECT_EQ(SecondOfDay(), 13 * 3600 + 4 * 60 + 5);
+}
+
+void CountInactivity() { ++inactivity_calls; }
+
+TEST_F(SupervisionTest, InactivityAfterThreeIdleMinutesAlsoAcrossMidnight) {
+  hooks.on_inactivity = CountInactivity;
+  idle_step_seconds = 10;
+  for (auto start : {std::pair{10, 0}, std::pair{23, 59}}) {
+    SetClock(start.first, start.second, 0);
+    SetTimeLimit(60);
+    inactivity_calls = 0;
+    EXPECT_EQ(KeyAfter(17), 'k');  // 170 seconds
+    EXPECT_EQ(inactivity_calls, 0);
+    EXPECT_EQ(KeyAfter(19), 'k');  // 190 seconds: once, then counted anew
+    EXPECT_EQ(inactivity_calls, 1);
+  }
+}
+
+void CountStatus(bool) { ++status_draws; }
+
+TEST_F(SupervisionTest, StatusLineRedrawnOncePerMinuteEvenWhenMinutesAreSkipped) {
+  hooks.draw_status_line = CountStatus;
+  idle_step_seconds = 15;
+  EXPECT_EQ(KeyAfter(9), 'k');  // two minutes and a quarter of waiting
+  // The first idle pass, then the turns at 10:01 and 10:02.
+  EXPECT_EQ(status_draws, 3);
+  // The door was busy for five minutes (a shell): redrawn at the next pass.
+  Advance(300);
+  status_draws = 0;
+  EXPECT_EQ(KeyAfter(1), 'k');
+  EXPECT_EQ(status_draws, 1);
+}
+
+TEST_F(SupervisionTest, FiveMinuteWarningOnce) {
+  SetTimeLimit(7);
+  idle_step_seconds = 30;
+  std::string warning = "\r\n\x1b[1;31m\x1b[40m* \x1b[1;33m\x1b[40mYou have "
+                        "\x1b[1;37m\x1b[40m5 \x1b[1;33m\x1b[40mminutes remaining.\r\n";
+  EXPECT_EQ(KeyAfter(5), 'k');  // 10:02:30, 5 minutes left
+  EXPECT_EQ(KeyAfter(1), 'k');
+  std::string sent = Sent();
+  EXPECT_NE(sent.find(warning), std::string::npos);
+  EXPECT_EQ(sent.find(warning), sent.rfind(warning));
+}
+
+void CountTimeUp() { ++time_ups; }
+
+TEST_F(SupervisionTest, TimeUpAtZero) {
+  hooks.on_time_up = CountTimeUp;
+  SetTimeLimit(1);
+  idle_step_seconds = 30;
+  EXPECT_EQ(KeyAfter(1), 'k');
+  EXPECT_EQ(time_ups, 0);
+  EXPECT_EQ(KeyAfter(2), 'k');
+  EXPECT_GE(time_ups, 1);
+}
+
+TEST_F(SupervisionTest, EndingProceduresShutDownWithExitCodeZero) {
+  struct Case {
+    const char* name;
+    void (*prepare)(MemoryPort&);
+    const char* message;  // on standard error (the local console)
+  } cases[] = {
+      {"carrier", [](MemoryPort& p) { p.carrier = false; }, "Connection lost."},
+      {"signal", [](MemoryPort&) { SetHangupSignal(SIGTERM); }, "Connection lost."},
+      {"time", [](MemoryPort&) { SetTimeLimit(0); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallPortForTest(&port_);
+    c.prepare(port_);
+    EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(0), c.message);
+  }
+  EXPECT_EXIT(KickCaller(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(OnInactivity(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SupervisionTest, TimeUpAndInactivityMessages) {
+  hooks.on_time_up = [] {
+    WritePipedLine("|CR|12* |14You have |150 |14minutes remaining.");
+    ++time_ups;
+  };
+  SetTimeLimit(0);
+  port_.input = "k";
+  EXPECT_EQ(GetKey(), 'k');  // a key waiting is taken before any check
+  EXPECT_EQ(time_ups, 0);
+  EXPECT_EQ(KeyAfter(1), 'k');
+  EXPECT_EQ(Sent(), "\r\n\x1b[1;31m\x1b[40m* \x1b[1;33m\x1b[40mYou have "
+                    "\x1b[1;37m\x1b[40m0 \x1b[1;33m\x1b[40mminutes remaining.\r\n");
+}
+
+TEST_F(SupervisionTest, StatusLineTexts) {
+  caller.user_alias = "Slimequeen";
+  caller.baud_rate = 19200;
+  SetTimeLimit(42);
+  DrawStatusLine(false);
+  EXPECT_EQ(ConsoleRowText(25),
+            " User [Slimequeen               ]    Baud [19200 ]    Time [42  ]"
+            "    Alt-Z Help ");
+  EXPECT_EQ(screen.cells[24][0].attr, 0x70);
+  EXPECT_EQ(screen.cells[24][6].attr, 0x71);
+  EXPECT_EQ(screen.cells[24][7].attr, 0x78);
+  EXPECT_EQ(screen.cells[24][43].attr, 0x78);
+  EXPECT_EQ(screen.cells[24][60].attr, 0x78);
+  caller.local_mode = true;
+  DrawStatusLine(false);
+  EXPECT_EQ(ConsoleRowText(25).substr(42, 8), "[LOCAL ]");
+  DrawStatusLine(true);
+  EXPECT_EQ(ConsoleRowText(25),
+            " Alt-C  Chat     Alt-K  Kick     Alt +/- Time     Alt-J  Shell"
+            "       Alt-Z Help ");
+  // Row 25 is outside the window: a full page of output leaves it alone.
+  for (int i = 0; i < 30; ++i) SendLineRaw("scroll");
+  EXPECT_EQ(ConsoleRowText(25).substr(0, 12), " Alt-C  Chat");
+}
+
+TEST_F(SupervisionTest, ChatWrapsWordsAndEndsOnEscape) {
+  std::string words(70, 'a');
+  words += " bbbbbbbbc";  // the 79th character is the last b
+  port_.input = words + "\r" + std::string(79, 'z') + "\b\x1b";
+  SysopChat();
+  std::string sent = Sent();
+  EXPECT_EQ(sent.find("\r\n\x1b[1;33m\x1b[40mChat mode engaged...\r\n\r\n"), 0u);
+  // The caller's keys in light cyan.
+  EXPECT_NE(sent.find("\x1b[1;36m\x1b[40maaaa"), std::string::npos);
+  // The unfinished word moves down.
+  std::string erase;
+  for (int i = 0; i < 8; ++i) erase += "\b \b";
+  EXPECT_NE(sent.find(" bbbbbbbb" + erase + "\r\nbbbbbbbbc\r\n"), std::string::npos)
+      << testing::PrintToString(sent);
+  // 79 letters without a blank: a new line, an empty buffer that BS
+  // leaves alone, then the Esc.
+  EXPECT_NE(sent.find(std::string(79, 'z') +
+                      "\r\n\x1b[1;33m\x1b[40m\r\nChat mode complete...\r\n"),
+            std::string::npos);
+}
+
+TEST_F(SupervisionTest, DelaysFlushFirstAndAreCountedInTests) {
+  SendRaw("before");
+  TimedDelay(400);
+  TimedDelay(0);
+  EXPECT_EQ(port_.output, "before");
+  EXPECT_EQ(TestDelayTotalMs(), 400);
+}
+
+}  // namespace
