@@ -33,7 +33,7 @@ TEST(DoorLines, TelnetSocketConsumesCommandsAndDoublesFFh) {
   door.Mark();
   // A name typed between telnet commands split across reads: an option
   // negotiation, a subnegotiation holding IAC IAC, then CR NUL as Enter.
-  SendApart(door, {"Sl\xff", "\xfb\x01im\xff\xfa\x18\x00xt\xff\xff",
+  SendApart(door, {"Sl\xff", "\xfb\x01im\xff\xfa\x18\x01xt\xff\xff",
                    "erm\xff", "\xf0" "ey\r", std::string("\0", 1)});
   ASSERT_TRUE(door.WaitFor("What kind of Virus")) << door.Output();
   EXPECT_EQ(VisibleText(door.Output()).find("Slimey\r\n") != std::string::npos, true)
