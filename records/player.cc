@@ -6,6 +6,7 @@
 // never undo each other's writes.
 #include "records/player.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "community/news.h"
@@ -21,6 +22,12 @@ uint16_t player_slot = 0;
 std::string search_name;
 bool found_flag = false;
 uint16_t found_slot = 0;
+
+// The caller's record as it was stored when it was loaded, created or last
+// saved. Another node may change the stored record while this caller plays
+// (pods given to it, an attack won or lost against it); the save carries
+// those changes over instead of writing over them.
+static Player stored_at_load;
 
 Player BlankPlayer() {
   Player p;
@@ -58,6 +65,7 @@ void LoginPlayer() {
   if (own != 0) {
     player_slot = static_cast<uint16_t>(own);
     player = image[own];
+    stored_at_load = image[own];
     ApplyNewDayReset(player);
     return;
   }
@@ -83,8 +91,10 @@ void ApplyNewDayReset(Player& p) {
 void LoadPlayer() {
   ScoreImage image;
   LoadScoreImage(image);
-  if (player_slot >= 1 && player_slot <= kPlayerSlots)
+  if (player_slot >= 1 && player_slot <= kPlayerSlots) {
     player = image[player_slot];
+    stored_at_load = image[player_slot];
+  }
   ApplyNewDayReset(player);
 }
 
@@ -118,6 +128,7 @@ void StoreNewPlayerRecord() {
     player_slot = static_cast<uint16_t>(free_slot);
   }
   image[player_slot] = outgoing;
+  stored_at_load = outgoing;
   WriteScoreImage(image);
 }
 
@@ -129,6 +140,41 @@ int OwnStoredSlot(const ScoreImage& image) {
   return SlotOfHandle(image, handle);
 }
 
+namespace {
+
+int32_t AddClamped32(int32_t value, int64_t change) {
+  int64_t sum = static_cast<int64_t>(value) + change;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
+template <typename Counter>
+Counter AddClampedCounter(Counter value, int64_t change, int64_t top) {
+  int64_t sum = static_cast<int64_t>(value) + change;
+  if (sum < 0) sum = 0;
+  if (sum > top) sum = top;
+  return static_cast<Counter>(sum);
+}
+
+}  // namespace
+
+void MergeStoredChanges(Player& in_play, const Player& before,
+                        const Player& now) {
+  in_play.pods = AddClampedCounter<uint16_t>(
+      in_play.pods, int64_t{now.pods} - before.pods, 65535);
+  in_play.mutation = AddClampedCounter<uint8_t>(
+      in_play.mutation, int64_t{now.mutation} - before.mutation, 255);
+  in_play.max_size = AddClamped32(
+      in_play.max_size, int64_t{now.max_size} - before.max_size);
+  in_play.size =
+      AddClamped32(in_play.size, int64_t{now.size} - before.size);
+  if (now.dead && !before.dead) {
+    in_play.dead = 1;
+    in_play.size = in_play.max_size;
+  }
+}
+
 void SavePlayer() {
   ShowSortHeading();
   {
@@ -136,7 +182,10 @@ void SavePlayer() {
     ScoreImage image;
     LoadScoreImage(image);
     int own = OwnStoredSlot(image);
-    if (own != 0) image[own].slot_free = 1;
+    if (own != 0) {
+      MergeStoredChanges(player, stored_at_load, image[own]);
+      image[own].slot_free = 1;
+    }
     int slot = FirstFreeSlot(image);
     if (slot == 0) return;  // the player's record is gone and the game is full
     outgoing = player;
@@ -150,6 +199,7 @@ void SavePlayer() {
     WriteScoreImage(image);
     player_slot = static_cast<uint16_t>(slot);
     player = image[slot];
+    stored_at_load = image[slot];
   }
   WritePipedLine("");
 }

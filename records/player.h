@@ -85,6 +85,12 @@ void ApplyNewDayReset(Player& p);
 // meanwhile (player_slot follows); a full game refuses the caller.
 void StoreNewPlayerRecord();
 
+// Carries into the player in play what another node changed in its stored
+// record since it was loaded (before: as loaded, now: as stored at the
+// save): pods, mutation, sizes as differences, and a death or enslavement.
+void MergeStoredChanges(Player& in_play, const Player& before,
+                        const Player& now);
+
 // Other players' records, read and written back by slot (attacks, spying,
 // transfer). ReadPlayerSlot fills a record from scores.dat; false when the
 // slot is outside 1..100 or the file is short.

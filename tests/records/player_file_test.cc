@@ -114,6 +114,49 @@ TEST_F(PlayerFileTest, SaveFindsItsRecordWhenAnotherNodeMovedIt) {
   EXPECT_EQ(player_slot, 2);
 }
 
+TEST_F(PlayerFileTest, SaveKeepsWhatAnotherNodeDidToTheStoredRecord) {
+  Player mine = Virus("TESTER", "Mine", 1000);
+  mine.pods = 10;
+  mine.mutation = 3;
+  WriteSlots({{1, mine}});
+  OpenPlayerFile();
+  // This caller plays on: earns pods, grows.
+  player.pods = 15;
+  player.max_size = 1200;
+  player.size = 1200;
+  // Meanwhile another node gives 40 pods and enslaves this virus, taking a
+  // tenth of its size, and a mutation saved it once.
+  Player changed = mine;
+  changed.pods = 50;
+  changed.max_size = 900;
+  changed.size = 900;
+  changed.mutation = 2;
+  changed.dead = 1;
+  WriteSlots({{1, changed}});
+  SavePlayer();
+  ScoreImage image = Stored();
+  ASSERT_EQ(CountHandle(image, "TESTER"), 1);
+  EXPECT_EQ(player.pods, 55);
+  EXPECT_EQ(player.max_size, 1100);
+  EXPECT_EQ(player.size, 1100);
+  EXPECT_EQ(player.mutation, 2);
+  EXPECT_EQ(player.dead, 1);
+  EXPECT_EQ(image[player_slot].pods, 55);
+}
+
+TEST(MergeStoredChanges, CountersStopAtTheirBounds) {
+  Player before = BlankPlayer(), now = BlankPlayer(), in_play = BlankPlayer();
+  before.pods = 0;
+  now.pods = 65000;
+  in_play.pods = 1000;
+  before.mutation = 250;
+  now.mutation = 0;
+  in_play.mutation = 5;
+  MergeStoredChanges(in_play, before, now);
+  EXPECT_EQ(in_play.pods, 65535);
+  EXPECT_EQ(in_play.mutation, 0);
+}
+
 TEST_F(PlayerFileTest, OtherPlayersBySlot) {
   WriteSlots({{5, Virus("E", "Eve", 64)}});
   Player p;
