@@ -1,5 +1,6 @@
 #include "combat/battle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -177,11 +178,18 @@ void FightTarget() {
   } while (current_target.bytes > 0 && player.size > 0);
 }
 
+// The level whose file the virus fights. A record cut short before its first
+// save holds level 0 until the next maintenance; it fights at level 1
+// rather than end the visit over a level file that cannot exist.
+static int TargetLevel() {
+  return std::clamp<int>(player.stealth_level, 1, kStealthLevels);
+}
+
 // Draws record index of the level file into the current target. The level
 // files are the sysop's: a missing one, or one cut short since it was
 // counted, ends the visit with the fatal I/O error report naming it.
 static void DrawTarget(int32_t count) {
-  int level = player.stealth_level;
+  int level = TargetLevel();
   if (!ReadTarget(level, Random(count) + 1, current_target)) {
     FatalIoError(FileSize(LevelFileName(level)) < 0 ? ENOENT : EIO, LevelFileName(level));
   }
@@ -189,7 +197,7 @@ static void DrawTarget(int32_t count) {
 }
 
 void BattleMenu() {
-  int level = player.stealth_level;
+  int level = TargetLevel();
   int32_t count = CountTargets(level);
   if (count < 0) FatalIoError(ENOENT, LevelFileName(level));
   if (count == 0) {

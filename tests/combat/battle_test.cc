@@ -194,6 +194,19 @@ TEST_F(Battle, MissingLevelFileIsAFatalErrorNamingIt) {
   EXPECT_EXIT(BattleMenu(), testing::ExitedWithCode(2), "level7\\.dat");
 }
 
+TEST_F(Battle, RecordCutShortBeforeItsFirstSaveFightsAtLevelOne) {
+  // A new virus whose first visit ended without a save is stored with
+  // level 0 until the next maintenance.
+  player.stealth_level = 0;
+  WriteLevel(1, {MakeTarget("FIRST.EXE", 30, 20)});
+  // draw target 1, no encounter, escape, the next pass's draw.
+  Script script({0, 0, 0});
+  Keys("SA R");
+  BattleMenu();
+  EXPECT_NE(Screen().find("You are currently infecting: FIRST.EXE"), std::string::npos);
+  EXPECT_EQ(player.battles_left, 14);
+}
+
 TEST_F(Battle, BattleScreenPutsTheCursorBetweenTheBrackets) {
   player.battles_left = 7;
   player.size = 1234;
