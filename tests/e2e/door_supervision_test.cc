@@ -25,6 +25,8 @@ struct CutCase {
   int signal_number;  // 0: the caller hangs up
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
 class DoorCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
@@ -113,6 +115,8 @@ struct StartCase {
   std::string argument;
   std::string message;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class DoorStart : public ::testing::TestWithParam<StartCase> {};
 
