@@ -19,6 +19,15 @@ void SendApart(Door& door, const std::vector<std::string>& parts) {
   }
 }
 
+// Waits until a painted row holds text.
+bool WaitForRow(Door& door, int row, std::string_view text, int timeout_ms = 5000) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (door.ScreenRow(row).find(text) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
 TEST(DoorLines, TelnetSocketConsumesCommandsAndDoublesFFh) {
   GameDir dir;
   dir.InstallShippedData();
@@ -93,9 +102,7 @@ TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
   EXPECT_EQ(door.ScreenAttribute(7, 25), 0x71);
   // Alt-Z: the key help; the title stays where it was.
   door.Send("\x1bz");
-  for (int i = 0; i < 100 && door.ScreenRow(25).find("Alt-C  Chat") == std::string::npos; ++i) {
-    usleep(20000);
-  }
+  EXPECT_TRUE(WaitForRow(door, 25, "Alt-C  Chat"));
   EXPECT_EQ(door.ScreenRow(25),
             " Alt-C  Chat     Alt-K  Kick     Alt +/- Time     Alt-J  Shell"
             "       Alt-Z Help ");
@@ -104,6 +111,32 @@ TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
   door.Send("\x1bk");
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_FALSE(door.LineInRawMode());
+}
+
+TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
+  GameDir dir;
+  dir.InstallShippedData();
+  DoorOptions options;
+  options.line = Line::kLocal;
+  options.env = {"SHELL=/bin/sh"};
+  Door door(dir, options);
+  ASSERT_TRUE(WaitForVisible(door, "Enter your name: ")) << door.Output();
+  door.Send("Sysop\r");
+  ASSERT_TRUE(WaitForRow(door, 17, "Press Any Key"));
+  door.Send("\x1bj");  // Alt-J
+  ASSERT_TRUE(WaitForRow(door, 1, "Type \"EXIT\" to return to door..."));
+  EXPECT_FALSE(door.LineInRawMode());
+  door.Mark();
+  door.Send("echo shell-was-here; exit\r");
+  ASSERT_TRUE(door.WaitFor("shell-was-here")) << door.Output();
+  // Back in the door: the screen as it was, the status line, raw mode.
+  ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."));
+  EXPECT_NE(door.ScreenRow(18).find("* Sysop has shelled to the OS..."), std::string::npos);
+  EXPECT_NE(door.ScreenRow(17).find("Press Any Key"), std::string::npos);
+  EXPECT_EQ(door.ScreenRow(25).substr(0, 12), " User [Sysop");
+  EXPECT_TRUE(door.LineInRawMode());
+  door.Send("\x1bk");
+  EXPECT_EQ(door.WaitExit(), 0);
 }
 
 TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {

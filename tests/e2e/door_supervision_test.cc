@@ -4,6 +4,9 @@
 // start-up errors end it cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <chrono>
 
@@ -143,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Binary", "door.sys", std::string("\0\x01\xff\xfe\x1b[2J\0", 9),
                   "door.sys", "ERROR: Error reading drop file"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+TEST(DoorStartNoLine, ClosedStandardInputIsNoPort) {
+  GameDir dir;
+  dir.Write("door.sys", DoorSys("Tester", "Test Caller", 60, true));
+  std::string command = "cd '" + dir.path() + "' && exec '" ZELVINA_BINARY
+                        "' door.sys 0<&-";
+  FILE* door = popen(command.c_str(), "r");
+  ASSERT_NE(door, nullptr);
+  std::string output;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, door)) > 0) output.append(buffer, n);
+  int status = pclose(door);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(output, "ERROR: Unable to open communications port\n");
+}
 
 }  // namespace
 }  // namespace e2e
