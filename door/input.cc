@@ -154,6 +154,9 @@ void SupervisionStep() {
 }  // namespace
 
 bool KeyWaiting() {
+  // The sysop's keys are read here too, not only while GetKey waits, so a
+  // listing that checks for a key between lines sees them.
+  if (!keyboard_gone && ConsoleKeyboardFd() >= 0) WaitForInput(0);
   if (ConsoleKeyWaiting()) return true;
   return !caller.local_mode && line_port && line_port->CharReady();
 }

@@ -84,16 +84,34 @@ TEST(DoorLines, PseudoTerminalIsRawDuringTheVisitAndRestoredAfter) {
   EXPECT_FALSE(door.LineInRawMode());
 }
 
-TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
+// A -L visit by the sysop, at the title's pause once started.
+struct LocalVisit {
+  explicit LocalVisit(std::vector<std::string> env = {})
+      : door(WithData(dir), Options(std::move(env))) {}
+  static GameDir& WithData(GameDir& dir) {
+    dir.InstallShippedData();
+    return dir;
+  }
+  static DoorOptions Options(std::vector<std::string> env) {
+    DoorOptions options;
+    options.line = Line::kLocal;
+    options.env = std::move(env);
+    return options;
+  }
+  bool EnterName() {
+    if (!WaitForVisible(door, "Enter your name: ")) return false;
+    if (door.ScreenRow(1).substr(0, 10) != "LOCAL MODE") return false;
+    door.Send("Sysop\r");
+    return WaitForRow(door, 17, "Press Any Key");
+  }
   GameDir dir;
-  dir.InstallShippedData();
-  DoorOptions options;
-  options.line = Line::kLocal;
-  Door door(dir, options);
-  ASSERT_TRUE(WaitForVisible(door, "Enter your name: ")) << door.Output();
-  EXPECT_EQ(door.ScreenRow(1).substr(0, 10), "LOCAL MODE");
-  door.Send("Sysop\r");
-  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+  Door door;
+};
+
+TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
+  LocalVisit visit;
+  Door& door = visit.door;
+  ASSERT_TRUE(visit.EnterName()) << door.Output();
   std::string status = door.ScreenRow(25);
   EXPECT_EQ(status.substr(0, 33), " User [Sysop                    ]");
   EXPECT_EQ(status.substr(42, 8), "[LOCAL ]");
@@ -114,15 +132,9 @@ TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
 }
 
 TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
-  GameDir dir;
-  dir.InstallShippedData();
-  DoorOptions options;
-  options.line = Line::kLocal;
-  options.env = {"SHELL=/bin/sh"};
-  Door door(dir, options);
-  ASSERT_TRUE(WaitForVisible(door, "Enter your name: ")) << door.Output();
-  door.Send("Sysop\r");
-  ASSERT_TRUE(WaitForRow(door, 17, "Press Any Key"));
+  LocalVisit visit({"SHELL=/bin/sh"});
+  Door& door = visit.door;
+  ASSERT_TRUE(visit.EnterName()) << door.Output();
   door.Send("\x1bj");  // Alt-J
   ASSERT_TRUE(WaitForRow(door, 1, "Type \"EXIT\" to return to door..."));
   EXPECT_FALSE(door.LineInRawMode());

@@ -433,43 +433,15 @@ std::string Door::RawOutput() const { return private_->raw; }
 
 std::string DoorSys(const std::string& alias, const std::string& real_name,
                     int minutes, bool ansi, int com_port) {
-  std::vector<std::string> lines(36);
-  lines[0] = "COM" + std::to_string(com_port) + ":";
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[3] = "1";
-  lines[4] = "N";
-  lines[5] = "Y";
-  lines[6] = "Y";
-  lines[7] = "Y";
-  lines[8] = "Y";
-  lines[9] = real_name;
-  lines[10] = "Testville";
-  lines[11] = "555-0100";
-  lines[12] = "555-0101";
-  lines[13] = "SECRET";
-  lines[14] = "100";
-  lines[15] = "1";
-  lines[16] = "12/21/26";
-  lines[17] = std::to_string(minutes * 60);
-  lines[18] = std::to_string(minutes);
-  lines[19] = ansi ? "GR" : "NG";
-  lines[20] = "24";
-  lines[21] = "N";
-  lines[22] = "1,2,3";
-  lines[23] = "1";
-  lines[24] = "12/31/99";
-  lines[25] = "1";
-  lines[26] = "Y";
-  lines[27] = "0";
-  lines[28] = "0";
-  lines[29] = "0";
-  lines[30] = "9999";
-  lines[31] = "12/20/26";
-  lines[32] = "C:\\BBS";
-  lines[33] = "C:\\BBS\\FILES";
-  lines[34] = "Sysop";
-  lines[35] = alias;
+  // The 36 lines up to the alias, as a BBS writes them; line 14 is the
+  // caller's password, which the door must never show.
+  const std::vector<std::string> lines = {
+      "COM" + std::to_string(com_port) + ":", "38400", "8", "1", "N", "Y", "Y",
+      "Y", "Y", real_name, "Testville", "555-0100", "555-0101", "SECRET", "100",
+      "1", "12/21/26", std::to_string(minutes * 60), std::to_string(minutes),
+      ansi ? "GR" : "NG", "24", "N", "1,2,3", "1", "12/31/99", "1", "Y", "0",
+      "0", "0", "9999", "12/20/26", "C:\\BBS", "C:\\BBS\\FILES", "Sysop",
+      alias};
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
