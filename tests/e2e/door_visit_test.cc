@@ -1,6 +1,8 @@
 // A caller's visit through the real binary: the title, a key, the way out.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 
@@ -32,8 +34,11 @@ TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
   door.Send(" ");
   ASSERT_TRUE(WaitForVisible(door, "Zelvina awaits your return!", 10000))
       << VisibleText(door.Output());
+  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitForVisible(door, "is falling asleep. Please wait, Slimey . . . ZzZzZzZz !"))
       << VisibleText(door.Output());
+  // Five steps of 400 ms: the farewell is never hurried.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
   EXPECT_EQ(door.WaitExit(10000), 0);
 }
 

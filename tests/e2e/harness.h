@@ -55,6 +55,8 @@ class Door {
   Door(GameDir& dir, DoorOptions options = {});
   ~Door();  // kills the process if it still runs
 
+  // The caller's keys. For kSocket they go as they are: a test writes
+  // telnet commands itself, and a key FFh as IAC IAC.
   void Send(std::string_view bytes);
   // Waits until text appears in the output after the mark; moves the mark
   // past it. False on timeout or when the door ended first.
@@ -107,7 +109,8 @@ class Door {
   Private* private_ = nullptr;
 };
 
-// Drop-file texts with CR LF lines.
+// Drop-file texts with CR LF lines. kSocket doors find their socket on
+// descriptor 5, which Door32Sys names on line 2.
 std::string DoorSys(const std::string& alias, const std::string& real_name,
                     int minutes, bool ansi, int com_port = 1);
 std::string Door32Sys(int comm_type, int socket, const std::string& alias,
