@@ -27,9 +27,18 @@ bool keyboard_gone = false;
 bool door_shut_down = false;
 }  // namespace door_internal
 
+
 using namespace door_internal;
 
 namespace {
+
+bool door_started = false;
+
+// Runs at program exit: a module that ends the program without
+// DoorShutdown (a refusal, say) still leaves the terminal as it found it.
+void DoorExitHandler() {
+  if (door_started && !port_from_test) DoorShutdown();
+}
 
 // The sysop's terminal becomes the local screen and keyboard.
 void AttachSysopTerminal() {
@@ -89,11 +98,17 @@ void InstallDoorHooks() {
   InstallSignalHandlers();
   // A fatal I/O error restores the terminal before its report.
   fatal_cleanup_hook = DoorShutdown;
+  static bool exit_handler_installed = false;
+  if (!exit_handler_installed) {
+    std::atexit(DoorExitHandler);
+    exit_handler_installed = true;
+  }
 }
 
 uint8_t DoorStartup(const std::string& argument) {
   std::string upper = UpperCase(argument);
   door_shut_down = false;
+  door_started = true;
   if (upper == "LOCAL") {
     AttachSysopTerminal();
     sysop_keys = true;
