@@ -101,9 +101,16 @@ void CountStatus(bool) { ++status_draws; }
 TEST_F(SupervisionTest, StatusLineRedrawnOncePerMinuteEvenWhenMinutesAreSkipped) {
   hooks.draw_status_line = CountStatus;
   idle_step_seconds = 15;
-  EXPECT_EQ(KeyAfter(9), 'k');  // two minutes and a quarter of waiting
-  // The first idle pass, then the turns at 10:01 and 10:02.
-  EXPECT_EQ(status_draws, 3);
+  for (int hour : {10, 23}) {
+    SetClock(hour, hour == 23 ? 58 : 0, 0);  // the second run passes midnight
+    InstallPortForTest(&port_);
+    port_.on_idle = MoveClockWhileIdle;
+    hooks.draw_status_line = CountStatus;
+    status_draws = 0;
+    EXPECT_EQ(KeyAfter(9), 'k');  // two minutes and a quarter of waiting
+    // The first idle pass, then the turns of the next two minutes.
+    EXPECT_EQ(status_draws, 3);
+  }
   // The door was busy for five minutes (a shell): redrawn at the next pass.
   Advance(300);
   status_draws = 0;
