@@ -27,7 +27,6 @@ bool keyboard_gone = false;
 bool door_shut_down = false;
 }  // namespace door_internal
 
-
 using namespace door_internal;
 
 namespace {
