@@ -28,7 +28,7 @@ void SetClock(int hour, int minute, int second) {
 
 void Advance(int seconds) {
   int total = (fake_now.hour * 60 + fake_now.minute) * 60 + fake_now.second + seconds;
-  total %= 86400;
+  total = (total % 86400 + 86400) % 86400;
   fake_now.hour = total / 3600;
   fake_now.minute = total / 60 % 60;
   fake_now.second = total % 60;
