@@ -19,7 +19,8 @@
 // no on_idle, running out of scripted keys aborts the test with a message,
 // so a screen that asks for more keys than the test gives cannot hang.
 // Setting `carrier` false makes GetKey run the carrier-lost hook, which
-// ends the program (test it with EXPECT_EXIT, or replace hooks.on_carrier_lost).
+// ends the program (test it with EXPECT_EXIT, or replace hooks.on_carrier_lost;
+// DoorExit says "The door ended the program" on standard error first).
 #pragma once
 
 #include <string>
