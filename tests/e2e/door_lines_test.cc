@@ -131,6 +131,25 @@ TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
   EXPECT_FALSE(door.LineInRawMode());
 }
 
+TEST(DoorLines, SysopTimeKeysAndChat) {
+  LocalVisit visit;
+  Door& door = visit.door;
+  ASSERT_TRUE(visit.EnterName()) << door.Output();
+  door.Send("\x1b-");  // Alt and minus
+  EXPECT_TRUE(WaitForRow(door, 25, "[998 ]")) << door.ScreenRow(25);
+  door.Send("\x1b=\x1b=\x1b=");  // Alt and equals (plus)
+  EXPECT_TRUE(WaitForRow(door, 25, "[1001]")) << door.ScreenRow(25);
+  door.Send("\x1b" "c");  // Alt-C
+  ASSERT_TRUE(WaitForRow(door, 18, "Chat mode engaged..."));
+  door.Send("hello there");
+  EXPECT_TRUE(WaitForRow(door, 20, "hello there"));
+  EXPECT_EQ(door.ScreenAttribute(1, 20), 0x09);  // the sysop in light blue
+  door.Send("\x1b");  // a lone Esc ends the chat
+  EXPECT_TRUE(WaitForRow(door, 21, "Chat mode complete..."));
+  door.Send(" ");  // the title's pause takes a key again
+  EXPECT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
+}
+
 TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
   LocalVisit visit({"SHELL=/bin/sh"});
   Door& door = visit.door;
