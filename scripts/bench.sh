@@ -51,7 +51,11 @@ if command -v strace >/dev/null 2>&1; then
   printf ' ' >&3
   sleep 1
   kill $tracer 2>/dev/null || true
-  echo "write calls for the next screen: $(grep -c 'write(1,' "$dir/trace" || true)"
+  if [ -s "$dir/trace" ]; then
+    echo "write calls for the next screen: $(grep -c 'write(1,' "$dir/trace" || true)"
+  else
+    echo "write calls not measured (strace may not attach here)"
+  fi
 fi
 exec 3>&-
 wait $pid || true
