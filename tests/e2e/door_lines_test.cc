@@ -57,13 +57,27 @@ TEST(DoorLines, TelnetSocketConsumesCommandsAndDoublesFFh) {
   EXPECT_NE(door.RawOutput().find("A\xff\xff" "B"), std::string::npos);
 }
 
-TEST(DoorLines, Door32WithoutAnOpenSocketUsesStandardInputAndOutput) {
-  GameDir dir;
-  DoorOptions options;
-  options.drop_file_name = "DOOR32.SYS";
-  options.drop_file_contents = Door32Sys(2, 77, "Tester", "Test Caller", 60, true);
-  Door door(dir, options);
-  ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+TEST(DoorLines, Door32SocketWhateverTheTypeElseStandardInputAndOutput) {
+  struct Case {
+    Line line;
+    int type;
+    int socket;
+  } cases[] = {
+      {Line::kSocket, 0, 5},  // type 0 written for a telnet caller
+      {Line::kPipe, 2, 77},   // no such descriptor: the caller is on stdin
+      {Line::kPipe, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.socket);
+    GameDir dir;
+    DoorOptions options;
+    options.line = c.line;
+    options.drop_file_name = "DOOR32.SYS";
+    options.drop_file_contents =
+        Door32Sys(c.type, c.socket, "Tester", "Test Caller", 60, true);
+    Door door(dir, options);
+    ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+  }
 }
 
 TEST(DoorLines, PseudoTerminalIsRawDuringTheVisitAndRestoredAfter) {
