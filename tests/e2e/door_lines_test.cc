@@ -145,6 +145,18 @@ TEST(DoorLines, LocalModeAsksTheNameAndPaintsTheStatusLine) {
   EXPECT_FALSE(door.LineInRawMode());
 }
 
+TEST(DoorLines, LocalModeArgumentInAnyCase) {
+  for (const char* argument : {"-l", "/l", "/L"}) {
+    SCOPED_TRACE(argument);
+    GameDir dir;
+    DoorOptions options;
+    options.line = Line::kLocal;
+    options.args = {argument};
+    Door door(dir, options);
+    EXPECT_TRUE(WaitForVisible(door, "Enter your name: ")) << door.Output();
+  }
+}
+
 TEST(DoorLines, SysopTimeKeysAndChat) {
   LocalVisit visit;
   Door& door = visit.door;
