@@ -93,15 +93,15 @@ void ShowStats() {
   WritePipedLine("  |15T|13e|05am |15#|07: |14" + PadVisible(IntToStr(player.team), 4) +
                  std::string(19, ' ') + "|15C|13h|05arm|07: |14" + IntToStr(player.charm));
   WritePipedLine("  |15M|13u|05tation |15L|13e|05vel|07: |14" + IntToStr(player.mutation));
-  WritePipedLine("");
   PressAnyKey();
 }
 
 void ShowAboutAuthors() {
   ClearScreen();
   WritePipedLine("|15You found a hidden command!!!");
+  // The heading takes the place of the key prompt, which leaves the cursor
+  // at the start of its row.
   PressAnyKey();
-  WritePipedLine("");
   WritePipedLine("|14About The Author(s)....");
   WritePipedLine("|03December 2026: Zelvina 2.0 grew up on DOS boards and now runs under Linux,");
   WritePipedLine("|03on telnet nodes and serial lines alike, several callers at once.");

@@ -109,6 +109,27 @@ TEST_F(MainMenuTest, StatsViewShowsTheFigures) {
   for (const char* row : rows) EXPECT_NE(screen.find(row), std::string::npos) << row;
 }
 
+// Where each page's pauses stand: the stats pause right under the last
+// figure; the hidden page's heading written over its first key prompt.
+TEST_F(MainMenuTest, StatsAndHiddenPagePauseWhereTheirTextEnds) {
+  LogIn("Pager");
+  port.input = " ";
+  ShowStats();
+  FlushOutput();
+  EXPECT_EQ(ConsoleRowText(12).substr(0, 18), "  Mutation Level: ");
+  EXPECT_EQ(ConsoleRowText(13).substr(0, 15), "[Press Any Key]");
+
+  port.input = "  ";
+  port.input_pos = 0;
+  ShowAboutAuthors();
+  FlushOutput();
+  EXPECT_EQ(ConsoleRowText(1).substr(0, 29), "You found a hidden command!!!");
+  std::string heading = ConsoleRowText(2);
+  EXPECT_EQ(heading.substr(0, 23), "About The Author(s)....");
+  EXPECT_EQ(heading.find("Press"), std::string::npos);
+  EXPECT_EQ(ConsoleRowText(9).substr(0, 15), "[Press Any Key]");  // after six notes
+}
+
 using SewersTest = GameDirTest;
 
 TEST_F(SewersTest, FlirtEntryFollowsTheGender) {
