@@ -1,7 +1,11 @@
 #include "community/spy.h"
 
+#include <cstring>
+#include <string>
+
 #include "community/mail.h"
 #include "door/door.h"
+#include "platform/files.h"
 #include "records/player.h"
 
 namespace {
@@ -47,6 +51,29 @@ void ApplyTransfer(Player& stored, void* context_pointer) {
   }
   context.result = SettleTransfer(player.pods, stored.pods, context.amount);
   stored.pods = context.result.receiver_pods;
+}
+
+// The receiver's slot now. Another node's save sorts scores.dat, so while
+// the caller typed the amount the record found may have moved: the slot
+// found is tried first, then the last slot with that name, as the search
+// picks. 0 when nobody has the name any more. The caller holds the lock.
+int LocateReceiver(int found, const std::string& expected_name) {
+  std::string bytes;
+  if (!ReadWholeFile(kScoresFile, bytes)) return 0;
+  int present = static_cast<int>(bytes.size() / sizeof(Player));
+  auto holds = [&](int slot) {
+    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
+    Player stored;
+    std::memcpy(&stored, bytes.data() + static_cast<size_t>(slot) * sizeof(Player),
+                sizeof(Player));
+    // The caller's own stored record is never the receiver.
+    return stored.slot_free == 0 && stored.handle.Get() != player.handle.Get() &&
+           PlainVirusName(stored) == expected_name;
+  };
+  if (holds(found)) return found;
+  for (int slot = kPlayerSlots; slot >= 1; --slot)
+    if (holds(slot)) return slot;
+  return 0;
 }
 
 }  // namespace
@@ -132,7 +159,13 @@ void TransferPods() {
     return;
   }
   TransferContext context{amount, UpperCase(typed)};
-  if (!UpdatePlayerSlot(found_slot, ApplyTransfer, &context) || context.gone) {
+  bool given = false;
+  {
+    FileLock lock(kScoresFile);
+    int slot = LocateReceiver(found_slot, context.expected_name);
+    given = slot != 0 && UpdatePlayerSlot(slot, ApplyTransfer, &context) && !context.gone;
+  }
+  if (!given) {
     WritePipedLine("|15Sorry, I couldn't Find that person");
     PressAnyKey();
     return;

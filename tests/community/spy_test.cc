@@ -163,6 +163,29 @@ TEST_F(SpyVisit, AReceiverWhoLeftDuringTheDialogueGetsNothing) {
   EXPECT_TRUE(Mail().empty());
 }
 
+// Another node's save sorts scores.dat: while this caller types the amount,
+// the receiver's record moves from slot 2 to slot 3 and a newcomer takes
+// slot 2. The pods still reach the receiver, and nobody else.
+void ReceiverMoves(MemoryPort& port) {
+  Player blob = StoredSlot(2);
+  Player caller = StoredSlot(1);
+  WriteScores({{1, caller}, {2, MakeVirus("NEWCOMER", "Sprout", 500)}, {3, blob}});
+  port.input += "7\r ";
+  port.on_idle = nullptr;
+}
+
+TEST_F(SpyVisit, AReceiverMovedByAnotherNodesSaveStillGetsThePods) {
+  player.pods = 20;
+  Keys("blob\r");
+  port_.on_idle = ReceiverMoves;
+  TransferPods();
+  EXPECT_NE(Screen().find("Success!"), std::string::npos) << Screen();
+  EXPECT_EQ(StoredSlot(3).pods, 107);
+  EXPECT_EQ(StoredSlot(2).pods, 0);
+  EXPECT_EQ(player.pods, 12);
+  EXPECT_EQ(Mail().size(), 1u);
+}
+
 TEST_F(SpyVisit, TheOwnRecordUnderAGivenUpNameIsNoReceiver) {
   player.pods = 20;
   player.virus_name.Set("Newname");  // renamed in the exchange this visit
