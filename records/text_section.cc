@@ -34,7 +34,9 @@ void ShowTextSection(uint8_t file_number, const std::string& section_name) {
   bool found = false;
   std::vector<std::string> lines = SectionLines(text, section_name, found);
   int counter = 1;
-  bool paging = true;
+  // A page length of 0 (a drop file that gives none) means no pages, as in
+  // the door's file viewer, rather than a prompt after every line.
+  bool paging = caller.page_length != 0;
   for (const std::string& line : lines) {
     WritePipedLine(line);
     ++counter;

@@ -61,6 +61,15 @@ TEST_F(TextSectionTest, PagesWithTheMorePromptHook) {
     EXPECT_NE(Visible().find(c.last_shown), std::string::npos) << c.answer;
     if (c.not_shown) EXPECT_EQ(Visible().find(c.not_shown), std::string::npos);
   }
+  // A drop file without a page length: the whole section, no prompt.
+  caller.page_length = 0;
+  more_calls = 0;
+  port.output.clear();
+  ShowTextSection(3, "LONG");
+  FlushOutput();
+  EXPECT_EQ(more_calls, 0);
+  EXPECT_NE(Visible().find("line 60"), std::string::npos);
+  caller.page_length = 24;
   port.output.clear();
   ShowTextSection(9, "LONG");  // no such file
   ShowTextSection(3, "NONE");  // no such section
