@@ -1,6 +1,5 @@
 #include "community/spy.h"
 
-#include <cstring>
 #include <string>
 
 #include "community/mail.h"
@@ -58,16 +57,11 @@ void ApplyTransfer(Player& stored, void* context_pointer) {
 // found is tried first, then the last slot with that name, as the search
 // picks. 0 when nobody has the name any more. The caller holds the lock.
 int LocateReceiver(int found, const std::string& expected_name) {
-  std::string bytes;
-  if (!ReadWholeFile(kScoresFile, bytes)) return 0;
-  int present = static_cast<int>(bytes.size() / sizeof(Player));
   auto holds = [&](int slot) {
-    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
     Player stored;
-    std::memcpy(&stored, bytes.data() + static_cast<size_t>(slot) * sizeof(Player),
-                sizeof(Player));
     // The caller's own stored record is never the receiver.
-    return stored.slot_free == 0 && stored.handle.Get() != player.handle.Get() &&
+    return ReadPlayerSlot(slot, stored) && stored.slot_free == 0 &&
+           stored.handle.Get() != player.handle.Get() &&
            PlainVirusName(stored) == expected_name;
   };
   if (holds(found)) return found;
