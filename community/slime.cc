@@ -156,6 +156,11 @@ void SpillYourGuts() {
 
 void AddDefaultSlimePost() {
   SeedRandomFromClock();
+  // Seeded in the same millisecond as the 1-in-5 draw just before (as it
+  // nearly always is), the generator starts over with that draw's number;
+  // the post drawn from it would always be one of the five of v 11 to 15.
+  // That number is passed over, so every post keeps its share.
+  Random(5);
   const SlimePost& post = DefaultSlimePostFor(Random(25) + 1);
   AddSlimePost(post.author, "|06", post.text);
 }

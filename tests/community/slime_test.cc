@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "shell/game.h"
 
@@ -229,7 +230,9 @@ TEST_F(SlimeVisit, PostIsStoredAsTypedAndShownInColour) {
 
 TEST_F(SlimeVisit, AnEmptyPostCanStillBeFollowedByACannedOne) {
   EnsureSlimeBoard();
-  scripted::Script draws({2, 4});  // Random(5) + 1 = 3, then v = 5
+  // Random(5) + 1 = 3; after the second seeding that number is passed
+  // over, then v = 5.
+  scripted::Script draws({2, 2, 4});
   Keys("Y\r");
   ShowSlimeBoard();
   std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
@@ -237,7 +240,44 @@ TEST_F(SlimeVisit, AnEmptyPostCanStillBeFollowedByACannedOne) {
   EXPECT_EQ(lines[14], "|07- |15quillon");
   EXPECT_EQ(lines[16], "|07- |15Harlan Quist");
   EXPECT_EQ(lines[17], "|06Please buy my crappy software!|16");
-  EXPECT_EQ(scripted::asked, (std::vector<int32_t>{5, 25}));
+  EXPECT_EQ(scripted::asked, (std::vector<int32_t>{5, 5, 25}));
+}
+
+}  // namespace
+
+namespace {
+
+// The wall clock of the test below: one fixed millisecond of the day.
+int clock_millisecond = 0;
+LocalTime FixedClock() {
+  LocalTime t;
+  t.year = 2026, t.month = 12, t.day = 22;
+  t.hour = clock_millisecond / 3600000;
+  t.minute = clock_millisecond / 60000 % 60;
+  t.second = clock_millisecond / 1000 % 60;
+  t.millisecond = clock_millisecond % 1000;
+  return t;
+}
+
+// Both draws of an empty post are seeded from the clock within the same
+// millisecond, as on a real board. Over many moments of the day every one
+// of the nine canned posts turns up, not only those the 1-in-5 draw's own
+// number would pick again.
+TEST_F(SlimeVisit, EveryCannedPostCanFollowAnEmptyPost) {
+  EnsureSlimeBoard();
+  clock_hook = FixedClock;
+  std::map<std::string, int> authors;
+  for (int moment = 0; moment < 3000 && authors.size() < 9; ++moment) {
+    clock_millisecond = moment * 28751 % 86400000;
+    std::string before = combat_test::ReadFile(kSlimeFile);
+    Keys("\r");
+    SpillYourGuts();
+    std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+    if (combat_test::ReadFile(kSlimeFile) != before) ++authors[lines[16]];
+  }
+  clock_hook = nullptr;
+  EXPECT_EQ(authors.size(), 9u);
+  for (const auto& [author, posts] : authors) EXPECT_GT(posts, 0) << author;
 }
 
 }  // namespace
