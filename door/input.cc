@@ -171,6 +171,10 @@ char GetKey() {
       int scan = local - kConsoleExtendedKey;
       if (IsNavigationScan(scan)) return static_cast<char>(scan);
       RunSysopCommand(scan);
+      // The sysop's key is a key from the local side: the idle minutes
+      // count from its end, so a caller is not timed out for the minutes
+      // the sysop spent in a shell.
+      idle_start = SecondOfDay();
       continue;
     }
     if (!caller.local_mode && line_port && line_port->CharReady()) {

@@ -96,6 +96,17 @@ TEST_F(SupervisionTest, InactivityAfterThreeIdleMinutesAlsoAcrossMidnight) {
   }
 }
 
+TEST_F(SupervisionTest, IdleMinutesCountFromTheEndOfASysopShell) {
+  hooks.on_inactivity = CountInactivity;
+  // The sysop spends five minutes in the shell.
+  hooks.shell_to_dos = [] { Advance(300); };
+  EnableSysopKeysForTest(true);
+  SetTimeLimit(60);
+  ConsoleKeyboardFeed("\x1bj");
+  EXPECT_EQ(KeyAfter(1), 'k');
+  EXPECT_EQ(inactivity_calls, 0);
+}
+
 void CountStatus(bool) { ++status_draws; }
 
 TEST_F(SupervisionTest, StatusLineRedrawnOncePerMinuteEvenWhenMinutesAreSkipped) {
