@@ -33,16 +33,30 @@ ScreenSave shell_screen;
 void RunShell() {
   const char* shell = std::getenv("SHELL");
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  // The terminal is in its normal mode now: a Ctrl-C or Ctrl-\ typed to a
+  // program in the shell reaches the door's process group too, and must
+  // not end the visit or kill the door (as system() does it).
+  struct sigaction ignore = {}, old_interrupt = {}, old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_interrupt);
+  sigaction(SIGQUIT, &ignore, &old_quit);
   pid_t child = fork();
   if (child == 0) {
-    signal(SIGPIPE, SIG_DFL);  // ignored signals would stay ignored in it
+    // Ignored signals would stay ignored in it.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
     execl(shell, shell, static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (child < 0) return;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  sigaction(SIGINT, &old_interrupt, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
 }  // namespace

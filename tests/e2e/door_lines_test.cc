@@ -196,6 +196,23 @@ TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
   EXPECT_EQ(door.WaitExit(), 0);
 }
 
+TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
+  // cat keeps no job control: the Ctrl-C reaches the door's process group.
+  LocalVisit visit({"SHELL=/bin/cat"});
+  Door& door = visit.door;
+  ASSERT_TRUE(visit.EnterName()) << door.Output();
+  door.Send("\x1bj");
+  ASSERT_TRUE(WaitForRow(door, 1, "Type \"EXIT\" to return to door..."));
+  door.Send("\x03");
+  ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."))
+      << door.Output();
+  usleep(300000);
+  EXPECT_TRUE(door.Running());
+  EXPECT_TRUE(door.LineInRawMode());
+  door.Send("\x1bk");
+  EXPECT_EQ(door.WaitExit(), 0);
+}
+
 TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {
   GameDir dir;
   dir.InstallShippedData();
