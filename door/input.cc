@@ -128,7 +128,16 @@ void SupervisionStep() {
   }
   // Seconds idle, counted across midnight.
   int idle = SecondOfDay() - idle_start;
-  if (idle < 0) idle += kSecondsPerDay;
+  if (idle < 0) {
+    idle += kSecondsPerDay;
+    // Not most of a day of waiting but a clock set back (a daylight-saving
+    // change, a time correction): the count starts again instead of the
+    // caller being timed out at once.
+    if (idle > kSecondsPerDay / 2) {
+      idle_start = SecondOfDay();
+      idle = 0;
+    }
+  }
   if (idle >= 180) {
     hooks.on_inactivity();
     idle_start = SecondOfDay();

@@ -96,6 +96,24 @@ TEST_F(SupervisionTest, InactivityAfterThreeIdleMinutesAlsoAcrossMidnight) {
   }
 }
 
+TEST_F(SupervisionTest, ClockSetBackIsNoInactivity) {
+  hooks.on_inactivity = CountInactivity;
+  SetClock(8, 0, 0);
+  SetTimeLimit(600);
+  for (int step : {-5, -3600}) {  // a time correction, a daylight-saving change
+    SCOPED_TRACE(step);
+    SetClock(10, 30, 0);
+    inactivity_calls = 0;
+    idle_step_seconds = step;
+    EXPECT_EQ(KeyAfter(2), 'k');
+    EXPECT_EQ(inactivity_calls, 0);
+    // Three idle minutes after the step still count.
+    idle_step_seconds = 10;
+    EXPECT_EQ(KeyAfter(19), 'k');
+    EXPECT_EQ(inactivity_calls, 1);
+  }
+}
+
 TEST_F(SupervisionTest, IdleMinutesCountFromTheEndOfASysopShell) {
   hooks.on_inactivity = CountInactivity;
   // The sysop spends five minutes in the shell.
