@@ -35,6 +35,11 @@ constexpr int kSequenceWaitMs = 1000;
 
 constexpr int kSecondsPerDay = 86400;
 
+// When the sysop's keyboard last got a byte that left a sequence unfinished
+// (monotonic milliseconds): its short wait counts from there, however short
+// the waits that follow are.
+int64_t keyboard_pending_since = 0;
+
 bool IsNavigationScan(int scan) {
   switch (scan) {
     case kKeyHome: case kKeyUp: case kKeyPgUp: case kKeyLeft: case kKeyRight:
@@ -291,9 +296,17 @@ void WaitForInput(int timeout_ms) {
     fds[count++] = {keyboard, POLLIN, 0};
   }
   bool pending = keyboard >= 0 && ConsoleKeyboardPending();
-  if (pending && timeout_ms > kEscapeWaitMs) timeout_ms = kEscapeWaitMs;
+  if (pending) {
+    int64_t left = keyboard_pending_since + kEscapeWaitMs - MonotonicMs();
+    if (left <= 0) {
+      ConsoleKeyboardTimeout();
+      return;
+    }
+    if (timeout_ms > left) timeout_ms = static_cast<int>(left);
+  }
   int ready = poll(fds, static_cast<nfds_t>(count), timeout_ms);
-  if (ready == 0 && pending) {
+  if (ready == 0 && pending &&
+      MonotonicMs() - keyboard_pending_since >= kEscapeWaitMs) {
     ConsoleKeyboardTimeout();
     return;
   }
@@ -303,6 +316,7 @@ void WaitForInput(int timeout_ms) {
     ssize_t n = read(keyboard, buffer, sizeof buffer);
     if (n > 0) {
       ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
+      if (ConsoleKeyboardPending()) keyboard_pending_since = MonotonicMs();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       keyboard_gone = true;  // the sysop's terminal closed
     }

@@ -1,5 +1,6 @@
 // Keys from both sides and the prompts built on them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "door/door.h"
 #include "door/local_console.h"
@@ -55,6 +56,28 @@ TEST_F(DoorInputTest, LocalKeysComeFirstAndKeepTheirCodes) {
   EXPECT_EQ(GetKey(), 'c');
   EXPECT_FALSE(last_key_local);
   EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(DoorInputTest, SysopSequenceSplitAcrossReadsWaitsItsFullShortWhile) {
+  caller.local_mode = true;
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ConsoleAttachKeyboard(keys[0]);
+  // A listing that looks for a key between its lines does not cut the wait
+  // for the rest of the sequence short.
+  ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_TRUE(ConsoleKeyboardPending());
+  ConsoleKeyboardFeed("[A");
+  EXPECT_EQ(GetKey(), kKeyUp);
+  // A lone Esc is still an Esc once the short wait has passed.
+  ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
+  EXPECT_EQ(GetKey(), 0x1B);
+  EXPECT_TRUE(last_key_local);
+  ConsoleAttachKeyboard(-1);
+  close(keys[0]);
+  close(keys[1]);
 }
 
 int chats = 0;
