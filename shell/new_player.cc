@@ -14,6 +14,27 @@ bool VirusNameAcceptable(const std::string& typed) {
   return UpperCase(visible) != "ZELVINA";  // the hostess's name is hers
 }
 
+// Row 10 of the welcome screen. The marks stand in columns 8-10 and 36-38;
+// the name is typed from column 12.
+static std::string NameFieldRow() {
+  return "     |05\xB3 |08.|05:|13]" + std::string(25, ' ') + "[|05:|08. |05\xB3";
+}
+
+// Puts the name field back as it was drawn, so a refused name does not
+// stay in it under the next try; a name longer than the field ran past its
+// right edge, so the rest of the row is blanked too. After an empty name
+// the message and the key prompt under the box go as well.
+static void ClearNameField(bool message_shown) {
+  MoveCursor(1, 10);
+  WritePiped(NameFieldRow() + std::string(39, ' '));
+  if (message_shown) {
+    for (int row : {12, 13}) {
+      MoveCursor(1, row);
+      SendRaw(std::string(79, ' '));
+    }
+  }
+}
+
 void ShowWelcomeScreen() {
   ClearScreen();
   WritePipedLine("|08\xDC\xDC|05\xDC\xDC\xDC|13\xDC\xDC\xDC\xDC|05\xDC\xDC\xDC|08\xDC\xDC"
@@ -26,8 +47,7 @@ void ShowWelcomeScreen() {
   WritePipedLine("     |05\xDA" + std::string(33, '\xC4') + "\xBF");
   WritePipedLine("     |05\xB3 " + PadVisible("|15Choose A Name for yourself: ", 32) + "|05\xB3");
   WritePipedLine("     |05\xC3" + std::string(33, '\xC4') + "\xB4");
-  // The marks stand in columns 8-10 and 36-38; the name is typed from 12.
-  WritePipedLine("     |05\xB3 |08.|05:|13]" + std::string(25, ' ') + "[|05:|08. |05\xB3");
+  WritePipedLine(NameFieldRow());
   WritePipedLine("     |05\xC0" + std::string(33, '\xC4') + "\xD9");
 }
 
@@ -94,6 +114,7 @@ void CreatePlayer() {
       PressAnyKey();
     }
     if (VirusNameAcceptable(name)) break;
+    ClearNameField(name.empty());
   }
 
   ShowGenderBox();

@@ -49,7 +49,10 @@ TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
   // The name field and the gender box at their places.
   EXPECT_EQ(ConsoleRowText(8).substr(5, 29), "\xB3 Choose A Name for yourself:");
   EXPECT_EQ(ConsoleRowText(10).substr(7, 3), ".:]");
-  EXPECT_EQ(ConsoleRowText(10).substr(11, 6), "|13Goo");
+  // The refused names and the empty-name message are gone from the screen.
+  EXPECT_EQ(ConsoleRowText(10).substr(11, 24), "|13Goo" + std::string(18, ' '));
+  EXPECT_EQ(ConsoleRowText(12).substr(0, 36), std::string(36, ' '));
+  EXPECT_EQ(ConsoleRowText(13).substr(0, 36), std::string(36, ' '));
   EXPECT_EQ(ConsoleRowText(10).substr(35, 3), "[:.");
   EXPECT_EQ(ConsoleRowText(12).substr(36, 29), "\xB3 What kind of Virus Are You?");
   EXPECT_EQ(ConsoleRowText(14).substr(36, 33), "\xB3 M] Male Virus - Impress Zelvina");
