@@ -66,6 +66,7 @@ void LoginPlayer() {
     player_slot = static_cast<uint16_t>(own);
     player = image[own];
     stored_at_load = image[own];
+    RestoreStartingValues(player);
     ApplyNewDayReset(player);
     return;
   }
@@ -78,6 +79,17 @@ void LoginPlayer() {
   }
   WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
   DoorExit(0);
+}
+
+void RestoreStartingValues(Player& p) {
+  if (p.last_day != 0 || p.last_month != 0 || p.last_year != 0) return;
+  if (p.stealth_level == 0) {  // no maintenance has refilled it either
+    p.stealth_level = 1;
+    p.battles_left = 15;
+    p.attacks_left = 1;
+  }
+  if (p.max_size < 64) p.max_size = 64;
+  if (p.charm == 0) p.charm = 1;
 }
 
 void ApplyNewDayReset(Player& p) {
@@ -94,6 +106,7 @@ void LoadPlayer() {
   if (player_slot >= 1 && player_slot <= kPlayerSlots) {
     player = image[player_slot];
     stored_at_load = image[player_slot];
+    RestoreStartingValues(player);
   }
   ApplyNewDayReset(player);
 }

@@ -77,6 +77,12 @@ void SavePlayer();
 std::string CallerHandle();
 // A virus name as FindVirusByName compares it: codes removed, upper-cased.
 std::string PlainVirusName(const Player& p);
+// A record never saved holds only what the new-player dialogue wrote first
+// (name, gender, size 64, zeros elsewhere); when that visit was cut short the
+// rest of the starting values were lost with it. Loading gives them back
+// (level 1, maximum size 64, 15 battles, 1 attack, charm 1) so the virus
+// does not go on with a maximum size of 0 that nothing would ever repair.
+void RestoreStartingValues(Player& p);
 // Clears dead, flirted_today and riddle_today when the record was last
 // saved on another day of the month.
 void ApplyNewDayReset(Player& p);

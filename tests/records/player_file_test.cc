@@ -144,6 +144,44 @@ TEST_F(PlayerFileTest, SaveKeepsWhatAnotherNodeDidToTheStoredRecord) {
   EXPECT_EQ(image[player_slot].pods, 55);
 }
 
+TEST_F(PlayerFileTest, RecordNeverSavedGetsItsStartingValuesBack) {
+  // What creation stores first; the visit ended before any save.
+  Player first = BlankPlayer();
+  first.handle.Set("TESTER");
+  first.virus_name.Set("Newbie");
+  first.gender = 'F';
+  first.size = 64;
+  WriteSlots({{1, first}});
+  OpenPlayerFile();
+  EXPECT_EQ(player.stealth_level, 1);
+  EXPECT_EQ(player.max_size, 64);
+  EXPECT_EQ(player.size, 64);
+  EXPECT_EQ(player.battles_left, 15);
+  EXPECT_EQ(player.attacks_left, 1);
+  EXPECT_EQ(player.charm, 1);
+  EXPECT_EQ(Stored()[1].max_size, 0);  // the file itself waits for a save
+
+  // After a night's maintenance the level and allowances are refilled but
+  // the maximum size and charm are still those of the first record.
+  first.stealth_level = 1;
+  first.battles_left = 15;
+  first.attacks_left = 1;
+  player.battles_left = 3;
+  WriteSlots({{1, first}});
+  OpenPlayerFile();
+  EXPECT_EQ(player.max_size, 64);
+  EXPECT_EQ(player.charm, 1);
+
+  // A saved record is left as it is.
+  Player saved = Virus("TESTER", "Old", 10);
+  saved.charm = 0;
+  saved.last_day = 1;
+  WriteSlots({{1, saved}});
+  OpenPlayerFile();
+  EXPECT_EQ(player.max_size, 10);
+  EXPECT_EQ(player.charm, 0);
+}
+
 TEST(MergeStoredChanges, CountersStopAtTheirBounds) {
   Player before = BlankPlayer(), now = BlankPlayer(), in_play = BlankPlayer();
   before.pods = 0;
