@@ -152,6 +152,14 @@ FileLock::~FileLock() {
   HeldLocks().erase(it);
 }
 
+void KeepStandardErrorOpen() {
+  if (::fcntl(2, F_GETFD) != -1 || errno != EBADF) return;
+  int fd = ::open("/dev/null", O_WRONLY);
+  if (fd < 0 || fd == 2) return;
+  ::dup2(fd, 2);
+  ::close(fd);
+}
+
 [[noreturn]] void FatalIoError(int error_number, const std::string& name) {
   if (error_number <= 0 || error_number > 255) error_number = 5;  // EIO
   if (fatal_cleanup_hook) fatal_cleanup_hook();

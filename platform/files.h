@@ -47,6 +47,13 @@ class FileLock {
   std::string name_;
 };
 
+// When the program was started with standard error closed (possible under a
+// BBS that hands the caller over on a socket), puts /dev/null there, so the
+// next game file opened cannot become descriptor 2 and take the door's
+// console messages into it. Standard input and output are left as they are:
+// a closed one is a start-up error of its own.
+void KeepStandardErrorOpen();
+
 // The fatal I/O error report: one line on the local console naming the
 // error number and the file, then the program ends with the error number as
 // its exit code. Nothing is stored.

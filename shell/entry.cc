@@ -8,6 +8,7 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/local_console.h"
+#include "platform/files.h"
 #include "records/maintenance.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -72,6 +73,7 @@ void QuitSequence() {
 
 int ProgramEntry(int argc, char** argv) {
   LocalAnsiReset();
+  KeepStandardErrorOpen();
   InstallDoorHooks();
   if (argc != 2) {
     std::puts("Example : ZELVINA C:\\BBS\\DORINFO1.DEF");

@@ -77,4 +77,20 @@ TEST_F(FilesTest, LocksNestWithinOneProcessAndExcludeOthers) {
   close(fd);
 }
 
+TEST_F(FilesTest, AClosedStandardErrorIsNotTakenByAGameFile) {
+  pid_t child = fork();
+  if (child == 0) {
+    int closed_in = ::close(0);  // the lowest free descriptor would be 0
+    ::close(2);
+    KeepStandardErrorOpen();
+    int fd = ::open("g.dat", O_WRONLY | O_CREAT, 0644);
+    bool stderr_open = ::fcntl(2, F_GETFD) != -1;
+    bool stdin_closed = ::fcntl(0, F_GETFD) == -1 || fd == 0;
+    _exit(closed_in == 0 && stderr_open && fd != 2 && stdin_closed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
