@@ -38,6 +38,9 @@ int NextLocalKey();
 // A message on the local console only: drawn on the local screen, and
 // written to standard error when the screen is not shown on a terminal.
 void LocalMessage(std::string_view text);
+// The caller is gone: a hang-up signal, a failed write or a lost carrier on
+// the line, or the end of the sysop's keyboard.
+bool CallerGone();
 // Milliseconds to the next whole second of the wall clock.
 int MsToNextSecond();
 

@@ -270,6 +270,9 @@ std::string PrintableAscii() {
 
 namespace door_internal {
 
+bool CallerGone() { return CallerLost(); }
+
+
 int MsToNextSecond() {
   int ms = 1000 - NowLocal().millisecond;
   return ms < 1 ? 1 : ms;

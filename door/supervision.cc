@@ -92,12 +92,15 @@ void TimedDelay(int milliseconds) {
     test_delay_total_ms += milliseconds;
     return;
   }
-  // A hang-up cuts the delay short: the visit is ending.
+  // A caller who is gone ends the visit here, as at a key prompt: a pause
+  // in a farewell or a screen must not keep the door running after a
+  // failed write or a hang-up.
   int64_t end = MonotonicMs() + milliseconds;
-  for (int64_t left = milliseconds; left > 0 && !HangupSignal();
+  for (int64_t left = milliseconds; left > 0 && !CallerGone();
        left = end - MonotonicMs()) {
-    poll(nullptr, 0, static_cast<int>(left));
+    poll(nullptr, 0, static_cast<int>(left < 100 ? left : 100));
   }
+  if (CallerGone()) hooks.on_carrier_lost();
 }
 
 void OnCarrierLost() {

@@ -56,6 +56,26 @@ TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
   EXPECT_NE(door.LocalOutput().find("Connection lost."), std::string::npos);
 }
 
+// The farewell pauses between its dots; a caller who hangs up there must
+// not keep the door running through the rest of them.
+TEST(DoorCutInFarewell, EndsAtTheNextPauseAfterTheFailedWrite) {
+  for (Line line : {Line::kPipe, Line::kSocket}) {
+    GameDir dir;
+    dir.InstallShippedData();
+    DoorOptions options;
+    options.line = line;
+    Door door(dir, options);
+    ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
+    door.Send("Q");
+    ASSERT_TRUE(PlayUntil(door, "awaits your return", {{"[Press Any Key]", " "}}));
+    int64_t start = Ms();
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(3000), 0);
+    EXPECT_LT(Ms() - start, 1000);
+    EXPECT_EQ(door.Output().find("ZzZzZzZz"), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cuts, DoorCut,
     ::testing::Values(CutCase{"PipeHangup", Line::kPipe, 0},
