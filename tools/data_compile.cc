@@ -1,5 +1,6 @@
 // Sources to installed game data: the TOML tables (targets, riddles,
 // jokes) and the two text files.
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -110,6 +111,27 @@ void AppendRecord(std::string& out, const Record& record) {
   out.append(reinterpret_cast<const char*>(&record), sizeof(Record));
 }
 
+// The key a source line sets ("bytes = 1O" gives "bytes"), so that a
+// syntax fault names its field as the other faults do; "" when the line
+// sets none.
+std::string FieldOnLine(std::string_view source, int line) {
+  size_t start = 0;
+  for (int n = 1; n < line && start != std::string_view::npos; ++n) {
+    start = source.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos || line < 1) return "";
+  std::string_view text = source.substr(start, source.find('\n', start) - start);
+  size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return "";
+  std::string_view key = text.substr(0, equals);
+  while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
+  while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+  for (char c : key)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return "";
+  return std::string(key);
+}
+
 bool ParseToml(Reader& r, std::string_view source, TomlValue& root) {
   std::istringstream in{std::string(source)};
   // toml11 reports syntax faults by exception; this is its only way to.
@@ -117,7 +139,8 @@ bool ParseToml(Reader& r, std::string_view source, TomlValue& root) {
     root = toml::parse(in, r.file);
   } catch (const toml::exception& e) {
     std::string what = e.what();
-    return r.Fail(static_cast<int>(e.location().line()), "", "TOML syntax: " + what);
+    int line = static_cast<int>(e.location().line());
+    return r.Fail(line, FieldOnLine(source, line), "TOML syntax: " + what);
   } catch (const std::exception& e) {
     return r.Fail(0, "", std::string("TOML syntax: ") + e.what());
   }
