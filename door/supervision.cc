@@ -104,9 +104,8 @@ void TimedDelay(int milliseconds) {
 }
 
 void OnCarrierLost() {
-  // The design's three-second pause let the sysop read this on the DOS
-  // screen; here nobody watches a caller's visit, and a hang-up must end
-  // the door at once.
+  // No pause for the sysop to read this: nobody watches a caller's visit
+  // here, and a hang-up must end the door at once.
   screen.attribute = 12;
   LocalMessage("Connection lost.\r\n");
   DoorShutdown();
