@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include <cerrno>
-
 LocalTime (*clock_hook)() = nullptr;
 
 LocalTime NowLocal() {
@@ -27,11 +25,4 @@ int64_t MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void SleepMs(int milliseconds) {
-  if (milliseconds <= 0) return;
-  struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
 }

@@ -16,5 +16,3 @@ extern LocalTime (*clock_hook)();
 
 // Monotonic milliseconds, for delays and poll timeouts.
 int64_t MonotonicMs();
-// Sleeps; the delay is not shortened by signals.
-void SleepMs(int milliseconds);
