@@ -1,6 +1,5 @@
 #include "community/flirt.h"
 
-#include <cstring>
 #include <limits>
 
 #include "community/news.h"
@@ -139,15 +138,7 @@ void Flirt(const FlirtPartner& partner) {
     WritePipedLine(action.menu_line);
   BlankLines(1);
   WritePiped("|12Whatcha gunna do: ");
-  char key;
-  if (partner.raises_charm) {
-    key = HotKey(partner.keys, true);
-  } else {
-    do {
-      key = UpperCase(std::string(1, GetKey()))[0];
-    } while (key == 0 || !std::strchr(partner.keys, key));
-    WritePipedLine(std::string(1, key));
-  }
+  char key = HotKey(partner.keys, true);
   BlankLines(1);
   if (const FlirtAction* action = FindFlirtAction(partner, key))
     CarryOutFlirt(*action);

@@ -191,12 +191,7 @@ void ReadMail() {
     ShowMailText(shown_mail);
     WritePipedLine("|15[|05R|15]|07eply |15[|05N|15]|07ext Message|15");
     WritePiped("|07E|08nd |07o|08f |07m|08essage |07c|08ommand|15: |13");
-    char key;
-    do {
-      key = UpperCase(std::string(1, GetKey()))[0];
-    } while (key != 'R' && key != 'N' && key != 'Q');
-    WritePipedLine(std::string(1, key));
-    if (key == 'R') ReplyMail();
+    if (HotKey("RNQ", true) == 'R') ReplyMail();
   }
 }
 

@@ -1,7 +1,5 @@
 #include "shop/exchange.h"
 
-#include <cstring>
-
 #include "door/door.h"
 #include "records/player.h"
 
@@ -80,11 +78,7 @@ void ShowExchangeScreen() {
 void ExchangeMenu() {
   for (;;) {
     ShowExchangeScreen();
-    char key;
-    do {
-      key = UpperCase(std::string(1, GetKey()))[0];
-    } while (key == 0 || !std::strchr("123456QR", key));
-    WritePipedLine(std::string(1, key));
+    char key = HotKey("123456QR", true);
     BlankLines(1);
     switch (key) {
       case '1': BuyPoster(); break;
