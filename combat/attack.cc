@@ -155,7 +155,7 @@ void PickUpPods() {
 bool PickAFight() {
   WritePiped("|13Who would you like to fight|15: ");
   std::string typed = LineInput(0, 40, PrintableAscii(), "");
-  if (UpperCase(typed) == UpperCase(StripCodes(player.virus_name.Get()))) {
+  if (UpperCase(typed) == PlainVirusName(player)) {
     WritePipedLine("|14Kill yourself|15? |14Odd|15!");
     AddNewsLine("|07Read All About it|08:");
     AddNewsLine("|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16");

@@ -43,8 +43,7 @@ struct TransferContext {
 void ApplyTransfer(Player& stored, void* context_pointer) {
   auto& context = *static_cast<TransferContext*>(context_pointer);
   // Another node may have freed or reused the slot since the search.
-  if (stored.slot_free ||
-      UpperCase(StripCodes(stored.virus_name.Get())) != context.expected_name) {
+  if (stored.slot_free || PlainVirusName(stored) != context.expected_name) {
     context.gone = true;
     return;
   }
@@ -126,8 +125,7 @@ void TransferPods() {
   if (!ReadOtherName(typed)) return;
   // The player's own stored record is no receiver either, even under a
   // name given up in the exchange this visit: the next save frees it.
-  std::string own_name = UpperCase(StripCodes(player.virus_name.Get()));
-  bool to_self = UpperCase(typed) == own_name;
+  bool to_self = UpperCase(typed) == PlainVirusName(player);
   if (!to_self) {
     if (!LookUp(typed)) return;
     to_self = found_slot == player_slot;
