@@ -1,7 +1,6 @@
 #include "community/flirt.h"
 
-#include <limits>
-
+#include "combat/battle_rules.h"
 #include "community/news.h"
 #include "door/door.h"
 #include "records/player.h"
@@ -110,16 +109,11 @@ const FlirtAction* FindFlirtAction(const FlirtPartner& partner, char key) {
   return nullptr;
 }
 
-int32_t GrownSize(int32_t size, int gain) {
-  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
-  return size > kLargest - gain ? kLargest : size + gain;
-}
-
 namespace {
 
 void Grow(int gain) {
-  player.size = GrownSize(player.size, gain);
-  player.max_size = GrownSize(player.max_size, gain);
+  player.size = AddBytes(player.size, gain);
+  player.max_size = AddBytes(player.max_size, gain);
   player.flirted_today = 1;
 }
 
@@ -133,7 +127,7 @@ void Flirt(const FlirtPartner& partner) {
   WritePipedLine(partner.greeting);
   BlankLines(1);
   // Charm is a byte: at 255 it stays there rather than falling to 0.
-  if (partner.raises_charm && player.charm < 255) ++player.charm;
+  if (partner.raises_charm) player.charm = AddToByte(player.charm, 1);
   for (const FlirtAction& action : partner.actions)
     WritePipedLine(action.menu_line);
   BlankLines(1);

@@ -37,5 +37,3 @@ const FlirtAction* FindFlirtAction(const FlirtPartner& partner, char key);
 // Carries out one action on the player in play: texts, gain or news, pauses,
 // and the once-a-day flag.
 void CarryOutFlirt(const FlirtAction& action);
-// A size after a gain, held at the largest 32-bit size instead of wrapping.
-int32_t GrownSize(int32_t size, int gain);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "combat/battle_rules.h"
+
 // The visit fixture of the combat tests: temporary game dir, memory port,
 // scripted generator.
 #include "tests/combat/combat_fixture.h"
@@ -36,10 +38,10 @@ TEST(FlirtTableTest, BothMenusOfferTheirKeysInOrderWithRisingThresholds) {
 
 TEST(FlirtTableTest, GrowthStopsAtTheLargestSize) {
   constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
-  EXPECT_EQ(GrownSize(64, 1000), 1064);
-  EXPECT_EQ(GrownSize(-5, 10), 5);
-  EXPECT_EQ(GrownSize(kLargest - 10, 10), kLargest);
-  EXPECT_EQ(GrownSize(kLargest - 10, 1000), kLargest);
+  EXPECT_EQ(AddBytes(64, 1000), 1064);
+  EXPECT_EQ(AddBytes(-5, 10), 5);
+  EXPECT_EQ(AddBytes(kLargest - 10, 10), kLargest);
+  EXPECT_EQ(AddBytes(kLargest - 10, 1000), kLargest);
 }
 
 }  // namespace
