@@ -3,14 +3,12 @@
 // game and its screens use (colour, cursor moves, clearing) and swallowing
 // the rest. It is fed every byte sent, so it keeps fixed state only.
 #include <algorithm>
-#include <cstring>
 
 #include "door/local_console.h"
 
 namespace {
 
 constexpr int kBufferSize = 20;
-constexpr char kFinals[] = "ABCDfHJKmNsu";
 // ANSI colour order to the PC's, indexed by the ANSI colour 0-7.
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -25,6 +23,17 @@ struct AnsiState {
 };
 
 AnsiState ansi;
+
+// The final bytes of the sequences carried out (or, "N", swallowed).
+bool IsFinal(char c) {
+  switch (c) {
+    case 'A': case 'B': case 'C': case 'D': case 'f': case 'H':
+    case 'J': case 'K': case 'm': case 'N': case 's': case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
 
 int Foreground() { return screen.attribute & 0x0F; }
 
@@ -128,7 +137,7 @@ void LocalAnsiPut(char c) {
   } else if (ansi.state == 2) {
     ++ansi.count;
     ansi.buffer[ansi.count] = c;
-    if (ansi.count < kBufferSize && c != '\0' && std::strchr(kFinals, c)) {
+    if (ansi.count < kBufferSize && IsFinal(c)) {
       CarryOut();
       ansi.state = 0;
       ansi.count = 0;
