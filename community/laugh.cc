@@ -2,22 +2,14 @@
 
 #include <cstdint>
 
+#include "community/news.h"
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "shell/game.h"
 
 std::vector<std::string> ParseJokes(const std::string& file_text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < file_text.size()) {
-    size_t end = file_text.find('\n', start);
-    if (end == std::string::npos) end = file_text.size();
-    std::string line = file_text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
+  std::vector<std::string> lines = SplitLines(file_text);
   if (lines.empty()) return {};
 
   // The count: optional blanks, then decimal digits.

@@ -35,5 +35,9 @@ std::vector<std::string> FreshNewsLines(int headline_row);
 // Splits a text file into its lines: CR LF, lone LF or lone CR end a line;
 // a last line without an ending still counts. An empty file has no lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
+// Splits a text into lines ended by CR LF or a bare LF; a CR elsewhere stays
+// in its line. A last line without an ending still counts; an empty text
+// has no lines.
+std::vector<std::string> SplitLines(std::string_view bytes);
 // The text without bytes below 20h and without 7Fh.
 std::string DropControlCharacters(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "community/news.h"
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
@@ -58,26 +59,11 @@ const SlimePost& DefaultSlimePostFor(int v) {
   return kDefaultPosts[kPostOfDraw[v - 1] - 1];
 }
 
-std::vector<std::string> SplitSlimeLines(std::string_view contents) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    size_t next = end == std::string_view::npos ? contents.size() : end + 1;
-    if (end == std::string_view::npos) end = contents.size();
-    std::string_view line = contents.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = next;
-  }
-  return lines;
-}
-
 std::string SlimeBoardAfterPost(std::string_view contents,
                                 std::string_view author,
                                 std::string_view colour,
                                 std::string_view text) {
-  std::vector<std::string> old_lines = SplitSlimeLines(contents);
+  std::vector<std::string> old_lines = SplitLines(contents);
   std::string out;
   for (int i = 2; i < kSlimeLines; ++i) {
     if (static_cast<size_t>(i) < old_lines.size())
@@ -138,7 +124,7 @@ void ShowSlimeBoard() {
   WriteSlimeRule();
   std::string contents;
   if (ReadWholeFile(kSlimeFile, contents)) {
-    for (const std::string& line : SplitSlimeLines(contents))
+    for (const std::string& line : SplitLines(contents))
       WritePipedLine(line.substr(0, 255));
   }
   WriteSlimeRule();

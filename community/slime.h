@@ -26,8 +26,6 @@ struct SlimePost {
 // The canned post for a draw v of 1 to 25 (values outside are taken as 1).
 const SlimePost& DefaultSlimePostFor(int v);
 
-// The lines of a slime.dat image (CR LF or bare LF endings).
-std::vector<std::string> SplitSlimeLines(std::string_view contents);
 // The file image after one post: the first two lines dropped, the next 16
 // kept (cut to 100 characters, missing ones empty), then the author line
 // "|07- |15" + author and the text line colour + text + "|16".

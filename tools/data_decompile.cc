@@ -8,6 +8,7 @@
 
 #include "combat/riddle.h"
 #include "combat/target.h"
+#include "community/news.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
 
@@ -133,23 +134,8 @@ bool DecompileRiddles(std::string_view bytes, std::string& out, std::string& err
   return true;
 }
 
-// Splits CR LF (or LF) lines; a last line without an end counts too.
-std::vector<std::string> TextLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string line(bytes.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool DecompileLaugh(std::string_view bytes, std::string& out, std::string& error) {
-  std::vector<std::string> lines = TextLines(bytes);
+  std::vector<std::string> lines = SplitLines(bytes);
   long count = 0;
   if (lines.empty() || std::sscanf(lines[0].c_str(), "%ld", &count) != 1 || count < 0) {
     error = "laugh.dat does not start with the number of jokes";
@@ -167,7 +153,7 @@ bool DecompileLaugh(std::string_view bytes, std::string& out, std::string& error
 
 std::string TextToSource(std::string_view bytes) {
   std::string out;
-  for (const std::string& line : TextLines(bytes)) out += Cp437ToSource(line) + "\n";
+  for (const std::string& line : SplitLines(bytes)) out += Cp437ToSource(line) + "\n";
   return out;
 }
 

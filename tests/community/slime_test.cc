@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "community/news.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "shell/game.h"
@@ -19,12 +20,12 @@ namespace {
 class SlimeFileTest : public combat_test::Visit {
  protected:
   static std::vector<std::string> BoardLines() {
-    return SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+    return SplitLines(combat_test::ReadFile(kSlimeFile));
   }
 };
 
 TEST(SlimeBoardTest, NewBoardIsSixteenEmptyLinesAndQuillon) {
-  std::vector<std::string> lines = SplitSlimeLines(NewSlimeBoard());
+  std::vector<std::string> lines = SplitLines(NewSlimeBoard());
   ASSERT_EQ(lines.size(), 18u);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines[16], "|07- |15quillon");
@@ -65,7 +66,7 @@ TEST(SlimeBoardTest, PostDropsTheOldestAndKeepsEighteenLines) {
 
   for (const Case& c : cases) {
     std::string after = SlimeBoardAfterPost(c.before, "Gunk", "|14", "hi |12there");
-    std::vector<std::string> lines = SplitSlimeLines(after);
+    std::vector<std::string> lines = SplitLines(after);
     ASSERT_EQ(lines.size(), 18u) << c.name;
     for (int i = 0; i < 16; ++i) EXPECT_EQ(lines[i], c.kept[i]) << c.name << " " << i;
     EXPECT_EQ(lines[16], "|07- |15Gunk") << c.name;
@@ -75,7 +76,7 @@ TEST(SlimeBoardTest, PostDropsTheOldestAndKeepsEighteenLines) {
 
   // A line break in a damaged virus name stays inside the author line.
   std::vector<std::string> lines =
-      SplitSlimeLines(SlimeBoardAfterPost(NewSlimeBoard(), "Gu\r\nnk", "|14", "hi"));
+      SplitLines(SlimeBoardAfterPost(NewSlimeBoard(), "Gu\r\nnk", "|14", "hi"));
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[16], "|07- |15Gu  nk");
   EXPECT_EQ(lines[17], "|14hi|16");
@@ -212,7 +213,7 @@ TEST_F(SlimeVisit, PostIsStoredAsTypedAndShownInColour) {
   std::string typed = "hi |12there\xB7\xFE" + std::string(70, 'x');
   Keys("Y" + typed + "\r");
   ShowSlimeBoard();
-  std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+  std::vector<std::string> lines = SplitLines(combat_test::ReadFile(kSlimeFile));
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[14], "|07- |15quillon");
   EXPECT_EQ(lines[16], "|07- |15|10Gnasher");
@@ -235,7 +236,7 @@ TEST_F(SlimeVisit, AnEmptyPostCanStillBeFollowedByACannedOne) {
   scripted::Script draws({2, 2, 4});
   Keys("Y\r");
   ShowSlimeBoard();
-  std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+  std::vector<std::string> lines = SplitLines(combat_test::ReadFile(kSlimeFile));
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[14], "|07- |15quillon");
   EXPECT_EQ(lines[16], "|07- |15Harlan Quist");
@@ -272,7 +273,7 @@ TEST_F(SlimeVisit, EveryCannedPostCanFollowAnEmptyPost) {
     std::string before = combat_test::ReadFile(kSlimeFile);
     Keys("\r");
     SpillYourGuts();
-    std::vector<std::string> lines = SplitSlimeLines(combat_test::ReadFile(kSlimeFile));
+    std::vector<std::string> lines = SplitLines(combat_test::ReadFile(kSlimeFile));
     if (combat_test::ReadFile(kSlimeFile) != before) ++authors[lines[16]];
   }
   clock_hook = nullptr;

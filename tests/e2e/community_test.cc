@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "community/news.h"
 #include "community/slime.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
@@ -64,7 +65,7 @@ TEST(SlimeBoardVisit, NinePostsOnANewBoardLeaveExactlyTheNineNewest) {
   ASSERT_TRUE(WaitForVisible(door, "Say Something? N"));
   ASSERT_TRUE(Say(door, "\r", "Nope!!"));
   ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
-  EXPECT_EQ(SplitSlimeLines(dir.Read(kSlimeFile)), SplitSlimeLines(NewSlimeBoard()));
+  EXPECT_EQ(SplitLines(dir.Read(kSlimeFile)), SplitLines(NewSlimeBoard()));
 
   for (int i = 1; i <= 9; ++i) {
     ASSERT_TRUE(Say(door, "C", "Say Something? N"));
@@ -76,7 +77,7 @@ TEST(SlimeBoardVisit, NinePostsOnANewBoardLeaveExactlyTheNineNewest) {
 
   // A canned post may follow any post (one time in five), so the board
   // holds the nine newest of the players' and the canned posts.
-  std::vector<std::string> lines = SplitSlimeLines(dir.Read(kSlimeFile));
+  std::vector<std::string> lines = SplitLines(dir.Read(kSlimeFile));
   ASSERT_EQ(lines.size(), 18u);
   int next_mine = 0;  // the number of the last own post seen
   int own_posts = 0;
