@@ -85,6 +85,7 @@ char HotKey(std::string_view allowed, bool echo);
 std::string LineInput(int mode, int max_length, std::string_view allowed,
                       std::string_view preset);
 char ToLower(char c);
+char ToUpper(char c);  // ASCII letters only, as UpperCase
 int MorePrompt();  // 1 continue, 2 stop, 3 continuous
 bool YesNo(char default_answer);
 void PressAnyKey();

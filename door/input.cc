@@ -201,7 +201,7 @@ char GetKey() {
 
 char HotKey(std::string_view allowed, bool echo) {
   for (;;) {
-    char key = UpperCase(std::string(1, GetKey()))[0];
+    char key = ToUpper(GetKey());
     if (allowed.find(key) == std::string_view::npos) continue;
     if (echo) SendLineRaw(std::string(1, key));
     return key;
@@ -225,7 +225,7 @@ std::string LineInput(int mode, int max_length, std::string_view allowed,
     } else if (static_cast<int>(text.size()) < max_length &&
                allowed.find(key) != std::string_view::npos) {
       if (mode == 1 || (mode == 3 && (text.empty() || text.back() == ' '))) {
-        key = UpperCase(std::string(1, key))[0];
+        key = ToUpper(key);
       } else if (mode == 2 || mode == 3) {
         key = ToLower(key);
       }

@@ -215,11 +215,8 @@ std::string PadVisibleDots(std::string_view text, int width) {
 std::string CapitaliseWords(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = ToLower(text[i]);
-    if ((i == 0 || text[i - 1] == ' ') && c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-    out.push_back(c);
+    bool word_start = i == 0 || text[i - 1] == ' ';
+    out.push_back(word_start ? ToUpper(text[i]) : ToLower(text[i]));
   }
   return out;
 }

@@ -16,7 +16,7 @@ std::string SewerEntry(char key, const std::string& label) {
          label.substr(1, 1) + "|07" + label.substr(2);
 }
 
-bool FlirtsWithZelvina(const Player& p) { return UpperCase(std::string(1, p.gender)) == "M"; }
+bool FlirtsWithZelvina(const Player& p) { return ToUpper(p.gender) == 'M'; }
 
 void ShowSewersScreen() {
   const std::string rule = "|08" + std::string(79, '\xDF');
@@ -70,7 +70,7 @@ void SewersMenu() {
       case 'V': ShowStats(); break;
       case 'F':
         if (FlirtsWithZelvina(player)) FlirtWithZelvina();
-        else if (UpperCase(std::string(1, player.gender)) == "F") FlirtWithVelko();
+        else if (ToUpper(player.gender) == 'F') FlirtWithVelko();
         break;
       case 'R': return;
       default: break;  // "!" only redraws the screen
