@@ -139,6 +139,16 @@ std::string DropControlCharacters(std::string_view text) {
   return out;
 }
 
+const std::string& PostTextChars() {
+  static const std::string chars = [] {
+    std::string s;
+    for (int c = 32; c <= 254; ++c)
+      if (c != 183) s.push_back(static_cast<char>(c));
+    return s;
+  }();
+  return chars;
+}
+
 void AddNewsLine(const std::string& text) {
   std::string line = DropControlCharacters(text);
   if (line.size() > 255) line.resize(255);
@@ -208,10 +218,7 @@ void MakeAnnouncement() {
   WritePipedLine("|05You have one line to put in the daily news for others to read.");
   BlankLines(1);
   WritePiped("|08-|05-|13-> |15");
-  std::string allowed;
-  for (int c = 32; c <= 254; ++c)
-    if (c != 183) allowed += static_cast<char>(c);
-  std::string text = LineInput(0, 75, allowed, "");
+  std::string text = LineInput(0, 75, PostTextChars(), "");
   if (text.size() < 2) return;
   AddNewsLine("|05" + player.virus_name.Get() + " |13says|10:|07");
   AddNewsLine(text);

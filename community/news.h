@@ -39,5 +39,8 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 // in its line. A last line without an ending still counts; an empty text
 // has no lines.
 std::vector<std::string> SplitLines(std::string_view bytes);
+// What a line a player writes for the news or the slime board may hold: the
+// blank to code 254, but not 183.
+const std::string& PostTextChars();
 // The text without bytes below 20h and without 7Fh.
 std::string DropControlCharacters(std::string_view text);

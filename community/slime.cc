@@ -32,17 +32,6 @@ void WriteSlimeRule() {
   WritePipedLine("");
 }
 
-// What a slime post may hold: the blank to code 254, but not 183.
-const std::string& SlimeTextChars() {
-  static const std::string chars = [] {
-    std::string s;
-    for (int c = 32; c <= 254; ++c)
-      if (c != 183) s.push_back(static_cast<char>(c));
-    return s;
-  }();
-  return chars;
-}
-
 // A line break inside a post (from a damaged player record) would shift
 // every later post by a line; it becomes a blank instead.
 std::string OnOneLine(std::string_view text) {
@@ -134,7 +123,7 @@ void ShowSlimeBoard() {
 
 void SpillYourGuts() {
   WritePipedLine("|10spill your guts. :");
-  std::string text = LineInput(0, 70, SlimeTextChars(), "");
+  std::string text = LineInput(0, 70, PostTextChars(), "");
   if (!text.empty()) AddSlimePost(player.virus_name.Get(), "|14", text);
   SeedRandomFromClock();
   if (Random(5) + 1 == 3) AddDefaultSlimePost();
