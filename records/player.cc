@@ -29,6 +29,17 @@ uint16_t found_slot = 0;
 // those changes over instead of writing over them.
 static Player stored_at_load;
 
+namespace {
+
+// The caller's stored record becomes the player in play.
+void TakeStoredRecord(const ScoreImage& image, int slot) {
+  player = image[slot];
+  stored_at_load = image[slot];
+  RestoreStartingValues(player);
+}
+
+}  // namespace
+
 Player BlankPlayer() {
   Player p;
   std::memset(&p, 0, sizeof p);
@@ -64,9 +75,7 @@ void LoginPlayer() {
   WritePipedLine("");
   if (own != 0) {
     player_slot = static_cast<uint16_t>(own);
-    player = image[own];
-    stored_at_load = image[own];
-    RestoreStartingValues(player);
+    TakeStoredRecord(image, own);
     ApplyNewDayReset(player);
     return;
   }
@@ -104,9 +113,7 @@ void LoadPlayer() {
   ScoreImage image;
   LoadScoreImage(image);
   if (player_slot >= 1 && player_slot <= kPlayerSlots) {
-    player = image[player_slot];
-    stored_at_load = image[player_slot];
-    RestoreStartingValues(player);
+    TakeStoredRecord(image, player_slot);
   }
   ApplyNewDayReset(player);
 }
@@ -145,6 +152,8 @@ void StoreNewPlayerRecord() {
   WriteScoreImage(image);
 }
 
+namespace {
+
 int OwnStoredSlot(const ScoreImage& image) {
   std::string handle = CallerHandle();
   if (SlotInUse(image, player_slot) && image[player_slot].handle.Get() == handle)
@@ -152,8 +161,6 @@ int OwnStoredSlot(const ScoreImage& image) {
   // Another node's save has moved the records since this one was loaded.
   return SlotOfHandle(image, handle);
 }
-
-namespace {
 
 int32_t AddClamped32(int32_t value, int64_t change) {
   int64_t sum = static_cast<int64_t>(value) + change;
