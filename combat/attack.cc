@@ -93,6 +93,18 @@ void StoreDefender(Outcome& outcome) {
   defender.pods = outcome.pods_stored;
 }
 
+// What a decided fight moves between the two viruses: the loser gives the
+// winner a tenth of its maximum size and is left at its new maximum.
+// Returns the bytes given.
+int32_t TakeTenth(Player& winner, Player& loser) {
+  int32_t g = TenthOf(loser.max_size);
+  winner.max_size = AddBytes(winner.max_size, g);
+  winner.size = AddBytes(winner.size, g);
+  loser.max_size = SubtractBytes(loser.max_size, g);
+  loser.size = loser.max_size;
+  return g;
+}
+
 void AttackerDefeated() {
   WritePipedLine("|04Sorry..... You've been killed.. I guess he was too strong for you..");
   AddNewsLine("|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() +
@@ -102,12 +114,8 @@ void AttackerDefeated() {
   player.dead = 1;
   SendMail(defender.virus_name.Get(), "Zelvina", "Victory!",
            "You killed " + player.virus_name.Get() + " in self defense today, congratulations!");
-  int32_t g = TenthOf(player.max_size);
-  defender.max_size = AddBytes(defender.max_size, g);
-  defender.size = AddBytes(defender.size, g);
+  int32_t g = TakeTenth(defender, player);
   player.files_infected = AddBytes(player.files_infected, 1);
-  player.max_size = SubtractBytes(player.max_size, g);
-  player.size = player.max_size;
   Outcome outcome;
   outcome.max_size_change = g;
   outcome.mutation_change = defender.mutation - defender_start_mutation;
@@ -123,12 +131,8 @@ void DefenderEnslaved() {
   AddNewsLine("");
   SendMail(defender.virus_name.Get(), "Zelvina", "Defeat!",
            "You were enslaved by " + player.virus_name.Get() + " for a day.");
-  int32_t g = TenthOf(defender.max_size);
-  player.max_size = AddBytes(player.max_size, g);
-  player.size = AddBytes(player.size, g);
+  int32_t g = TakeTenth(player, defender);
   player.files_infected = AddBytes(player.files_infected, 1);
-  defender.max_size = SubtractBytes(defender.max_size, g);
-  defender.size = defender.max_size;
   defender.dead = 1;
   Outcome outcome;
   outcome.max_size_change = -g;
