@@ -41,7 +41,5 @@ void LocalMessage(std::string_view text);
 // The caller is gone: a hang-up signal, a failed write or a lost carrier on
 // the line, or the end of the sysop's keyboard.
 bool CallerGone();
-// Milliseconds to the next whole second of the wall clock.
-int MsToNextSecond();
 
 }  // namespace door_internal

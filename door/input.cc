@@ -116,9 +116,10 @@ char TranslateCallerKey(uint8_t c) {
   }
 }
 
-bool CallerLost() {
-  return HangupSignal() || keyboard_gone ||
-         (!caller.local_mode && line_port && !line_port->Carrier());
+// Milliseconds to the next whole second of the wall clock.
+int MsToNextSecond() {
+  int ms = 1000 - NowLocal().millisecond;
+  return ms < 1 ? 1 : ms;
 }
 
 // One supervision step while nothing is waiting: the first that applies,
@@ -126,7 +127,7 @@ bool CallerLost() {
 void SupervisionStep() {
   // The ending hooks do not return; one put in their place that does is
   // not called again before the next wait, so the door never spins.
-  if (CallerLost()) {
+  if (CallerGone()) {
     hooks.on_carrier_lost();
     WaitForInput(MsToNextSecond());
     return;
@@ -270,12 +271,9 @@ std::string PrintableAscii() {
 
 namespace door_internal {
 
-bool CallerGone() { return CallerLost(); }
-
-
-int MsToNextSecond() {
-  int ms = 1000 - NowLocal().millisecond;
-  return ms < 1 ? 1 : ms;
+bool CallerGone() {
+  return HangupSignal() || keyboard_gone ||
+         (!caller.local_mode && line_port && !line_port->Carrier());
 }
 
 int NextLocalKey() { return ConsoleKeyWaiting() ? ConsoleReadKey() : -1; }
