@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
+#include "records/score_file.h"
 
 namespace {
 
@@ -56,11 +57,14 @@ void ApplyTransfer(Player& stored, void* context_pointer) {
 // found is tried first, then the last slot with that name, as the search
 // picks. 0 when nobody has the name any more. The caller holds the lock.
 int LocateReceiver(int found, const std::string& expected_name) {
+  ScoreImage image;
+  int present = 0;
+  if (!LoadScoreImage(image, &present)) return 0;
   auto holds = [&](int slot) {
-    Player stored;
+    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
+    const Player& stored = image[slot];
     // The caller's own stored record is never the receiver.
-    return ReadPlayerSlot(slot, stored) && stored.slot_free == 0 &&
-           stored.handle.Get() != player.handle.Get() &&
+    return stored.slot_free == 0 && stored.handle.Get() != player.handle.Get() &&
            PlainVirusName(stored) == expected_name;
   };
   if (holds(found)) return found;
