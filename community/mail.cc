@@ -9,6 +9,7 @@
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
+#include "records/score_file.h"
 
 namespace {
 
@@ -151,17 +152,11 @@ void SendMail(const std::string& recipient, const std::string& sender,
 bool FindMailRecipient(const std::string& name) {
   std::string wanted = UpperCase(name);
   bool found = false;
-  std::string bytes;
-  if (ReadWholeFile(kScoresFile, bytes)) {
-    for (int slot = 1; slot <= kPlayerSlots; ++slot) {
-      size_t offset = static_cast<size_t>(slot) * sizeof(Player);
-      if (offset + sizeof(Player) > bytes.size()) break;
-      Player record;
-      std::memcpy(&record, bytes.data() + offset, sizeof record);
-      if (PlainUpperName(record.virus_name.Get()) == wanted) found = true;
-    }
-  } else if (errno != ENOENT) {
-    FatalIoError(errno, kScoresFile);
+  ScoreImage image;
+  int present = 0;
+  LoadScoreImage(image, &present);  // a missing file has no recipients
+  for (int slot = 1; slot <= kPlayerSlots && slot < present; ++slot) {
+    if (PlainVirusName(image[slot]) == wanted) found = true;
   }
   SendLineRaw("");
   return found;
