@@ -2,6 +2,8 @@
 // named parts, shown with the More prompt every page.
 #include "records/text_section.h"
 
+#include <algorithm>
+
 #include "door/door.h"
 #include "platform/files.h"
 
@@ -12,12 +14,11 @@ std::vector<std::string> SectionLines(const std::string& file_text,
   std::string header = "@" + section_name;
   size_t at = 0;
   while (at < file_text.size()) {
-    size_t end = file_text.find('\n', at);
-    size_t next = end == std::string::npos ? file_text.size() : end + 1;
-    std::string line = file_text.substr(at, (end == std::string::npos ? file_text.size() : end) - at);
+    size_t end = std::min(file_text.find('\n', at), file_text.size());
+    std::string line = file_text.substr(at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 255) line.resize(255);
-    at = next;
     if (!found) {
       found = line == header;
       continue;
