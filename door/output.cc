@@ -1,6 +1,7 @@
 // Output to both sides: every byte goes to the local ANSI interpreter and,
 // when a caller is on the line, to the port, which collects it and writes
 // it in blocks at the next wait. Pipe and backtick codes become colours.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,10 @@ void WritePiped(std::string_view text) {
       }
       i += 3;
     } else {
-      SendRaw(text.substr(i, 1));
-      i += 1;
+      // Plain text up to the next possible code goes out in one piece.
+      size_t end = std::min(text.find_first_of("`|", i + 1), n);
+      SendRaw(text.substr(i, end - i));
+      i = end;
     }
   }
 }
