@@ -27,36 +27,33 @@ struct Virus {
 
 // The special files of a scanning draw; true when one was met. Only pods
 // and mutation matter to the climb: a pod is kept, VESTOR gets it.
-bool Encounter(Virus& v) {
-  int32_t roll = Random(200) + 1;
-  if (roll == 77 || roll == 177 || roll == 122) {
-    if (Random(30) == 13) {
-      v.pods = 0;
-    } else if (v.pods < 65535) {
-      ++v.pods;
-    }
-    return true;
+bool MeetSpecialFile(Virus& v) {
+  switch (EncounterForDraw(Random(200) + 1)) {
+    case Encounter::kProtoPod:
+      if (Random(30) == 13) {
+        v.pods = 0;
+      } else {
+        v.pods = AddToWord(v.pods, 1);
+      }
+      return true;
+    case Encounter::kVestor:
+      if (v.pods > 0 && v.mutation < 255) {
+        --v.pods;
+        ++v.mutation;
+      }
+      return true;
+    case Encounter::kMirabeth:
+      return true;
+    case Encounter::kNone:
+      break;
   }
-  if (roll == 20) {
-    if (v.pods > 0 && v.mutation < 255) {
-      --v.pods;
-      ++v.mutation;
-    }
-    return true;
-  }
-  return roll == 50;
-}
-
-// Sizes stay within signed 32 bits however long a virus keeps winning.
-int32_t AddSaturated(int32_t a, int32_t b) {
-  int64_t sum = int64_t{a} + b;
-  return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
+  return false;
 }
 
 enum class Outcome { kWon, kDied, kEncounter };
 
 Outcome Fight(Virus& v, Target target, bool encounters, LevelFigures& figures) {
-  if (encounters && Encounter(v)) return Outcome::kEncounter;
+  if (encounters && MeetSpecialFile(v)) return Outcome::kEncounter;
   bool big = IsBigTarget(v.max_size, target.bytes);
   while (target.bytes > 0 && v.size > 0) {
     switch (BlowForDraw(Random(10))) {
@@ -76,9 +73,10 @@ Outcome Fight(Virus& v, Target target, bool encounters, LevelFigures& figures) {
         break;
     }
   }
-  v.max_size = AddSaturated(v.max_size, target.reward_bytes);
-  v.size = AddSaturated(v.size, target.reward_bytes);
-  if (encounters) Encounter(v);
+  // Sizes stay within signed 32 bits however long a virus keeps winning.
+  v.max_size = AddBytes(v.max_size, target.reward_bytes);
+  v.size = AddBytes(v.size, target.reward_bytes);
+  if (encounters) MeetSpecialFile(v);
   return Outcome::kWon;
 }
 
