@@ -87,11 +87,6 @@ std::vector<std::string> RunMaintenancePass() {
   return report;
 }
 
-void RunMaintenance() {
-  for (const std::string& line : RunMaintenancePass()) WritePipedLine(line);
-  PressAnyKey();
-}
-
 void WriteMaintStamp() {
   std::string text = std::to_string(today.day) + "\r\n" + std::to_string(today.month) + "\r\n";
   int error = ReplaceFile(kMaintFile, text);

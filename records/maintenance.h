@@ -13,8 +13,6 @@ inline const char kMaintFile[] = "maint.dat";
 // callers starting at once run the pass once; the report and its key pause
 // come after the locks are released.
 void CheckMaintenance();
-// The daily pass with its report and key pause.
-void RunMaintenance();
 // Writes today's day and month into maint.dat (fatal on failure).
 void WriteMaintStamp();
 
