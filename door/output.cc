@@ -85,9 +85,8 @@ void SendRaw(std::string_view text) {
 }
 
 void SendLineRaw(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  SendRaw(line);
+  SendRaw(text);
+  SendRaw("\r\n");
   ++line_count;
 }
 
