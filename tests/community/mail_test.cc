@@ -318,7 +318,7 @@ TEST_F(MailScreens, ReplyQuotesAndTakesTheAnsweredSlot) {
     if (c.quoted > 0) {
       EXPECT_EQ(reply.text_lines[0].Get(), "> |14colour " + std::string(70, 'w'));
     }
-    if (c.quoted > 1) EXPECT_EQ(reply.text_lines[1].Get(), "> line 2" + std::string(71, ' '));
+    if (c.quoted > 1) { EXPECT_EQ(reply.text_lines[1].Get(), "> line 2" + std::string(71, ' ')); }
     EXPECT_EQ(reply.text_lines[c.quoted].Get(), "thanks");
     EXPECT_EQ(reply.text_lines[c.quoted + 1].Get(), "");
   }

@@ -267,7 +267,7 @@ TEST_F(NewsScreens, NewsPromptAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     std::filesystem::remove(kOldNewsFile);
-    if (c.old_news) ASSERT_EQ(ReplaceFile(kOldNewsFile, "hidden\r\nold story\r\n"), 0);
+    if (c.old_news) { ASSERT_EQ(ReplaceFile(kOldNewsFile, "hidden\r\nold story\r\n"), 0); }
     WriteNumberedNews(kNewsFile, 2);
     FreshPort("");
     TypeWhenAsked(c.keys);
@@ -278,7 +278,7 @@ TEST_F(NewsScreens, NewsPromptAnswers) {
               std::string::npos) << screen;
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     EXPECT_EQ(screen.find(c.not_shown), std::string::npos) << screen;
-    if (c.keys == "y ") EXPECT_NE(screen.find("old story\n[Press Any Key]"), std::string::npos);
+    if (c.keys == "y ") { EXPECT_NE(screen.find("old story\n[Press Any Key]"), std::string::npos); }
     EXPECT_EQ(TestDelayTotalMs(), 1000);
   }
 }

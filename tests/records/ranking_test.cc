@@ -69,9 +69,10 @@ TEST_F(TopListTest, BoxesPagesAndPositions) {
       EXPECT_EQ(Row(c.bottom_row).substr(40, 3), "\xB3 \xDC") << c.count;
       EXPECT_EQ(Row(c.bottom_row + 1)[40], '\xC0') << c.count;
     }
-    if (!c.not_shown.empty())
+    if (!c.not_shown.empty()) {
       for (int row = 1; row <= 24; ++row)
         EXPECT_EQ(Row(row).find(c.not_shown), std::string::npos) << c.count;
+    }
   }
 }
 

@@ -59,7 +59,7 @@ TEST_F(TextSectionTest, PagesWithTheMorePromptHook) {
     FlushOutput();
     EXPECT_EQ(more_calls, c.calls) << c.answer;
     EXPECT_NE(Visible().find(c.last_shown), std::string::npos) << c.answer;
-    if (c.not_shown) EXPECT_EQ(Visible().find(c.not_shown), std::string::npos);
+    if (c.not_shown) { EXPECT_EQ(Visible().find(c.not_shown), std::string::npos); }
   }
   // A drop file without a page length: the whole section, no prompt.
   caller.page_length = 0;

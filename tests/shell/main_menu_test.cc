@@ -67,7 +67,7 @@ TEST_F(MainMenuTest, KeysLeadToTheirActivities) {
     MainMenu();
     EXPECT_EQ(quit_request, c.quits) << c.keys;
     EXPECT_EQ(port.input_pos, c.keys.size()) << c.keys;
-    if (c.shows) EXPECT_NE(Visible().find(c.shows), std::string::npos) << c.keys;
+    if (c.shows) { EXPECT_NE(Visible().find(c.shows), std::string::npos) << c.keys; }
   }
 }
 
