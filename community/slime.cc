@@ -100,7 +100,7 @@ bool YeahNopePrompt(char default_letter) {
   char answer = 0;
   while (answer != 'Y' && answer != 'N') {
     char key = GetKey();
-    answer = key == '\r' ? default_letter : UpperCase(std::string(1, key))[0];
+    answer = key == '\r' ? default_letter : ToUpper(key);
   }
   WritePipedLine(answer == 'Y' ? "\x08|10Yeah!!" : "\x08|10Nope!!");
   return answer == 'Y';
