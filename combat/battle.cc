@@ -14,7 +14,6 @@
 #include "shell/game.h"
 #include "shell/main_menu.h"
 
-bool quiz_taken = false;
 Target current_target{};
 bool big_target = false;
 
@@ -229,9 +228,11 @@ void BattleMenu() {
         Laugh();
         break;
       case 'M':
-        if (!quiz_taken) {
+        // Once a day per virus: the flag is stored with the player, so a
+        // second visit of the same day finds the quiz closed too.
+        if (!player.quiz_today) {
           HiddenQuiz();
-          quiz_taken = true;
+          player.quiz_today = 1;
         }
         break;
       case 'R':

@@ -8,8 +8,6 @@
 #include "combat/target.h"
 #include "records/player.h"
 
-extern bool quiz_taken;  // the hidden quiz was offered in this visit
-
 // The battle state of the visit: the target on screen, and whether it was
 // big (more bytes than half the player's maximum size) when drawn.
 extern Target current_target;

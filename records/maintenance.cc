@@ -72,6 +72,7 @@ std::vector<std::string> MaintainImage(ScoreImage& image, int day, int month) {
     p.attacks_left = p.stealth_level;
     p.flirted_today = 0;
     p.riddle_today = 0;
+    p.quiz_today = 0;
     p.battles_left = 15;
   }
   return report;

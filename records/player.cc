@@ -106,6 +106,7 @@ void ApplyNewDayReset(Player& p) {
     p.dead = 0;
     p.flirted_today = 0;
     p.riddle_today = 0;
+    p.quiz_today = 0;
   }
 }
 

@@ -27,7 +27,7 @@ struct Player {
   uint16_t last_day;          // 789
   uint16_t last_month;        // 791
   uint16_t last_year;         // 793
-  uint8_t reserved_795;
+  uint8_t quiz_today;         // 795: the hidden quiz was opened today
   uint8_t flirted_today;      // 796
   uint8_t dead;               // 797
   uint8_t slot_free;          // 798
@@ -83,8 +83,8 @@ std::string PlainVirusName(const Player& p);
 // (level 1, maximum size 64, 15 battles, 1 attack, charm 1) so the virus
 // does not go on with a maximum size of 0 that nothing would ever repair.
 void RestoreStartingValues(Player& p);
-// Clears dead, flirted_today and riddle_today when the record was last
-// saved on another day of the month.
+// Clears dead, flirted_today, riddle_today and quiz_today when the record
+// was last saved on another day of the month.
 void ApplyNewDayReset(Player& p);
 // New-player creation's first write: the outgoing record goes into the
 // player slot, or into the first free slot when another node took that one

@@ -11,13 +11,7 @@ using combat_test::Visit;
 using combat_test::WriteLevel;
 using scripted::Script;
 
-class Battle : public Visit {
- protected:
-  void SetUp() override {
-    Visit::SetUp();
-    quiz_taken = false;
-  }
-};
+class Battle : public Visit {};
 
 TEST_F(Battle, WonFightAddsTheRewardAndUsesABattle) {
   WriteLevel(1, {MakeTarget("|10COMMAND.COM", 30, 20)});
@@ -165,7 +159,7 @@ TEST_F(Battle, EveryKeyDrawsANewTargetAndTheQuizOpensOnce) {
   player.battles_left = 3;
   BattleMenu();
   EXPECT_EQ(player.battles_left, 4) << "the quiz's reward, given once";
-  EXPECT_TRUE(quiz_taken);
+  EXPECT_EQ(player.quiz_today, 1) << "stored with the virus for the rest of the day";
   ASSERT_EQ(scripted::asked.size(), 4u);
   for (int32_t n : scripted::asked) EXPECT_EQ(n, 2);
 }

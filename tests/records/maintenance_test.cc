@@ -62,7 +62,7 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
     p.slot_free = 0;
     p.virus_name.Set("V" + std::to_string(i));
     p.stealth_level = levels[i];
-    p.dead = p.flirted_today = p.riddle_today = 1;
+    p.dead = p.flirted_today = p.riddle_today = p.quiz_today = 1;
     p.battles_left = 0;
     p.last_day = 20;
     p.last_month = 12;
@@ -77,7 +77,7 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
     EXPECT_EQ(p.stealth_level, expected[i]);
     EXPECT_EQ(p.attacks_left, expected[i]);
     EXPECT_EQ(p.battles_left, 15);
-    EXPECT_EQ(p.dead + p.flirted_today + p.riddle_today, 0);
+    EXPECT_EQ(p.dead + p.flirted_today + p.riddle_today + p.quiz_today, 0);
   }
   EXPECT_EQ(image[2].slot_free, 1);
   EXPECT_EQ(image[8].dead, 1);

@@ -28,7 +28,7 @@ TEST_F(PlayerFileTest, NewDayResetLooksAtTheDayOfMonthOnly) {
   const Case cases[] = {{22, 12, true}, {21, 12, false}, {22, 11, true}, {0, 0, false}};
   for (const Case& c : cases) {
     Player p = Virus("TESTER", "Zapped", 100);
-    p.dead = p.flirted_today = p.riddle_today = 1;
+    p.dead = p.flirted_today = p.riddle_today = p.quiz_today = 1;
     p.last_day = c.last_day;
     p.last_month = c.last_month;
     WriteSlots({{1, p}});
@@ -36,6 +36,7 @@ TEST_F(PlayerFileTest, NewDayResetLooksAtTheDayOfMonthOnly) {
     EXPECT_EQ(player.dead, c.stays_dead) << c.last_day << "/" << c.last_month;
     EXPECT_EQ(player.flirted_today, c.stays_dead);
     EXPECT_EQ(player.riddle_today, c.stays_dead);
+    EXPECT_EQ(player.quiz_today, c.stays_dead);
   }
 }
 

@@ -22,6 +22,7 @@ TEST(PlayerRecord, FieldsSitAtTheirOffsets) {
       {"last_day", offsetof(Player, last_day), 789, 2, 2},
       {"last_month", offsetof(Player, last_month), 791, 2, 2},
       {"last_year", offsetof(Player, last_year), 793, 2, 2},
+      {"quiz_today", offsetof(Player, quiz_today), 795, 1, 1},
       {"flirted_today", offsetof(Player, flirted_today), 796, 1, 1},
       {"dead", offsetof(Player, dead), 797, 1, 1},
       {"slot_free", offsetof(Player, slot_free), 798, 1, 1},
