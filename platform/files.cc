@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -160,10 +161,14 @@ void KeepStandardErrorOpen() {
   ::close(fd);
 }
 
+std::string FatalIoErrorText(int error_number, const std::string& name) {
+  return "Fatal I/O error " + std::to_string(error_number) + " (" +
+         std::strerror(error_number) + ") on " + name;
+}
+
 [[noreturn]] void FatalIoError(int error_number, const std::string& name) {
   if (error_number <= 0 || error_number > 255) error_number = 5;  // EIO
   if (fatal_cleanup_hook) fatal_cleanup_hook();
-  fatal_report_hook("Fatal I/O error " + std::to_string(error_number) +
-                    " on " + name);
+  fatal_report_hook(FatalIoErrorText(error_number, name));
   std::_Exit(error_number);
 }

@@ -55,9 +55,11 @@ class FileLock {
 void KeepStandardErrorOpen();
 
 // The fatal I/O error report: one line on the local console naming the
-// error number and the file, then the program ends with the error number as
+// error number, its reason and the file, then the program ends with the error number as
 // its exit code. Nothing is stored.
 [[noreturn]] void FatalIoError(int error_number, const std::string& name);
+// The report's line: "Fatal I/O error 13 (Permission denied) on scores.dat".
+std::string FatalIoErrorText(int error_number, const std::string& name);
 
 // Called by FatalIoError before it exits (the door layer restores the
 // terminal here). Also where the report line goes: the default writes it

@@ -29,6 +29,13 @@ bool ParseNumberLine(const std::string& line, long& value) {
   return i == line.size();
 }
 
+// Whether the record's last save is dated after the given day (year first).
+bool SavedAfter(const Player& p, const GameDate& date) {
+  if (p.last_year != date.year) return p.last_year > date.year;
+  if (p.last_month != date.month) return p.last_month > date.month;
+  return p.last_day > date.day;
+}
+
 }  // namespace
 
 bool ParseMaintStamp(const std::string& text, long& day, long& month) {
@@ -48,18 +55,19 @@ MaintenanceDue DueFromStamp(long stored_day, long stored_month, int day, int mon
   return MaintenanceDue::kNone;
 }
 
-bool InactiveTooLong(const Player& p, int day, int month) {
-  if (p.last_month != month) return day > 13;
-  uint16_t absent = static_cast<uint16_t>(day - p.last_day);
+bool InactiveTooLong(const Player& p, const GameDate& date) {
+  if (SavedAfter(p, date)) return false;
+  if (p.last_month != date.month) return date.day > 13;
+  uint16_t absent = static_cast<uint16_t>(date.day - p.last_day);
   return absent > 14;
 }
 
-std::vector<std::string> MaintainImage(ScoreImage& image, int day, int month) {
+std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) {
   std::vector<std::string> report;
   for (int slot = 1; slot <= kPlayerSlots; ++slot) {
     Player& p = image[slot];
     if (p.slot_free != 0) continue;
-    if (InactiveTooLong(p, day, month)) {
+    if (InactiveTooLong(p, date)) {
       p.slot_free = 1;
       report.push_back("|04" + p.virus_name.Get() + "|12 deleted.");
     }
@@ -83,7 +91,7 @@ std::vector<std::string> RunMaintenancePass() {
   FileLock lock(kScoresFile);
   ScoreImage image;
   if (!LoadScoreImage(image)) return {};
-  std::vector<std::string> report = MaintainImage(image, today.day, today.month);
+  std::vector<std::string> report = MaintainImage(image, today);
   WriteScoreImage(image);
   return report;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/score_file.h"
+#include "shell/game.h"
 
 inline const char kMaintFile[] = "maint.dat";
 
@@ -26,12 +27,15 @@ MaintenanceDue DueFromStamp(long stored_day, long stored_month, int day, int mon
 
 // The inactivity rule: saved in another month (or never) and today is past
 // the 13th, or saved 15 days or more ago this month (an unsigned 16-bit
-// difference, so a last_day after today deletes).
-bool InactiveTooLong(const Player& p, int day, int month);
+// difference, so a last_day after today, from an earlier year, deletes).
+// A record last saved after today (the clock was set back after games on
+// later dates) is never inactive: its player was here, whatever the clock
+// says now.
+bool InactiveTooLong(const Player& p, const GameDate& date);
 // The player loop of the pass on an image: deletion, stealth level kept
 // within 1..12, revival and the day's allowances, for every in-use record.
 // Returns the report lines in slot order.
-std::vector<std::string> MaintainImage(ScoreImage& image, int day, int month);
+std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date);
 // The pass on scores.dat under its lock (the news day rolls over first).
 // A missing player file has no players to maintain.
 std::vector<std::string> RunMaintenancePass();

@@ -88,9 +88,10 @@ int ProgramEntry(int argc, char** argv) {
   uint8_t result = DoorStartup(local ? "LOCAL" : argument);
   if (result != 0) {
     // Nothing of the caller's line was used; put the terminal back if the
-    // local name prompt had it.
+    // local name prompt had it. The message is for whoever started the
+    // door, on the console: standard output may be the caller's line.
     DoorShutdown();
-    if (const char* text = StartErrorText(result)) std::puts(text);
+    if (const char* text = StartErrorText(result)) std::fprintf(stderr, "%s\n", text);
     return 0;
   }
   ReadTodayAndSeed();

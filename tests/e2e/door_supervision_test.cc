@@ -152,7 +152,9 @@ TEST_P(DoorStart, ErrorLineAndExitCodeZero) {
   options.drop_file_contents = c.drop_file_contents;
   Door door(dir, options);
   EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_EQ(door.Output(), c.message + "\n");
+  // On the console, never down the caller's line.
+  EXPECT_EQ(door.LocalOutput(), c.message + "\n");
+  EXPECT_EQ(door.Output(), "");
   EXPECT_FALSE(dir.Exists("scores.dat"));
 }
 
@@ -171,7 +173,7 @@ TEST(DoorStartNoLine, ClosedStandardInputIsNoPort) {
   GameDir dir;
   dir.Write("door.sys", DoorSys("Tester", "Test Caller", 60, true));
   std::string command = "cd '" + dir.path() + "' && exec '" ZELVINA_BINARY
-                        "' door.sys 0<&-";
+                        "' door.sys 0<&- 2>&1 >/dev/null";  // the console's messages only
   FILE* door = popen(command.c_str(), "r");
   ASSERT_NE(door, nullptr);
   std::string output;

@@ -1,6 +1,10 @@
 // Whole visits through the real binary: creation, the stored record, login
 // by handle, mail between two visits, and the daily maintenance on a moved
 // clock.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -192,6 +196,54 @@ TEST(VisitRecords, FirstVisitOfANewDayRunsMaintenance) {
     if (day[0] == '0') day = day.substr(1);
     EXPECT_EQ(dir.Read("maint.dat"), day + "\r\n12\r\n");
   }
+}
+
+// A clock corrected back after games were played on later dates: every
+// player saved after today stays; one saved on a later day of an earlier
+// year is still gone by the usual rule.
+TEST(VisitRecords, AClockSetBackDeletesNobodyWhoPlayedOnLaterDates) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty", 'M', 3, 1, 2027)},
+                     {2, KnownPlayer("Soon", "Tomorrowling", 'F', 23, 12, 2026)},
+                     {3, KnownPlayer("Far", "Newyearling", 'M', 1, 1, 2027)},
+                     {4, KnownPlayer("Old", "Lastyearling", 'M', 28, 12, 2025)}});
+  dir.Write("maint.dat", "3\r\n1\r\n");
+  Door door(dir, Caller("Host", "@2026-12-22 09:00:00"));
+  ASSERT_TRUE(PlayUntil(door, "Running Daily Maintenance....", {{"[Press Any Key]", " "}},
+                        {"Choice: <"}))
+      << VisibleText(door.Output());
+  ASSERT_TRUE(WaitForVisible(door, "Lastyearling returned from the dead."));
+  std::string report = VisibleText(door.Output());
+  for (const char* kept : {"Hosty deleted.", "Tomorrowling deleted.", "Newyearling deleted."})
+    EXPECT_EQ(report.find(kept), std::string::npos) << report;
+  EXPECT_NE(report.find("Lastyearling deleted."), std::string::npos) << report;
+  EXPECT_TRUE(PlayUntil(door, kMainMenuPrompt, EntryAnswers()));
+  door.Signal(9);
+  door.WaitExit();
+  std::vector<Player> players = ReadPlayers(dir);
+  ASSERT_EQ(players.size(), 101u);
+  int in_use = 0;
+  for (const Player& p : players) in_use += p.slot_free == 0;
+  EXPECT_EQ(in_use, 3);
+}
+
+// A player file that cannot be read ends the visit with the error's number
+// as the exit code and its reason on the console, not on the caller's line.
+TEST(VisitRecords, AFailedDiskOperationEndsWithItsNumberAndReason) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  ASSERT_EQ(mkdir((dir.path() + "/scores.dat").c_str(), 0755), 0);
+  Door door(dir, Caller("Host"));
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));  // the title
+  door.Send(" ");
+  EXPECT_EQ(door.WaitExit(), EISDIR);
+  EXPECT_NE(door.LocalOutput().find("Fatal I/O error 21 (Is a directory) on scores.dat"),
+            std::string::npos)
+      << door.LocalOutput();
+  EXPECT_EQ(door.Output().find("Fatal I/O error"), std::string::npos);
+  rmdir((dir.path() + "/scores.dat").c_str());
 }
 
 }  // namespace

@@ -93,4 +93,14 @@ TEST_F(FilesTest, AClosedStandardErrorIsNotTakenByAGameFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(FatalIoErrorReport, NamesTheNumberTheReasonAndTheFile) {
+  EXPECT_EQ(FatalIoErrorText(13, "scores.dat"),
+            "Fatal I/O error 13 (Permission denied) on scores.dat");
+  EXPECT_EXIT(FatalIoError(28, "mail.dat"), ::testing::ExitedWithCode(28),
+              "Fatal I/O error 28 \\(No space left on device\\) on mail\\.dat");
+  // A number no exit code can carry becomes 5, the reason with it.
+  EXPECT_EXIT(FatalIoError(1000, "x.dat"), ::testing::ExitedWithCode(5),
+              "Fatal I/O error 5 \\(Input/output error\\) on x\\.dat");
+}
+
 }  // namespace

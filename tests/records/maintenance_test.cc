@@ -5,26 +5,36 @@
 
 TEST(MaintenanceRules, DeletionByDateOfLastSave) {
   struct Case {
-    int last_day, last_month, day, month;
+    int last_day, last_month, last_year, day, month;
     bool deleted;
   };
+  // Today is in 2026.
   const Case cases[] = {
-      {31, 11, 13, 12, false},  // saved on the 31st of last month: stays through the 13th
-      {31, 11, 14, 12, true},   // and goes on the 14th
-      {1, 12, 15, 12, false},   // 14 days away this month
-      {1, 12, 16, 12, true},    // 15 days away
-      {0, 0, 13, 12, false},    // never saved: kept before the 14th
-      {0, 0, 14, 12, true},     // and deleted from then on
-      {20, 12, 5, 12, true},    // a later day of an earlier year
-      {5, 12, 5, 12, false},
-      {20, 1, 25, 12, true},    // another month, past the 13th
+      {31, 11, 2026, 13, 12, false},  // saved on the 31st of last month: stays through the 13th
+      {31, 11, 2026, 14, 12, true},   // and goes on the 14th
+      {1, 12, 2026, 15, 12, false},   // 14 days away this month
+      {1, 12, 2026, 16, 12, true},    // 15 days away
+      {0, 0, 0, 13, 12, false},       // never saved: kept before the 14th
+      {0, 0, 0, 14, 12, true},        // and deleted from then on
+      {20, 12, 2025, 5, 12, true},    // a later day of an earlier year
+      {5, 12, 2026, 5, 12, false},
+      {20, 1, 2026, 25, 12, true},    // another month, past the 13th
+      {20, 1, 2025, 25, 12, true},    // and an earlier year too
+      // The clock set back: a save dated after today keeps the player.
+      {20, 12, 2026, 5, 12, false},   // a later day of this month
+      {3, 1, 2027, 25, 12, false},    // a later year, an earlier month
+      {1, 12, 2027, 25, 12, false},   // a later year, an earlier day
+      {23, 12, 2026, 22, 12, false},  // tomorrow
   };
   for (const Case& c : cases) {
     Player p = BlankPlayer();
     p.last_day = static_cast<uint16_t>(c.last_day);
     p.last_month = static_cast<uint16_t>(c.last_month);
-    EXPECT_EQ(InactiveTooLong(p, c.day, c.month), c.deleted)
-        << c.last_day << "/" << c.last_month << " on " << c.day << "/" << c.month;
+    p.last_year = static_cast<uint16_t>(c.last_year);
+    GameDate date{static_cast<uint16_t>(c.day), static_cast<uint16_t>(c.month), 2026};
+    EXPECT_EQ(InactiveTooLong(p, date), c.deleted)
+        << c.last_day << "/" << c.last_month << "/" << c.last_year << " on " << c.day << "/"
+        << c.month;
   }
 }
 
@@ -71,7 +81,7 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
   image[8] = image[1];
   image[8].slot_free = 1;  // free records are left alone
   image[8].dead = 1;
-  std::vector<std::string> report = MaintainImage(image, 22, 12);
+  std::vector<std::string> report = MaintainImage(image, GameDate{22, 12, 2026});
   for (int i = 0; i < 6; ++i) {
     const Player& p = image[i + 1];
     EXPECT_EQ(p.stealth_level, expected[i]);
