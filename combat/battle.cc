@@ -61,8 +61,11 @@ void ShowBattleScreen() {
   WritePipedLine("|08 \xDC" + Repeat('\xDC', 46) + "\xDC");
   WritePipedLine("|08 \xDB|02\xB0\xB1\xB2|10\xDB\xDB |15S C A N N I N G   T H E   D R I V E |10\xDB\xDB|02\xB2\xB1\xB0|08\xDB");
   WritePipedLine("|08 \xDF" + Repeat('\xDF', 46) + "\xDF");
-  WritePipedLine("|02 \xDE\xDD |05You have |13" + PadVisible(IntToStr(player.battles_left), 2) +
-                 " |05Battles Left Today |02\xDE\xDD");
+  // Two columns at least; a count of 100 or more is shown whole and
+  // pushes the frame's edge one column out.
+  std::string battles = IntToStr(player.battles_left);
+  if (battles.size() < 2) battles += ' ';
+  WritePipedLine("|02 \xDE\xDD |05You have |13" + battles + " |05Battles Left Today |02\xDE\xDD");
   WritePipedLine("|08 \xDA" + Repeat('\xC4', 38) + "\xBF");
   WritePipedLine("|08 \xB3 " + PadVisible("|13S|08]|05can for files to infect!", 36) + " |08\xB3");
   WritePipedLine("|08 \xB3 " + PadVisible("|13L|08]|05augh (Good for your health)", 36) + " |08\xB3");

@@ -117,9 +117,8 @@ void SpyOnPlayer() {
 void TransferPods() {
   ClearScreen();
   if (player.pods < 2) {
-    WritePipedLine(
-        "|12This option cost's 1 protoplasm pod and you either don't have "
-        "that much or you only have 1, hence, none to give out.");
+    WritePipedLine("|12This option cost's 1 protoplasm pod and you either don't have that");
+    WritePipedLine("|12much or you only have 1, hence, none to give out.");
     PressAnyKey();
     return;
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // --- Caller info, filled by DoorStartup from the drop file or local mode ---
 struct CallerInfo {
@@ -60,6 +61,11 @@ void MoveCursor(int column, int row);
 void DisplayFile(const std::string& name, bool pause);
 void BlankLines(int count);
 std::string StripCodes(std::string_view text);
+// The screen columns each line of a coded text takes when WritePiped writes
+// it from column 1: colour codes take none, "|CR" and "|CL" start a new line,
+// and what WritePiped sends as text (a bar or grave accent that starts no
+// code) counts as it shows.
+std::vector<int> ShownLineWidths(std::string_view text);
 std::string PadVisible(std::string_view text, int width);
 std::string PadVisibleDots(std::string_view text, int width);
 std::string CapitaliseWords(std::string_view text);

@@ -153,10 +153,14 @@ void DrawStatusLine(bool help) {
   PutStatusText(7, 25, "[                         ]", 0x71);
   PutStatusText(43, 25, "[      ]", 0x71);
   PutStatusText(60, 25, "[    ]", 0x71);
-  PutStatusText(8, 25, caller.user_alias, 0x78);
-  PutStatusText(44, 25, caller.local_mode ? "LOCAL" : IntToStr(caller.baud_rate),
-                0x78);
-  PutStatusText(61, 25, IntToStr(MinutesLeft()), 0x78);
+  // Each value stays inside its brackets: a long handle or rate is cut at
+  // its box rather than run over the next field.
+  auto field = [](int column, size_t width, const std::string& value) {
+    PutStatusText(column, 25, value.substr(0, width), 0x78);
+  };
+  field(8, 25, caller.user_alias);
+  field(44, 6, caller.local_mode ? "LOCAL" : IntToStr(caller.baud_rate));
+  field(61, 4, IntToStr(MinutesLeft()));
 }
 
 void SysopChat() {
@@ -207,7 +211,7 @@ void ShellToDos() {
   screen.attribute = 0x07;
   ConsoleSetWindow(1, 25);
   ConsoleClearWindow();
-  LocalMessage("Type \"EXIT\" to return to door...\r\n");
+  LocalMessage("Type \"exit\" to return to door...\r\n");
   FlushOutput();
   bool painted = screen_painted;
   if (painted) ConsoleDetachTerminal();

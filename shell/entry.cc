@@ -76,10 +76,10 @@ int ProgramEntry(int argc, char** argv) {
   KeepStandardErrorOpen();
   InstallDoorHooks();
   if (argc != 2) {
-    std::puts("Example : ZELVINA C:\\BBS\\DORINFO1.DEF");
-    std::puts("          ZELVINA C:\\BBS\\DOOR.SYS");
-    std::puts("          ZELVINA C:\\BBS\\CHAIN.TXT");
-    std::puts("Local mode: ZELVINA -L");
+    std::puts("Example : zelvina /bbs/node1/DORINFO1.DEF");
+    std::puts("          zelvina /bbs/node1/DOOR.SYS");
+    std::puts("          zelvina /bbs/node1/CHAIN.TXT");
+    std::puts("Local mode: zelvina -L");
     return 0;
   }
   std::string argument = argv[1];

@@ -226,3 +226,36 @@ TEST_F(Battle, BattleScreenPutsTheCursorBetweenTheBrackets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Battle, BattleScreenShowsEveryFieldWhole) {
+  // The battle count is 8 bits and the sizes 32: every value of them shows
+  // whole, and a short count is padded to two columns.
+  struct Case {
+    uint8_t battles;
+    int32_t size, max_size;
+    const char* count_row, *size_row, *max_row;
+  } cases[] = {
+      {0, 0, 64, "You have 0  Battles Left Today", "You Have 0            ", "of 64 bytes           "},
+      {99, 64, 64, "You have 99 Battles Left Today", "You Have 64           ", "of 64 bytes           "},
+      {134, 2147483647, 2147483647, "You have 134 Battles Left Today",
+       "You Have 2147483647   ", "of 2147483647 bytes   "},
+      {255, -2147483647 - 1, 2147483647, "You have 255 Battles Left Today",
+       "You Have -2147483648  ", "of 2147483647 bytes   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count_row);
+    ClearSent();
+    player.battles_left = c.battles;
+    player.size = c.size;
+    player.max_size = c.max_size;
+    ShowBattleScreen();
+    std::string screen = Screen();
+    EXPECT_NE(screen.find(std::string(c.count_row) + " "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(std::string("\r\n") + c.size_row), std::string::npos) << screen;
+    EXPECT_NE(screen.find(std::string("\r\n") + c.max_row), std::string::npos) << screen;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "door/door.h"
+#include "door/local_console.h"
 #include "records/player.h"
 #include "platform/files.h"
 #include "shell/game.h"
@@ -213,6 +214,18 @@ TEST_F(NewsScreens, ALineWithANewLineCodeDoesNotSkipThePause) {
     bytes += "line " + std::to_string(i) + (i == 21 ? "|CRmore" : "") + "\r\n";
   ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
   EXPECT_EQ(ListAndCount(kNewsFile).pauses_after, (std::vector<int>{21}));
+}
+
+TEST_F(NewsScreens, PausePromptDoesNotStayUnderAShortLine) {
+  // News entries end with an empty line; one right after the page pause
+  // must not leave the pause's prompt standing in the listing.
+  std::string bytes = "hidden\r\n";
+  for (int i = 1; i <= 21; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  bytes += "\r\nok\r\n\r\n";
+  ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
+  ASSERT_EQ(ListAndCount(kNewsFile).pauses_after, (std::vector<int>{21}));
+  for (int row = 1; row <= 24; ++row)
+    EXPECT_EQ(ConsoleRowText(row).find("Press Any Key"), std::string::npos) << "row " << row;
 }
 
 TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {

@@ -153,6 +153,33 @@ TEST(TextMeasure, StripPadCapitalise) {
   EXPECT_EQ(CapitaliseWords(""), "");
 }
 
+TEST_F(DoorOutputTest, ShownLineWidthsMatchWhatTheWriterDraws) {
+  struct Case {
+    const char* text;
+    std::vector<int> widths;
+  } cases[] = {
+      {"", {0}},
+      {"|13Hello|07!", {6}},
+      {"|23x|24y", {5}},                 // |24 is no code: the bar and 24 show
+      {"a|CRbcd|CLef", {1, 3, 2}},
+      {"`!M`$U`zq", {5}},                // `z is no colour: both characters show
+      {"ab|", {3}},                      // too short for a code
+      {"ab|1", {4}},
+      {"tail`", {5}},
+      {"||05", {1}},                     // the first bar shows, the second starts a code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShownLineWidths(c.text), c.widths);
+    if (c.widths.size() == 1) {
+      // The writer itself, from column 1.
+      ClearScreen();
+      WritePiped(c.text);
+      EXPECT_EQ(screen.cursor_column - 1, c.widths[0]);
+    }
+  }
+}
+
 class DisplayFileTest : public DoorOutputTest {
  protected:
   void SetUp() override {

@@ -230,6 +230,34 @@ TEST_F(SupervisionTest, StatusLineTexts) {
   EXPECT_EQ(ConsoleRowText(25).substr(0, 12), " Alt-C  Chat");
 }
 
+TEST_F(SupervisionTest, StatusFieldsStayInsideTheirBoxes) {
+  // A value fills its box or is cut at the box's bracket: the labels and
+  // brackets after it stay where they are.
+  struct Case {
+    std::string alias;
+    int32_t baud;
+    int minutes;
+    const char* row;
+  } cases[] = {
+      {std::string(25, 'A'), 115200, 1440,
+       " User [AAAAAAAAAAAAAAAAAAAAAAAAA]    Baud [115200]    Time [1440]    Alt-Z Help "},
+      {"A Thirty Character Handle Here", 9600, 5,
+       " User [A Thirty Character Handle]    Baud [9600  ]    Time [5   ]    Alt-Z Help "},
+      {std::string(255, 'x'), 2147483647, 1,
+       " User [xxxxxxxxxxxxxxxxxxxxxxxxx]    Baud [214748]    Time [1   ]    Alt-Z Help "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alias);
+    caller.user_alias = c.alias;
+    caller.baud_rate = c.baud;
+    SetTimeLimit(static_cast<uint16_t>(c.minutes));
+    DrawStatusLine(false);
+    EXPECT_EQ(ConsoleRowText(25), c.row);
+    EXPECT_EQ(screen.cells[24][32].attr, 0x71) << "the User box's closing bracket";
+    EXPECT_EQ(screen.cells[24][49].attr, 0x71) << "the Baud box's closing bracket";
+  }
+}
+
 TEST_F(SupervisionTest, ChatWrapsWordsAndEndsOnEscape) {
   std::string words(70, 'a');
   words += " bbbbbbbbc";  // the 79th character is the last b

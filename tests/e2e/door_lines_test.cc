@@ -181,7 +181,7 @@ TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
   Door& door = visit.door;
   ASSERT_TRUE(visit.EnterName()) << door.Output();
   door.Send("\x1bj");  // Alt-J
-  ASSERT_TRUE(WaitForRow(door, 1, "Type \"EXIT\" to return to door..."));
+  ASSERT_TRUE(WaitForRow(door, 1, "Type \"exit\" to return to door..."));
   EXPECT_FALSE(door.LineInRawMode());
   door.Mark();
   door.Send("echo shell-was-here; exit\r");
@@ -202,7 +202,7 @@ TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
   Door& door = visit.door;
   ASSERT_TRUE(visit.EnterName()) << door.Output();
   door.Send("\x1bj");
-  ASSERT_TRUE(WaitForRow(door, 1, "Type \"EXIT\" to return to door..."));
+  ASSERT_TRUE(WaitForRow(door, 1, "Type \"exit\" to return to door..."));
   door.Send("\x03");
   ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."))
       << door.Output();

@@ -49,10 +49,10 @@ TEST(DoorVisit, UsageLinesForAWrongArgumentCount) {
   Door door(dir, options);
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(door.Output(),
-            "Example : ZELVINA C:\\BBS\\DORINFO1.DEF\n"
-            "          ZELVINA C:\\BBS\\DOOR.SYS\n"
-            "          ZELVINA C:\\BBS\\CHAIN.TXT\n"
-            "Local mode: ZELVINA -L\n");
+            "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
+            "          zelvina /bbs/node1/DOOR.SYS\n"
+            "          zelvina /bbs/node1/CHAIN.TXT\n"
+            "Local mode: zelvina -L\n");
 }
 
 }  // namespace
