@@ -26,6 +26,8 @@ struct CallerInfo {
   uint8_t page_length = 24;
   // DOOR32.SYS only: the socket descriptor it names (-1 when none).
   int door32_socket = -1;
+  // The BBS's node number from the drop file; 0 when it names none.
+  int32_t node = 0;
 };
 extern CallerInfo caller;
 

@@ -33,8 +33,10 @@ extern bool in_chat;
 // until the caller's line or the sysop's keyboard has input or timeout_ms
 // has passed. Keyboard bytes are fed to the console's decoder.
 void WaitForInput(int timeout_ms);
-// Reads the sysop's key when one is waiting: -1 when none.
-int NextLocalKey();
+// Reads the sysop's key when one is waiting: -1 when none. Keys of the
+// door's own terminal come first, then those of watchers on the node's
+// socket; from_watcher (when given) tells which it was.
+int NextLocalKey(bool* from_watcher = nullptr);
 // A message on the local console only: drawn on the local screen, and
 // written to standard error when the screen is not shown on a terminal.
 void LocalMessage(std::string_view text);

@@ -10,6 +10,7 @@
 #include "door/door_internal.h"
 #include "door/drop_files.h"
 #include "door/local_console.h"
+#include "door/node_socket.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "platform/signals.h"
@@ -165,6 +166,7 @@ void DoorShutdown() {
     ConsoleDetachTerminal();
     screen_painted = false;
   }
+  NodeClose();
   RestoreTerminalMode();
 }
 

@@ -36,6 +36,12 @@ const std::string& Line(const std::vector<std::string>& lines, int n) {
   return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : empty;
 }
 
+// A node number as stored: 0 (none) for anything but a positive number.
+int32_t NodeNumberOf(const std::string& text) {
+  int32_t n = StrToInt(text);
+  return n > 0 ? n : 0;
+}
+
 // The number of a line, with the whole part taken of a decimal fraction
 // ("2700.00" reads as 2700).
 int32_t WholeNumber(const std::string& text) {
@@ -111,6 +117,7 @@ uint8_t ReadDoorSys(const std::string& name, CallerInfo& info) {
                        ? 0
                        : StrToInt(port_line.substr(3, colon - 3));
   info.baud_rate = StrToInt(Line(lines, 2));
+  info.node = NodeNumberOf(Line(lines, 4));
   info.user_name = CleanName(Line(lines, 10));
   info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 19)));
   info.ansi = Line(lines, 20) == "GR" ? 1 : 0;
@@ -132,6 +139,7 @@ uint8_t ReadChainTxt(const std::string& name, CallerInfo& info) {
   info.minutes_left = static_cast<uint16_t>(WholeNumber(Line(lines, 16)) / 60);
   info.baud_rate = StrToInt(Line(lines, 20));
   info.comm_port = StrToInt(Line(lines, 21));
+  info.node = 0;  // CHAIN.TXT names no node
   return result;
 }
 
@@ -147,13 +155,14 @@ uint8_t ReadDorinfo(const std::string& name, CallerInfo& info) {
   info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 12)));
   info.user_alias = info.user_name;
   info.local_mode = info.comm_port == 0;
+  info.node = DorinfoNode(name);
   return result;
 }
 
 uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
                       int& comm_type) {
   std::vector<std::string> lines;
-  uint8_t result = ReadDropLines(name, 10, lines);
+  uint8_t result = ReadDropLines(name, 11, lines);
   if (result == 1) return 1;
   comm_type = StrToInt(Line(lines, 1));
   int handle = StrToInt(Line(lines, 2));
@@ -167,7 +176,20 @@ uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
   // the caller whatever line 1 says.
   info.local_mode = comm_type == 0 && info.door32_socket < 0;
   info.comm_port = info.local_mode ? 0 : (handle > 0 ? handle : 1);
+  info.node = NodeNumberOf(Line(lines, 11));
   return result;
+}
+
+int32_t DorinfoNode(const std::string& name) {
+  size_t slash = name.rfind('/');
+  std::string file = UpperCase(name.substr(slash == std::string::npos ? 0 : slash + 1));
+  size_t at = file.find("DORINFO");
+  if (at == std::string::npos) return 0;
+  size_t start = at + 7;
+  size_t end = file.find_first_not_of("0123456789", start);
+  if (end == std::string::npos) end = file.size();
+  if (end == start || end - start > 9) return 0;
+  return NodeNumberOf(file.substr(start, end - start));
 }
 
 uint8_t ReadDropFile(const std::string& name, CallerInfo& info) {

@@ -34,5 +34,9 @@ uint8_t ReadDorinfo(const std::string& name, CallerInfo& info);
 uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
                       int& comm_type);
 
+// The node number in a DORINFOn.DEF file name (DORINFO3.DEF is node 3);
+// 0 when the name carries none (DORINFO.DEF).
+int32_t DorinfoNode(const std::string& name);
+
 // A name field as stored: control bytes dropped, cut to 30 characters.
 std::string CleanName(const std::string& text);

@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door/local_console.h"
+#include "door/node_socket.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/signals.h"
@@ -34,6 +35,8 @@ constexpr int kEscapeWaitMs = 50;
 constexpr int kSequenceWaitMs = 1000;
 
 constexpr int kSecondsPerDay = 86400;
+// The caller's line, the sysop's keyboard, the node's socket and watchers.
+constexpr int kMaxPolled = 16;
 
 // When the sysop's keyboard last got a byte that left a sequence unfinished
 // (monotonic milliseconds): its short wait counts from there, however short
@@ -52,17 +55,22 @@ bool IsNavigationScan(int scan) {
 
 void RedrawStatus() { hooks.draw_status_line(status_help); }
 
-// The sysop's commands. Only Alt-Z is taken in a visit started from a drop
-// file: the terminal there may belong to someone other than the sysop.
-void RunSysopCommand(int scan) {
+// The sysop's commands. Only Alt-Z is taken from the door's own terminal in
+// a visit started from a drop file: that terminal may belong to someone
+// other than the sysop. A watcher on the node's socket is the sysop (the
+// door's own user or root) and has every command but the shell, which
+// would run on the door's terminal, not the watcher's.
+void RunSysopCommand(int scan, bool from_watcher) {
   if (scan == 0x2C) {
     status_help = !status_help;
     RedrawStatus();
     return;
   }
-  if (!sysop_keys) return;
+  if (!sysop_keys && !from_watcher) return;
   switch (scan) {
-    case 0x24: hooks.shell_to_dos(); break;
+    case 0x24:
+      if (!from_watcher) hooks.shell_to_dos();
+      break;
     case 0x25: hooks.kick_caller(); break;
     case 0x2E:
       if (!in_chat) {
@@ -171,21 +179,26 @@ void SupervisionStep() {
 bool KeyWaiting() {
   // The sysop's keys are read here too, not only while GetKey waits, so a
   // listing that checks for a key between lines sees them.
-  if (!keyboard_gone && ConsoleKeyboardFd() >= 0) WaitForInput(0);
-  if (ConsoleKeyWaiting()) return true;
+  if (!keyboard_gone && ConsoleKeyboardFd() >= 0) {
+    WaitForInput(0);
+  } else {
+    NodeService(0);
+  }
+  if (ConsoleKeyWaiting() || NodeKeyWaiting()) return true;
   return !caller.local_mode && line_port && line_port->CharReady();
 }
 
 char GetKey() {
   idle_start = SecondOfDay();
   for (;;) {
-    int local = NextLocalKey();
+    bool from_watcher = false;
+    int local = NextLocalKey(&from_watcher);
     if (local >= 0) {
       last_key_local = true;
       if (local < kConsoleExtendedKey) return static_cast<char>(local);
       int scan = local - kConsoleExtendedKey;
       if (IsNavigationScan(scan)) return static_cast<char>(scan);
-      RunSysopCommand(scan);
+      RunSysopCommand(scan, from_watcher);
       // The sysop's key is a key from the local side: the idle minutes
       // count from its end, so a caller is not timed out for the minutes
       // the sysop spent in a shell.
@@ -276,15 +289,22 @@ bool CallerGone() {
          (!caller.local_mode && line_port && !line_port->Carrier());
 }
 
-int NextLocalKey() { return ConsoleKeyWaiting() ? ConsoleReadKey() : -1; }
+int NextLocalKey(bool* from_watcher) {
+  if (from_watcher) *from_watcher = false;
+  if (ConsoleKeyWaiting()) return ConsoleReadKey();
+  if (!NodeKeyWaiting()) return -1;
+  if (from_watcher) *from_watcher = true;
+  return NodeReadKey();
+}
 
 void WaitForInput(int timeout_ms) {
   FlushOutput();
-  struct pollfd fds[2];
+  struct pollfd fds[kMaxPolled];
   int count = 0;
   bool port_polled = !caller.local_mode && line_port;
   if (port_polled) {
     if (line_port->PollFd() < 0) {
+      NodeService(0);
       line_port->Idle(timeout_ms);
       return;
     }
@@ -305,7 +325,10 @@ void WaitForInput(int timeout_ms) {
     }
     if (timeout_ms > left) timeout_ms = static_cast<int>(left);
   }
+  int node_first = count;
+  count += NodeAddPollFds(fds + count, kMaxPolled - count);
   int ready = poll(fds, static_cast<nfds_t>(count), timeout_ms);
+  if (ready > 0) NodeHandlePoll(fds + node_first, count - node_first);
   if (ready == 0 && pending &&
       MonotonicMs() - keyboard_pending_since >= kEscapeWaitMs) {
     ConsoleKeyboardTimeout();

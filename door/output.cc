@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door/local_console.h"
+#include "door/node_socket.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 
@@ -252,4 +253,5 @@ std::string CapitaliseWords(std::string_view text) {
 void FlushOutput() {
   if (line_port) line_port->Flush();
   if (screen_painted) ConsolePaint();
+  NodeSendScreen();
 }

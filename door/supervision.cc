@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door/local_console.h"
+#include "door/node_socket.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -98,7 +99,13 @@ void TimedDelay(int milliseconds) {
   int64_t end = MonotonicMs() + milliseconds;
   for (int64_t left = milliseconds; left > 0 && !CallerGone();
        left = end - MonotonicMs()) {
-    poll(nullptr, 0, static_cast<int>(left < 100 ? left : 100));
+    // Watchers and --who questions are served during a pause too.
+    int step = static_cast<int>(left < 100 ? left : 100);
+    if (NodeNumber() > 0) {
+      NodeService(step);
+    } else {
+      poll(nullptr, 0, step);
+    }
   }
   if (CallerGone()) hooks.on_carrier_lost();
 }

@@ -2,12 +2,17 @@
 // the main loop and the farewell.
 #include "shell/entry.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "community/news.h"
 #include "door/door.h"
 #include "door/local_console.h"
+#include "door/node_client.h"
+#include "door/node_socket.h"
 #include "platform/files.h"
 #include "records/maintenance.h"
 #include "records/player.h"
@@ -42,6 +47,25 @@ const char* StartErrorText(uint8_t result) {
   }
 }
 
+void PrintUsage() {
+  std::puts("Example : zelvina /bbs/node1/DORINFO1.DEF");
+  std::puts("          zelvina /bbs/node1/DOOR.SYS");
+  std::puts("          zelvina /bbs/node1/CHAIN.TXT");
+  std::puts("Local mode: zelvina -L");
+  std::puts("Node number: zelvina -N 3 /bbs/node3/DOOR.SYS");
+  std::puts("Nodes in play: zelvina --who");
+  std::puts("Watch a node: zelvina --monitor 3");
+}
+
+// A node number given on the command line: 0 when it is none.
+int NodeArgument(const std::string& text) {
+  int32_t node = StrToInt(text);
+  return node > 0 ? node : 0;
+}
+
+// The caller's virus name for the sysop's list of nodes, once logged in.
+std::string PlayerVirusName() { return player.virus_name.Get(); }
+
 }  // namespace
 
 void ShowTitle() {
@@ -74,15 +98,27 @@ void QuitSequence() {
 int ProgramEntry(int argc, char** argv) {
   LocalAnsiReset();
   KeepStandardErrorOpen();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--who") return ListNodes();
+  if (args.size() == 2 && args[0] == "--monitor" && NodeArgument(args[1]) > 0) {
+    return MonitorNode(NodeArgument(args[1]));
+  }
   InstallDoorHooks();
-  if (argc != 2) {
-    std::puts("Example : zelvina /bbs/node1/DORINFO1.DEF");
-    std::puts("          zelvina /bbs/node1/DOOR.SYS");
-    std::puts("          zelvina /bbs/node1/CHAIN.TXT");
-    std::puts("Local mode: zelvina -L");
+  // -N NODE before or after the drop file: the node number to use in
+  // place of the drop file's.
+  int node = 0;
+  if (args.size() == 3 && (args[0] == "-N" || args[0] == "-n")) {
+    node = NodeArgument(args[1]);
+    args.erase(args.begin(), args.begin() + 2);
+  } else if (args.size() == 3 && (args[1] == "-N" || args[1] == "-n")) {
+    node = NodeArgument(args[2]);
+    args.resize(1);
+  }
+  if (args.size() != 1 || (argc == 4 && node == 0)) {
+    PrintUsage();
     return 0;
   }
-  std::string argument = argv[1];
+  std::string argument = args[0];
   std::string upper = UpperCase(argument);
   bool local = upper == "-L" || upper == "/L";
   uint8_t result = DoorStartup(local ? "LOCAL" : argument);
@@ -94,6 +130,12 @@ int ProgramEntry(int argc, char** argv) {
     if (const char* text = StartErrorText(result)) std::fprintf(stderr, "%s\n", text);
     return 0;
   }
+  // Every visit can be watched from another terminal: the node comes from
+  // -N, else the drop file, else (CHAIN.TXT, -L) the process id.
+  if (node == 0) node = caller.node;
+  if (node == 0) node = static_cast<int>(getpid());
+  node_virus_name = PlayerVirusName;
+  NodeOpen(node);
   ReadTodayAndSeed();
   ClearScreen();
   ShowTitle();

@@ -232,3 +232,66 @@ TEST_F(DropFilesTest, MissingUnreadableAndEnormousFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drop file of the kind named, with `node` on the line that carries the
+// node number (DOOR.SYS line 4, DOOR32.SYS line 11; DORINFOn.DEF and
+// CHAIN.TXT have no such line).
+std::string NodeDropFile(const std::string& name, const std::string& node) {
+  std::string upper = UpperCase(name);
+  if (upper.find("DOOR32") != std::string::npos) {
+    return Lines({"2", "-1", "38400", "BBS", "7", "Jane", "Jane", "10", "30", "1", node},
+                 "\r\n");
+  }
+  if (upper.find("DOOR.SYS") != std::string::npos) {
+    std::vector<std::string> lines = DoorSysLines();
+    lines[3] = node;
+    return Lines(lines, "\r\n");
+  }
+  if (upper.find("CHAIN") != std::string::npos) {
+    return Lines(std::vector<std::string>(21, "1"), "\r\n");
+  }
+  return Lines({"BBS", "SYS", "OP", "COM1", "38400", "0", "JANE", "CALLER", "TOWN",
+                "1", "30", "42"},
+               "\r\n");
+}
+
+}  // namespace
+
+TEST_F(DropFilesTest, NodeNumberFromEachKindOfDropFile) {
+  struct Case {
+    const char* file;
+    const char* node_line;
+    int32_t node;
+  } cases[] = {
+      {"DOOR.SYS", "3", 3},
+      {"door.sys", "12", 12},
+      {"DOOR.SYS", "0", 0},        // none given
+      {"DOOR.SYS", "", 0},
+      {"DOOR.SYS", "-4", 0},
+      {"DOOR.SYS", "node 2", 0},   // not a number
+      {"DOOR32.SYS", "5", 5},
+      {"door32.sys", "", 0},       // the line left empty
+      {"DORINFO3.DEF", "", 3},
+      {"dorinfo14.def", "", 14},
+      {"DORINFO.DEF", "", 0},      // no number in the name
+      {"DORINFO0.DEF", "", 0},
+      {"CHAIN.TXT", "", 0},        // CHAIN.TXT names no node
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + c.node_line);
+    std::string text = NodeDropFile(c.file, c.node_line);
+    CallerInfo info;
+    info.node = 99;
+    ASSERT_EQ(ReadDropFile(Write(c.file, text), info), 0);
+    EXPECT_EQ(info.node, c.node);
+  }
+}
+
+TEST(DorinfoNode, DigitsOfTheFileNameOnly) {
+  EXPECT_EQ(DorinfoNode("/bbs/node2/DORINFO2.DEF"), 2);
+  EXPECT_EQ(DorinfoNode("/bbs/dorinfo7/DORINFO.DEF"), 0);  // a folder's name is not it
+  EXPECT_EQ(DorinfoNode("DORINFOA.DEF"), 0);
+  EXPECT_EQ(DorinfoNode("DORINFO99999999999.DEF"), 0);    // too long to be a node
+}

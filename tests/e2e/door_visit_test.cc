@@ -52,7 +52,10 @@ TEST(DoorVisit, UsageLinesForAWrongArgumentCount) {
             "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
             "          zelvina /bbs/node1/DOOR.SYS\n"
             "          zelvina /bbs/node1/CHAIN.TXT\n"
-            "Local mode: zelvina -L\n");
+            "Local mode: zelvina -L\n"
+            "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
+            "Nodes in play: zelvina --who\n"
+            "Watch a node: zelvina --monitor 3\n");
 }
 
 }  // namespace
