@@ -107,10 +107,9 @@ int32_t TakeTenth(Player& winner, Player& loser) {
 
 void AttackerDefeated() {
   WritePipedLine("|04Sorry..... You've been killed.. I guess he was too strong for you..");
-  AddNewsLine("|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() +
-              " |05was killed while trying to enslave |13" + defender.virus_name.Get() +
-              "|05 today.|08\xAF|07\xAF|15\xAF");
-  AddNewsLine("");
+  AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() +
+                " |05was killed while trying to enslave |13" + defender.virus_name.Get() +
+                "|05 today.|08\xAF|07\xAF|15\xAF"});
   player.dead = 1;
   SendMail(defender.virus_name.Get(), "Zelvina", "Victory!",
            "You killed " + player.virus_name.Get() + " in self defense today, congratulations!");
@@ -126,9 +125,8 @@ void AttackerDefeated() {
 
 void DefenderEnslaved() {
   WritePipedLine("|13CONGRATULATIONS! You overwhelmed it!");
-  AddNewsLine("|15" + defender.virus_name.Get() + "|07 became |15" + player.virus_name.Get() +
-              "|07's bitch slave today!");
-  AddNewsLine("");
+  AddNewsEntry({"|15" + defender.virus_name.Get() + "|07 became |15" + player.virus_name.Get() +
+                "|07's bitch slave today!"});
   SendMail(defender.virus_name.Get(), "Zelvina", "Defeat!",
            "You were enslaved by " + player.virus_name.Get() + " for a day.");
   int32_t g = TakeTenth(player, defender);
@@ -161,9 +159,8 @@ bool PickAFight() {
   std::string typed = LineInput(0, 40, PrintableAscii(), "");
   if (UpperCase(typed) == PlainVirusName(player)) {
     WritePipedLine("|14Kill yourself|15? |14Odd|15!");
-    AddNewsLine("|07Read All About it|08:");
-    AddNewsLine("|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16");
-    AddNewsLine("");
+    AddNewsEntry({"|07Read All About it|08:",
+                  "|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16"});
     PressAnyKey();
     return false;
   }

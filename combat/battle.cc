@@ -20,9 +20,8 @@ bool big_target = false;
 const char kMutationLine[] = "`!M`$U`#T`@A`0T`9I`!O`$N|15!";
 
 void AddMutationNews(const Player& virus) {
-  AddNewsLine("|15\xAE|12\xAE|04\xAE |15" + virus.virus_name.Get() +
-              "|16 mutated today! |04\xAF|12\xAF|15\xAF");
-  AddNewsLine("");
+  AddNewsEntry({"|15\xAE|12\xAE|04\xAE |15" + virus.virus_name.Get() +
+                "|16 mutated today! |04\xAF|12\xAF|15\xAF"});
 }
 
 bool MutationRescue(Player& virus) {
@@ -85,9 +84,8 @@ static void KillPlayer() {
   WritePipedLine("|04Sorry..... You've been killed.. Try again tommorrow..");
   WritePipedLine("|12You hear something.....");
   WritePipedLine("|08\"|07" + current_target.victory_line.Get() + "|08\"");
-  AddNewsLine("|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
-              current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF");
-  AddNewsLine("");
+  AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
+                current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF"});
   player.dead = 1;
   PressAnyKey();
 }

@@ -90,9 +90,8 @@ bool AskRiddle() {
 void LevelUp(int next_level) {
   player.attacks_left = AddToByte(player.attacks_left, 1);
   player.stealth_level = static_cast<uint8_t>(next_level);
-  AddNewsLine("|15" + player.virus_name.Get() + " |05made it to level " + IntToStr(next_level) +
-              " today|15!");
-  AddNewsLine("");
+  AddNewsEntry({"|15" + player.virus_name.Get() + " |05made it to level " +
+                IntToStr(next_level) + " today|15!"});
   WritePipedLine("|15YIPEE|07! |11You are worthy of growth!");
   WritePipedLine(std::string("Your Stealth will be increased to the ") + GoalOf(next_level).ordinal +
                  " level!");

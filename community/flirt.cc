@@ -161,9 +161,9 @@ void CarryOutFlirt(const FlirtAction& action) {
   } else {
     WritePipedLine(action.failure);
     std::string name = player.virus_name.Get();
-    AddNewsLine(action.news_before + name + action.news_after);
-    if (action.news_second) AddNewsLine(action.news_second);
-    AddNewsLine("");
+    std::vector<std::string> entry = {action.news_before + name + action.news_after};
+    if (action.news_second) entry.emplace_back(action.news_second);
+    AddNewsEntry(entry);
     PressAnyKey();
     player.flirted_today = 1;
   }

@@ -1,5 +1,7 @@
 #include "community/news.h"
 
+#include <cstdio>
+
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
@@ -85,9 +87,22 @@ const char* Headline(int row) {
   return kHeadlines[row - 1];
 }
 
-std::vector<std::string> FreshNewsLines(int headline_row) {
+std::string NewsDayMark(const GameDate& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, "Zelvina news of %04u-%02u-%02u", unsigned{date.year},
+                unsigned{date.month}, unsigned{date.day});
+  return text;
+}
+
+bool NewsBegunOn(std::string_view news_bytes, const GameDate& date) {
+  std::string mark = NewsDayMark(date);
+  return news_bytes.substr(0, mark.size()) == mark &&
+         news_bytes.substr(mark.size(), 2) == "\r\n";
+}
+
+std::vector<std::string> FreshNewsLines(int headline_row, const GameDate& date) {
   std::vector<std::string> lines;
-  lines.emplace_back();
+  lines.push_back(NewsDayMark(date));
   for (const BannerRow& row : kBanner)
     lines.push_back(std::string("     ") + row.colour + BannerArt(row.picture));
   lines.emplace_back(kBannerFoot);
@@ -149,14 +164,38 @@ const std::string& PostTextChars() {
   return chars;
 }
 
-void AddNewsLine(const std::string& text) {
-  std::string line = DropControlCharacters(text);
-  if (line.size() > 255) line.resize(255);
-  line += "\r\n";
-  // The lock keeps the line from landing in a file the rollover of another
-  // node has just copied and is about to replace.
+namespace {
+
+// The lines, each followed by CR LF, in one append.
+void AppendNewsLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& text : lines) {
+    std::string line = DropControlCharacters(text);
+    if (line.size() > 255) line.resize(255);
+    bytes += line;
+    bytes += "\r\n";
+  }
+  // The lock keeps the lines from landing in a file the rollover of another
+  // node has just copied and is about to replace, and from being cut off
+  // with another node's when the disk is full.
   FileLock lock(kNewsFile);
-  AppendToFile(kNewsFile, line);  // the news is best effort: a failed line is dropped
+  // A news file removed by hand is begun again as a new day's, banner
+  // first, so the entry does not become the hidden first line. Its
+  // headline follows from the date: writing news never draws from the
+  // game's random numbers, which a fight may be in the middle of using.
+  if (FileSize(kNewsFile) < 0)
+    bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
+  AppendToFile(kNewsFile, bytes);  // the news is best effort: a failed entry is dropped
+}
+
+}  // namespace
+
+void AddNewsLine(const std::string& text) { AppendNewsLines({text}); }
+
+void AddNewsEntry(const std::vector<std::string>& lines) {
+  std::vector<std::string> entry = lines;
+  entry.emplace_back();
+  AppendNewsLines(entry);
 }
 
 void NewsDayRollover() {
@@ -166,11 +205,15 @@ void NewsDayRollover() {
     // Today's news that cannot be read, or yesterday's that cannot be
     // written, leaves both files as they are rather than lose a day.
     if (!ReadWholeFile(kNewsFile, bytes)) return;
+    // Already begun today: this is a pass redone after a crash (or the
+    // second rollover of a day), and the news it would copy is today's.
+    if (NewsBegunOn(bytes, today)) return;
     std::vector<std::string> lines = SplitTextLines(bytes);
     if (lines.empty()) lines.emplace_back();  // the copy holds at least one line
     if (ReplaceFile(kOldNewsFile, JoinCrLf(lines)) != 0) return;
   }
-  ReplaceFile(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1)));
+  // Only once yesterday's news is safely in zelvina.old is today's begun.
+  ReplaceFile(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1, today)));
 }
 
 void ListNewsFile(const std::string& name) {
@@ -223,7 +266,5 @@ void MakeAnnouncement() {
   WritePiped("|08-|05-|13-> |15");
   std::string text = LineInput(0, 75, PostTextChars(), "");
   if (text.size() < 2) return;
-  AddNewsLine("|05" + player.virus_name.Get() + " |13says|10:|07");
-  AddNewsLine(text);
-  AddNewsLine("");
+  AddNewsEntry({"|05" + player.virus_name.Get() + " |13says|10:|07", text});
 }

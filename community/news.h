@@ -8,15 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/game.h"
+
 inline const char kNewsFile[] = "zelvina.nws";
 inline const char kOldNewsFile[] = "zelvina.old";
 
-// Appends one line to today's news in a single write (the file is created
-// when missing). Control characters are dropped so that no line can carry
-// a terminal escape to other callers' screens or split into two lines.
+// Appends one line to today's news in a single write. A missing news file
+// is begun again as a new day's (banner and headline first). Control
+// characters are dropped so that no line can carry a terminal escape to
+// other callers' screens or split into two lines; a line is cut to 255.
 void AddNewsLine(const std::string& text);
-// Copies today's news to yesterday's and begins a fresh news day. Both
-// files are replaced atomically; writes nothing to the screen.
+// A news entry: its lines and the empty line that ends it, all in one write
+// under the news lock, so that two nodes' entries never interleave. A line
+// that cannot be written whole (a full disk) leaves the file as it was.
+void AddNewsEntry(const std::vector<std::string>& lines);
+// Copies today's news to yesterday's and begins a fresh news day for
+// `today`. Both files are replaced atomically, yesterday's first. A news
+// file already begun today is left alone, so a daily pass redone after a
+// crash keeps yesterday's news. Writes nothing to the screen.
 void NewsDayRollover();
 // Lists today's news and offers yesterday's.
 void NewsPrompt();
@@ -30,8 +39,15 @@ void ListNewsFile(const std::string& name);
 constexpr int kHeadlineCount = 11;
 // Headline row 1..11 of the table.
 const char* Headline(int row);
-// The 16 lines of a fresh news file with the given headline row (1..11).
-std::vector<std::string> FreshNewsLines(int headline_row);
+// The first line of a news file begun on the given day. The listing never
+// shows a news file's first line; this one tells the rollover which day
+// the file belongs to.
+std::string NewsDayMark(const GameDate& date);
+// Whether news file bytes begin with the given day's mark line.
+bool NewsBegunOn(std::string_view news_bytes, const GameDate& date);
+// The 16 lines of a fresh news file begun on the given day with the given
+// headline row (1..11).
+std::vector<std::string> FreshNewsLines(int headline_row, const GameDate& date);
 // Splits a text file into its lines: CR LF, lone LF or lone CR end a line;
 // a last line without an ending still counts. An empty file has no lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);

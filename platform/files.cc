@@ -17,10 +17,18 @@ void DefaultReport(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+ssize_t SystemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
+void NoChange() {}
+
+// Every step that changes a file on disk passes here first.
+void Changing() { file_change_hook(); }
+
 int WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    Changing();
+    ssize_t n = file_write_hook(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -42,6 +50,9 @@ std::map<std::string, HeldLock>& HeldLocks() {
 }  // namespace
 
 void (*fatal_report_hook)(const std::string& line) = DefaultReport;
+ssize_t (*file_write_hook)(int fd, const void* data, size_t size) = SystemWrite;
+void (*file_change_hook)() = NoChange;
+uint64_t file_bytes_read = 0;
 void (*fatal_cleanup_hook)() = nullptr;
 
 bool ReadWholeFile(const std::string& name, std::string& out) {
@@ -59,37 +70,55 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
       return false;
     }
     if (n == 0) break;
+    file_bytes_read += static_cast<uint64_t>(n);
     out.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
   return true;
 }
 
+std::string TempFileName(const std::string& name, int pid) {
+  return name + ".tmp" + std::to_string(pid);
+}
+
 int ReplaceFile(const std::string& name, std::string_view bytes) {
-  std::string temp = name + ".tmp" + std::to_string(::getpid());
+  std::string temp = TempFileName(name, ::getpid());
+  Changing();
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   int error = WriteAll(fd, bytes);
+  if (error == 0) Changing();
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) Changing();
   if (error == 0 && ::rename(temp.c_str(), name.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temp.c_str());
+  if (error == 0) Changing();  // a crash just after the replace
   return error;
 }
 
 int AppendToFile(const std::string& name, std::string_view bytes) {
+  Changing();
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
+  struct stat before;
+  if (::fstat(fd, &before) != 0) {
+    int error = errno;
+    ::close(fd);
+    return error;
+  }
   // One write call: with O_APPEND the kernel places it whole at the end.
-  int error = 0;
-  ssize_t n;
-  do {
-    n = ::write(fd, bytes.data(), bytes.size());
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) error = errno;
-  else if (static_cast<size_t>(n) != bytes.size())
-    error = WriteAll(fd, bytes.substr(static_cast<size_t>(n)));
+  // Should the disk fill up part way, the part that went in is cut off
+  // again, so the file never ends in half a line that the next append
+  // would be glued onto.
+  int error = WriteAll(fd, bytes);
+  if (error != 0) {
+    Changing();
+    while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+    }
+  }
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) Changing();
   return error;
 }
 
@@ -106,6 +135,7 @@ int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
     done += n;
   }
   ::close(fd);
+  file_bytes_read += static_cast<uint64_t>(done);
   return done;
 }
 
@@ -115,6 +145,7 @@ int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
   int error = 0;
   size_t done = 0;
   while (done < bytes.size()) {
+    Changing();
     ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                          offset + static_cast<int64_t>(done));
     if (n < 0) {
@@ -126,6 +157,7 @@ int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
   }
   if (error == 0 && ::fdatasync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) Changing();
   return error;
 }
 

@@ -3,6 +3,8 @@
 // directory, which is the game directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +18,14 @@ bool ReadWholeFile(const std::string& name, std::string& out);
 // error number.
 int ReplaceFile(const std::string& name, std::string_view bytes);
 
+// The temporary file ReplaceFile writes beside name: "<name>.tmp<pid>".
+std::string TempFileName(const std::string& name, int pid);
+
 // Appends bytes with one write on a file opened for appending (created when
-// missing), so that lines from two nodes never interleave. Returns 0 or the
-// error number.
+// missing), so that lines from two nodes never interleave. Bytes that cannot
+// be written whole (a full disk) are cut off again: the file is left as it
+// was. Callers that share the file hold its lock, so that cut can only take
+// back their own bytes. Returns 0 or the error number.
 int AppendToFile(const std::string& name, std::string_view bytes);
 
 // Reads count bytes at offset; returns the number read (short at the end of
@@ -66,3 +73,14 @@ std::string FatalIoErrorText(int error_number, const std::string& name);
 // to standard error.
 extern void (*fatal_report_hook)(const std::string& line);
 extern void (*fatal_cleanup_hook)();
+
+// --- For tests ---
+// Every write of a file's bytes (but WriteAt's) goes through this slot; a
+// test puts a short or failing write here to stand for a full disk.
+extern ssize_t (*file_write_hook)(int fd, const void* data, size_t size);
+// Called before every step that changes a file on disk (create, write,
+// flush, rename, truncate) and after each completed change; a test may end
+// the process there to stand for a crash at that moment.
+extern void (*file_change_hook)();
+// Bytes read through ReadWholeFile and ReadAt since the start.
+extern uint64_t file_bytes_read;

@@ -133,8 +133,7 @@ void CreatePlayer() {
     SendMail(name, "Zelvina", "Welcome!", "I hope you make me proud!");
   else
     SendMail(name, "quillon", "Welcome!", " you work it girl!");
-  AddNewsLine("|13" + name + "|16|05 crawled out of the pond today|08!");
-  AddNewsLine("");
+  AddNewsEntry({"|13" + name + "|16|05 crawled out of the pond today|08!"});
 
   MoveCursor(8, 12);
   GiveStartingValues();

@@ -128,7 +128,7 @@ TEST_F(Attack, RefusedAttacksUseNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearSent();
-    std::remove("zelvina.nws");
+    ReplaceFile("zelvina.nws", "");
     player.stealth_level = 2;
     player.attacks_left = 2;
     victim.stealth_level = static_cast<uint8_t>(c.victim_level);

@@ -124,6 +124,9 @@ class Visit : public ::testing::Test {
     player_slot = 1;
     today = GameDate{22, 12, 2026};
     quit_request = false;
+    // The day's news, begun empty, so that News() holds only what the test
+    // wrote.
+    ReplaceFile("zelvina.nws", "");
   }
   void TearDown() override {
     UninstallPortForTest();

@@ -1,7 +1,13 @@
 #include "community/news.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +38,7 @@ class NewsFiles : public NewsMailDir {
   void SetUp() override {
     NewsMailDir::SetUp();
     random_hook = [](int32_t n) { return n - 1; };  // the last headline row
+    today = {22, 12, 2026};
   }
   void TearDown() override {
     random_hook = nullptr;
@@ -45,9 +52,9 @@ class NewsFiles : public NewsMailDir {
 };
 
 TEST(NewsFormat, FreshFileKeepsTheBannerWithinItsLimits) {
-  std::vector<std::string> lines = FreshNewsLines(3);
+  std::vector<std::string> lines = FreshNewsLines(3, GameDate{7, 3, 2027});
   ASSERT_EQ(lines.size(), 16u);
-  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[0], "Zelvina news of 2027-03-07");  // never listed
   EXPECT_EQ(lines[12], "");
   EXPECT_EQ(lines[13], "|07Todays Headline:");
   EXPECT_EQ(lines[14], "|15READ ALL ABOUT IT|07! |13Computer virus catches a virus!");
@@ -99,6 +106,7 @@ TEST(NewsFormat, SplitTextLinesToleratesEveryLineEnd) {
 }
 
 TEST_F(NewsFiles, AddNewsLineAppendsWholeLinesAndDropsControls) {
+  ASSERT_EQ(ReplaceFile(kNewsFile, ""), 0);
   AddNewsLine("|13Blob|16|05 crawled out of the pond today|08!");
   AddNewsLine("");
   AddNewsLine("bad\x1B[2Jline\r\nsplit");
@@ -108,18 +116,149 @@ TEST_F(NewsFiles, AddNewsLineAppendsWholeLinesAndDropsControls) {
                    "bad[2Jlinesplit", std::string(255, 'x')}));
 }
 
+// Write calls that carried news bytes in the current test.
+std::vector<std::string> news_writes;
+
+TEST_F(NewsFiles, AnEntryIsOneWriteEndedByAnEmptyLine) {
+  ASSERT_EQ(ReplaceFile(kNewsFile, "\r\n"), 0);
+  auto real_write = file_write_hook;
+  news_writes.clear();
+  file_write_hook = [](int fd, const void* data, size_t size) {
+    news_writes.emplace_back(static_cast<const char*>(data), size);
+    return ::write(fd, data, size);
+  };
+  AddNewsEntry({"|05Glop |13says|10:|07", "hello\x1B[2J"});
+  file_write_hook = real_write;
+  EXPECT_EQ(news_writes, (std::vector<std::string>{"|05Glop |13says|10:|07\r\nhello[2J\r\n\r\n"}));
+  EXPECT_EQ(Read(kNewsFile), "\r\n|05Glop |13says|10:|07\r\nhello[2J\r\n\r\n");
+}
+
+// Four nodes announcing at once: every entry's three lines stay together.
+TEST_F(NewsFiles, EntriesFromSeveralProcessesNeverInterleave) {
+  ASSERT_EQ(ReplaceFile(kNewsFile, "\r\n"), 0);
+  constexpr int kNodes = 4, kEntries = 150;
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0; i < kEntries; ++i) {
+        std::string tag = std::to_string(node) + "/" + std::to_string(i);
+        AddNewsEntry({"says " + tag, "text " + tag});
+      }
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines = SplitTextLines(Read(kNewsFile));
+  ASSERT_EQ(lines.size(), 1u + 3u * kNodes * kEntries);
+  for (size_t i = 1; i < lines.size(); i += 3) {
+    ASSERT_EQ(lines[i].rfind("says ", 0), 0u) << i;
+    EXPECT_EQ(lines[i + 1], "text " + lines[i].substr(5)) << i;
+    EXPECT_EQ(lines[i + 2], "") << i;
+  }
+}
+
+// A news file removed by hand comes back as a new day's, banner first, and
+// the entry that brought it back is listed.
+TEST_F(NewsFiles, ARemovedNewsFileIsBegunAgainAsANewDay) {
+  random_hook = [](int32_t) -> int32_t {
+    ADD_FAILURE() << "writing news draws no random number";
+    return 0;
+  };
+  AddNewsEntry({"|13Blob|16|05 crawled out of the pond today|08!"});
+  std::vector<std::string> lines = SplitTextLines(Read(kNewsFile));
+  ASSERT_EQ(lines.size(), 18u);
+  std::vector<std::string> fresh = FreshNewsLines(today.day % kHeadlineCount + 1, today);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 16), fresh);
+  EXPECT_EQ(lines[16], "|13Blob|16|05 crawled out of the pond today|08!");
+  ListNewsFile(kNewsFile);
+  EXPECT_NE(Shown().find("Blob crawled out of the pond today!"), std::string::npos);
+  EXPECT_NE(Shown().find("Todays Headline:"), std::string::npos);
+  // Begun today: the day's rollover, were it still to come, keeps it.
+  EXPECT_TRUE(NewsBegunOn(Read(kNewsFile), today));
+}
+
+// A nearly full disk (a small tmpfs, where this machine lets a test mount
+// one): the entry that does not fit leaves the news as it was, and the next
+// one after space is freed is written whole, on a line of its own.
+TEST_F(NewsFiles, OnAFullDiskAnEntryThatDoesNotFitLeavesTheNewsAsItWas) {
+  std::string mount_point = dir_ + "/small";
+  std::filesystem::create_directory(mount_point);
+  if (mount("zelvina-test", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() {
+      std::filesystem::current_path("/");
+      umount2(path.c_str(), MNT_DETACH);
+    }
+  } unmount{mount_point};
+  std::filesystem::current_path(mount_point);
+  const std::string before = "\r\n|13first entry\r\n\r\n";
+  ASSERT_EQ(ReplaceFile(kNewsFile, before), 0);
+  // Fill the rest of the disk.
+  int filler = open("filler", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::string block(1024, 'f');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  while (write(filler, "f", 1) > 0) {
+  }
+  close(filler);
+  // The news file's own block still has room for part of a long entry.
+  AddNewsEntry(std::vector<std::string>(40, std::string(200, 'a')));
+  EXPECT_EQ(Read(kNewsFile), before);
+  unlink("filler");
+  AddNewsEntry({"|13second entry"});
+  EXPECT_EQ(Read(kNewsFile), before + "|13second entry\r\n\r\n");
+  std::filesystem::current_path(dir_);
+}
+
 TEST_F(NewsFiles, RolloverCopiesTodayAndBeginsAFreshDay) {
   ASSERT_EQ(ReplaceFile(kNewsFile, "first\r\nsecond\r\nno ending"), 0);
   NewsDayRollover();
   EXPECT_EQ(Read(kOldNewsFile), Lines({"first", "second", "no ending"}));
   std::string fresh;
-  for (const std::string& line : FreshNewsLines(11)) fresh += line + "\r\n";
+  for (const std::string& line : FreshNewsLines(11, today)) fresh += line + "\r\n";
   EXPECT_EQ(Read(kNewsFile), fresh);
   EXPECT_NE(fresh.find("WINDOWS 2000"), std::string::npos);
+  EXPECT_TRUE(NewsBegunOn(fresh, today));
 
-  // A second rollover with nothing in between keeps only the fresh file.
+  // A second rollover the same day (a daily pass redone after a crash)
+  // finds today's file already begun and keeps yesterday's news.
+  AddNewsLine("|13early news");
   NewsDayRollover();
-  EXPECT_EQ(Read(kOldNewsFile), fresh);
+  EXPECT_EQ(Read(kOldNewsFile), Lines({"first", "second", "no ending"}));
+  EXPECT_EQ(Read(kNewsFile), fresh + "|13early news\r\n");
+
+  // The next day's rollover, even with nothing in between, moves it aside.
+  today = {23, 12, 2026};
+  NewsDayRollover();
+  EXPECT_EQ(Read(kOldNewsFile), fresh + "|13early news\r\n");
+  EXPECT_TRUE(NewsBegunOn(Read(kNewsFile), today));
+}
+
+TEST(NewsFormat, OnlyTheSameDaysMarkCountsAsBegun) {
+  const GameDate day{22, 12, 2026};
+  struct Case {
+    std::string bytes;
+    bool begun;
+  } cases[] = {
+      {"Zelvina news of 2026-12-22\r\nrest\r\n", true},
+      {"Zelvina news of 2026-12-22\r\n", true},
+      {"Zelvina news of 2025-12-22\r\n", false},  // a year ago
+      {"Zelvina news of 2026-12-21\r\n", false},
+      {"Zelvina news of 2026-12-222\r\n", false},
+      {"Zelvina news of 2026-12-22", false},  // no line end: not a whole mark
+      {"\r\nZelvina news of 2026-12-22\r\n", false},  // an older file's empty first line
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NewsBegunOn(c.bytes, day), c.begun) << c.bytes;
 }
 
 TEST_F(NewsFiles, RolloverPicksEachHeadlineRow) {
@@ -129,6 +268,7 @@ TEST_F(NewsFiles, RolloverPicksEachHeadlineRow) {
     return drawn;
   };
   for (drawn = 0; drawn < kHeadlineCount; ++drawn) {
+    today.day = static_cast<uint16_t>(drawn + 1);  // one rollover a day
     NewsDayRollover();
     EXPECT_EQ(SplitTextLines(Read(kNewsFile))[14], Headline(drawn + 1));
   }
@@ -313,7 +453,7 @@ TEST_F(NewsScreens, AnnouncementsNeedTwoCharactersAndKeepPipeCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    std::filesystem::remove(kNewsFile);
+    ASSERT_EQ(ReplaceFile(kNewsFile, ""), 0);
     port_.input = c.typed + "\r";
     port_.input_pos = 0;
     MakeAnnouncement();

@@ -141,6 +141,7 @@ TEST_P(FlirtVisitTest, SuccessGrowsTheVirusAndFailureMakesTheNews) {
   Player gunk = KnownPlayer("Tester", "Gunk", v.gender);
   gunk.charm = static_cast<uint8_t>(v.charm);
   WritePlayers(dir, {{1, gunk}});
+  dir.Write("zelvina.nws", "\r\n");  // the day's news, begun
   std::string news_before = dir.Read("zelvina.nws");
   Door door(dir);
   ASSERT_TRUE(EnterSewers(door));

@@ -49,6 +49,65 @@ TEST_F(FilesTest, AppendCreatesAndAppends) {
   EXPECT_EQ(got, "one\r\ntwo\r\n");
 }
 
+// Write calls made through file_write_hook by the current case.
+int write_calls = 0;
+
+// A disk that fills up during an append: the bytes that went in are cut
+// off again, so the file holds only whole appends.
+TEST_F(FilesTest, AnAppendThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    ssize_t (*write)(int, const void*, size_t);
+    int error;
+    const char* stored;
+  } cases[] = {
+      {"full at once",
+       [](int, const void*, size_t) -> ssize_t {
+         errno = ENOSPC;
+         return -1;
+       },
+       ENOSPC, "one\r\n"},
+      {"half, then full",
+       [](int fd, const void* data, size_t size) -> ssize_t {
+         if (++write_calls == 1) return ::write(fd, data, size / 2);
+         errno = ENOSPC;
+         return -1;
+       },
+       ENOSPC, "one\r\n"},
+      {"interrupted, then whole",
+       [](int fd, const void* data, size_t size) -> ssize_t {
+         if (++write_calls == 1) {
+           errno = EINTR;
+           return -1;
+         }
+         return ::write(fd, data, size);
+       },
+       0, "one\r\ntwo and more\r\n"},
+  };
+  auto real_write = file_write_hook;
+  for (const Case& c : cases) {
+    ASSERT_EQ(ReplaceFile("n.txt", "one\r\n"), 0);
+    write_calls = 0;
+    file_write_hook = c.write;
+    int error = AppendToFile("n.txt", "two and more\r\n");
+    file_write_hook = real_write;
+    EXPECT_EQ(error, c.error) << c.name;
+    std::string got;
+    ASSERT_TRUE(ReadWholeFile("n.txt", got));
+    EXPECT_EQ(got, c.stored) << c.name;
+  }
+}
+
+TEST_F(FilesTest, BytesReadAreCounted) {
+  ASSERT_EQ(ReplaceFile("c.dat", std::string(1000, 'x')), 0);
+  uint64_t before = file_bytes_read;
+  std::string whole;
+  char part[300];
+  ASSERT_TRUE(ReadWholeFile("c.dat", whole));
+  EXPECT_EQ(ReadAt("c.dat", 900, part, sizeof part), 100);
+  EXPECT_EQ(file_bytes_read - before, 1100u);
+}
+
 TEST_F(FilesTest, ReadAtIsShortAtTheEndAndMissingIsMinusOne) {
   ASSERT_EQ(WriteAt("r.dat", 4, "xy"), 0);
   char buf[10];
