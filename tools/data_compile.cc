@@ -1,5 +1,6 @@
 // Sources to installed game data: the TOML tables (targets, riddles,
 // jokes) and the two text files.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "combat/riddle.h"
 #include "combat/target.h"
+#include "door/door.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
 
@@ -51,6 +53,22 @@ bool ConvertText(Reader& r, const TomlValue& v, const std::string& field,
                       std::to_string(max_bytes) + " fit");
   }
   return true;
+}
+
+// The local screen moves to the next row after its 80th column, so a line
+// of 80 would leave an empty row under it: 79 columns is what never wraps.
+constexpr int kScreenColumns = 79;
+
+// Refuses a text that wraps where the game shows it: shown is the text as
+// the game writes it from column 1 (with the game's own words around it).
+bool FitsScreen(Reader& r, int line, const std::string& field, const std::string& shown,
+                int columns = kScreenColumns) {
+  int widest = 0;
+  for (int width : ShownLineWidths(shown)) widest = std::max(widest, width);
+  if (widest <= columns) return true;
+  return r.Fail(line, field,
+                "would wrap: " + std::to_string(widest) + " columns where the game shows it, at most " +
+                    std::to_string(columns) + " fit (break it at a word with |CR, or shorten it)");
 }
 
 // A required text field of a table.
@@ -175,7 +193,16 @@ bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
         !GetText(r, t, "victory_line", 255, victory)) {
       return false;
     }
-    if (name.empty()) return r.Fail(LineOf(t.as_table().at("name")), "name", "must not be empty");
+    const auto& fields = t.as_table();
+    if (name.empty()) return r.Fail(LineOf(fields.at("name")), "name", "must not be empty");
+    // The name is shown inside the fight's lines, the widest being
+    // "You successfully enhance <10 digits> bytes of <name>."; the lines
+    // between double quotes after the fight.
+    if (!FitsScreen(r, LineOf(fields.at("name")), "name", name, kScreenColumns - 46) ||
+        !FitsScreen(r, LineOf(fields.at("defeat_line")), "defeat_line", "\"" + defeat + "\"") ||
+        !FitsScreen(r, LineOf(fields.at("victory_line")), "victory_line", "\"" + victory + "\"")) {
+      return false;
+    }
     record.name.Set(name);
     record.defeat_line.Set(defeat);
     record.victory_line.Set(victory);
@@ -218,6 +245,12 @@ bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
       std::string field = "question line " + std::to_string(i + 1);
       std::string text;
       if (!ConvertText(r, lines[i], field, 80, text)) return false;
+      // Question lines are sent as they are, without codes.
+      if (text.size() > static_cast<size_t>(kScreenColumns)) {
+        return r.Fail(LineOf(lines[i]), field,
+                      "would wrap: " + std::to_string(text.size()) + " columns, at most " +
+                          std::to_string(kScreenColumns) + " fit");
+      }
       // The game stops at the first line after line 1 shorter than 2.
       if (i > 0 && text.size() < 2) {
         return r.Fail(LineOf(lines[i]), field,
@@ -253,6 +286,8 @@ bool CompileLaugh(Reader& r, std::string_view source, std::string& out) {
     std::string text;
     if (!ConvertText(r, jokes[i], field, 255, text)) return false;
     if (text.empty()) return r.Fail(LineOf(jokes[i]), field, "must not be empty");
+    // The game shows a joke as a line of its own after a colour code.
+    if (!FitsScreen(r, LineOf(jokes[i]), field, "|13" + text)) return false;
     body += text + "\r\n";
   }
   out = std::to_string(jokes.size()) + "\r\n" + body;
@@ -286,6 +321,51 @@ bool CompileText(Reader& r, std::string_view source, size_t max_line, std::strin
   return true;
 }
 
+// The columns an instructions line takes on the caller's screen: the bytes
+// less the ANSI sequences (ESC [ parameters final) the colour codes became.
+int AnsiLineWidth(std::string_view line) {
+  int width = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      i += 2;
+      while (i < line.size() && !(line[i] >= 0x40 && line[i] <= 0x7E)) ++i;
+    } else {
+      ++width;
+    }
+  }
+  return width;
+}
+
+// Refuses a shown line of a compiled text file (CR LF lines) that would
+// wrap. Instructions are ANSI text sent as it is; a text-section file shows
+// the lines of its sections through the pipe-code writer, and not the lines
+// before the first section or the "@" lines that name them.
+bool TextLinesFit(Reader& r, const std::string& compiled, bool sections) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < compiled.size();) {
+    size_t end = compiled.find("\r\n", start);
+    if (end == std::string::npos) end = compiled.size();
+    lines.push_back(compiled.substr(start, end - start));
+    start = end + 2;
+  }
+  bool shown = !sections;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int line = static_cast<int>(i) + 1;
+    if (sections) {
+      if (!lines[i].empty() && lines[i][0] == '@') {
+        shown = true;
+        continue;
+      }
+      if (!shown) continue;
+      if (!FitsScreen(r, line, "", lines[i])) return false;
+    } else if (int width = AnsiLineWidth(lines[i]); width > kScreenColumns) {
+      return r.Fail(line, "", "would wrap: " + std::to_string(width) + " columns, at most " +
+                                  std::to_string(kScreenColumns) + " fit");
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CompileSource(DataFile kind, std::string_view source, const std::string& file_name,
@@ -300,9 +380,10 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
       std::string text;
       if (!CompileText(r, source, std::numeric_limits<size_t>::max(), text)) return false;
       out = PipeCodesToAnsi(text);
-      return true;
+      return TextLinesFit(r, out, false);
     }
-    case DataKind::kTextSections: return CompileText(r, source, 255, out);
+    case DataKind::kTextSections:
+      return CompileText(r, source, 255, out) && TextLinesFit(r, out, true);
     case DataKind::kNone: break;
   }
   return r.Fail(0, "", "not a game data source (expected level<n>.toml, riddles.toml, laugh.toml, instruct.txt or zel-scr.<n>.txt)");

@@ -147,6 +147,52 @@ TEST(CompileErrors, ATextLineLongerThanTheGameReadsIsRefused) {
   EXPECT_EQ(FormatDataError(error), "zel-scr.1.txt:2: line is 256 characters, the game reads at most 255");
 }
 
+TEST(CompileErrors, ALineThatWouldWrapWhereTheGameShowsItIsRefused) {
+  // Widths at the edge of the screen: the local screen moves to the next row
+  // after column 80, so 79 is the most a shown line may take.
+  auto x = [](int n) { return std::string(static_cast<size_t>(n), 'x'); };
+  auto joke = [](const std::string& text) { return "jokes = [\"ok\",\n  \"" + text + "\"]\n"; };
+  auto target = [](const std::string& name, const std::string& line) {
+    return "[[target]]\nname = \"" + name + "\"\nbytes = 5\nreward_bytes = 1\ndefeat_line = \"d\"\nvictory_line = \"" +
+           line + "\"\n";
+  };
+  auto riddle = [](const std::string& line) {
+    return "[[riddle]]\nquestion = [\"q\", \"" + line + "\"]\nprompt_line = \"p\"\nanswer = \"A\"\n";
+  };
+  struct Case {
+    DataFile kind;
+    std::string source;
+    const char* error;  // "" when the source fits
+  } cases[] = {
+      {kLaugh, joke(x(79)), ""},
+      {kLaugh, joke(x(80)), "data/x:2: joke 2: would wrap: 80 columns"},
+      {kLaugh, joke("|14" + x(79) + "|07"), ""},  // codes take no column
+      {kLaugh, joke(x(60) + "|CR" + x(79)), ""},
+      {kLaugh, joke(x(60) + "|CR" + x(81)), "data/x:2: joke 2: would wrap: 81 columns"},
+      {kLaugh, joke(x(78) + "|x"), "would wrap: 80 columns"},  // no code: the bar shows
+      {kLevel3, target("A", x(77)), ""},  // shown between double quotes
+      {kLevel3, target("A", x(78)), "data/x:6: victory_line: would wrap: 80 columns"},
+      {kLevel3, target(x(33), "v"), ""},
+      {kLevel3, target(x(34), "v"), "data/x:2: name: would wrap: 34 columns where the game shows it, at most 33 fit"},
+      {kRiddles, riddle(x(79)), ""},
+      {kRiddles, riddle(x(80)), "data/x:2: question line 2: would wrap: 80 columns, at most 79 fit"},
+      {kInstructions, "|15" + x(79) + "\n", ""},
+      {kInstructions, "ok\n|15" + x(80) + "\n", "data/x:2: would wrap: 80 columns"},
+      {kSections, x(120) + "\n@S\n" + x(79) + "\n", ""},  // lines before the first section are never shown
+      {kSections, "@S\n" + x(79) + "\n@T\n" + x(80) + "\n", "data/x:4: would wrap: 80 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out;
+    DataError error;
+    bool compiled = CompileSource(c.kind, c.source, "data/x", out, error);
+    EXPECT_EQ(compiled, std::string(c.error).empty()) << FormatDataError(error);
+    if (!compiled) {
+      EXPECT_NE(FormatDataError(error).find(c.error), std::string::npos) << FormatDataError(error);
+    }
+  }
+}
+
 TEST(CompileErrors, MoreRiddlesThanTheRecordCountHoldsAreRefused) {
   std::string source;
   for (int i = 0; i < 255; ++i) source += "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"a\"\n";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "combat/growth.h"
 #include "combat/level_file.h"
 #include "community/laugh.h"
+#include "door/door.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/data_dir.h"
 
@@ -69,6 +71,47 @@ TEST_F(ShippedData, RiddlesCanBeAnsweredByTyping) {
     ASSERT_FALSE(answer.empty()) << i;
     EXPECT_EQ(answer.find(' '), std::string::npos) << "one word: " << answer;
     EXPECT_FALSE(r.prompt_line.Get().empty()) << i;
+  }
+}
+
+TEST_F(ShippedData, EveryRiddleTellsTheLengthOfItsOneAnswer) {
+  // The caller may type only as many characters as the answer has, and a
+  // wrong answer costs the day's riddle: the prompt says how many letters
+  // to type, and no answer gives itself away in its own question.
+  int count = CountRiddles();
+  std::vector<std::string> answers;
+  for (int i = 1; i <= count; ++i) {
+    Riddle r;
+    ASSERT_TRUE(ReadRiddle(i, r));
+    std::string answer = r.answer.Get();
+    SCOPED_TRACE(answer);
+    EXPECT_TRUE(std::all_of(answer.begin(), answer.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        << "upper-case letters only";
+    std::string letters = "(" + std::to_string(answer.size()) + (answer.size() == 1 ? " letter)" : " letters)");
+    EXPECT_NE(r.prompt_line.Get().find(letters), std::string::npos) << r.prompt_line.Get();
+    for (const auto& line : r.question) {
+      std::string upper = line.Get();
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (answer.size() > 1) {
+        EXPECT_EQ(upper.find(answer), std::string::npos) << line.Get();
+      }
+    }
+    answers.push_back(answer);
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(std::adjacent_find(answers.begin(), answers.end()), answers.end()) << "an answer used twice";
+}
+
+TEST_F(ShippedData, EveryJokeFitsTheScreenAndHasAPunchline) {
+  for (const std::string& joke : ParseJokes(game.Read("laugh.dat"))) {
+    SCOPED_TRACE(joke);
+    // Shown as "|13" and the joke from column 1.
+    for (int width : ShownLineWidths("|13" + joke)) EXPECT_LE(width, 79);
+    // A setup and then a punchline: on a line of its own, or after the
+    // setup's question mark, full stop or colon.
+    size_t end = joke.find("|CR");
+    if (end == std::string::npos) end = joke.find_first_of("?.:!");
+    EXPECT_TRUE(end != std::string::npos && end + 4 < joke.size()) << "no punchline after the setup";
   }
 }
 
