@@ -120,6 +120,7 @@ void AttackerDefeated() {
   outcome.mutation_change = defender.mutation - defender_start_mutation;
   outcome.size = defender.size;
   StoreDefender(outcome);
+  StorePlayer();  // a death is stored when it happens
   PressAnyKey();
 }
 
@@ -175,7 +176,7 @@ bool PickAFight() {
   defender_slot = found_slot;
   // The caller's own stored record, found under a name it had before a
   // rename at the exchange: fighting it would be a fight with oneself.
-  if (defender.handle.Get() == player.handle.Get()) {
+  if (defender.handle.Get() == CallerHandle()) {
     WritePipedLine("|14Kill yourself|15? |14Odd|15!");
     PressAnyKey();
     return false;
@@ -192,8 +193,10 @@ bool PickAFight() {
   }
   defender.size = defender.max_size;
   defender_start_mutation = defender.mutation;
-  FightVirus();
+  // Used as the fight begins, so a visit that ends in the middle of it
+  // (a hang-up, the time up) stores the attack as used.
   player.attacks_left = AddToByte(player.attacks_left, -1);
+  FightVirus();
   return true;
 }
 

@@ -87,6 +87,7 @@ static void KillPlayer() {
   AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
                 current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF"});
   player.dead = 1;
+  StorePlayer();  // a death is stored when it happens: no free retry
   PressAnyKey();
 }
 

@@ -64,7 +64,7 @@ int LocateReceiver(int found, const std::string& expected_name) {
     if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
     const Player& stored = image[slot];
     // The caller's own stored record is never the receiver.
-    return stored.slot_free == 0 && stored.handle.Get() != player.handle.Get() &&
+    return stored.slot_free == 0 && stored.handle.Get() != CallerHandle() &&
            PlainVirusName(stored) == expected_name;
   };
   if (holds(found)) return found;
@@ -131,7 +131,9 @@ void TransferPods() {
   bool to_self = UpperCase(typed) == PlainVirusName(player);
   if (!to_self) {
     if (!LookUp(typed)) return;
-    to_self = found_slot == player_slot;
+    // Compared by handle: another node's save may have moved the records,
+    // so a slot remembered from the login may now hold someone else.
+    to_self = found_handle == CallerHandle();
   }
   if (to_self) {
     WritePipedLine("|07Why are you transfering them to yourself? Fool.");

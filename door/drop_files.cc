@@ -48,6 +48,13 @@ int32_t WholeNumber(const std::string& text) {
   return StrToInt(text.substr(0, text.find('.')));
 }
 
+// Minutes left as the drop file gives them. A negative figure (a BBS that
+// writes what the caller overran as "-5") means no time left, not the low
+// 16 bits of it, which would be 65,531 minutes.
+uint16_t MinutesLeftFrom(int32_t minutes) {
+  return minutes < 0 ? 0 : static_cast<uint16_t>(minutes);
+}
+
 }  // namespace
 
 std::string CleanName(const std::string& text) {
@@ -119,7 +126,7 @@ uint8_t ReadDoorSys(const std::string& name, CallerInfo& info) {
   info.baud_rate = StrToInt(Line(lines, 2));
   info.node = NodeNumberOf(Line(lines, 4));
   info.user_name = CleanName(Line(lines, 10));
-  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 19)));
+  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 19)));
   info.ansi = Line(lines, 20) == "GR" ? 1 : 0;
   info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 21)));
   info.user_alias = CleanName(Line(lines, 36));
@@ -136,7 +143,7 @@ uint8_t ReadChainTxt(const std::string& name, CallerInfo& info) {
   info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
   info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 14)));
   info.local_mode = StrToInt(Line(lines, 15)) == 0;
-  info.minutes_left = static_cast<uint16_t>(WholeNumber(Line(lines, 16)) / 60);
+  info.minutes_left = MinutesLeftFrom(WholeNumber(Line(lines, 16)) / 60);
   info.baud_rate = StrToInt(Line(lines, 20));
   info.comm_port = StrToInt(Line(lines, 21));
   info.node = 0;  // CHAIN.TXT names no node
@@ -152,7 +159,7 @@ uint8_t ReadDorinfo(const std::string& name, CallerInfo& info) {
   info.baud_rate = StrToInt(Line(lines, 5));
   info.user_name = CleanName(Line(lines, 7) + " " + Line(lines, 8));
   info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
-  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 12)));
+  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 12)));
   info.user_alias = info.user_name;
   info.local_mode = info.comm_port == 0;
   info.node = DorinfoNode(name);
@@ -170,7 +177,7 @@ uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
   info.baud_rate = StrToInt(Line(lines, 3));
   info.user_name = CleanName(Line(lines, 6));
   info.user_alias = CleanName(Line(lines, 7));
-  info.minutes_left = static_cast<uint16_t>(StrToInt(Line(lines, 9)));
+  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 9)));
   info.ansi = StrToInt(Line(lines, 10)) >= 1 ? 1 : 0;
   // Some BBS software writes type 0 for telnet callers: an open socket is
   // the caller whatever line 1 says.

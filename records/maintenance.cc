@@ -82,6 +82,9 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     p.riddle_today = 0;
     p.quiz_today = 0;
     p.battles_left = 15;
+    // Tells a visit that began before this pass, at its save, that the
+    // record has been through the new day's pass since it was loaded.
+    p.maintained_day = static_cast<uint8_t>(day);
   }
   return report;
 }

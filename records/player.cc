@@ -6,12 +6,15 @@
 // never undo each other's writes.
 #include "records/player.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "community/news.h"
 #include "door/door.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "records/names.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
 #include "shell/game.h"
@@ -22,6 +25,8 @@ uint16_t player_slot = 0;
 std::string search_name;
 bool found_flag = false;
 uint16_t found_slot = 0;
+std::string found_handle;
+bool player_on_file = false;
 
 // The caller's record as it was stored when it was loaded, created or last
 // saved. Another node may change the stored record while this caller plays
@@ -35,6 +40,7 @@ namespace {
 void TakeStoredRecord(const ScoreImage& image, int slot) {
   player = image[slot];
   stored_at_load = image[slot];
+  player_on_file = true;
   RestoreStartingValues(player);
 }
 
@@ -68,6 +74,7 @@ void OpenPlayerFile() {
 }
 
 void LoginPlayer() {
+  player_on_file = false;
   ScoreImage image;
   LoadScoreImage(image);
   int own = SlotOfHandle(image, CallerHandle());
@@ -129,15 +136,18 @@ void FindVirusByName() {
     if (image[slot].slot_free == 0 && PlainVirusName(image[slot]) == wanted) {
       found_flag = true;
       found_slot = static_cast<uint16_t>(slot);
+      found_handle = image[slot].handle.Get();
     }
   }
   SendLineRaw("");
 }
 
-void StoreNewPlayerRecord() {
+NameVerdict StoreNewPlayerRecord() {
   FileLock lock(kScoresFile);
   ScoreImage image;
   LoadScoreImage(image);
+  NameVerdict verdict = JudgeVirusName(outgoing.virus_name.Get(), image, "");
+  if (verdict != NameVerdict::kAccepted) return verdict;
   // Another node may have taken the slot while this caller typed a name.
   if (SlotInUse(image, player_slot)) {
     int free_slot = FirstFreeSlot(image);
@@ -150,7 +160,9 @@ void StoreNewPlayerRecord() {
   }
   image[player_slot] = outgoing;
   stored_at_load = outgoing;
+  player_on_file = true;
   WriteScoreImage(image);
+  return NameVerdict::kAccepted;
 }
 
 namespace {
@@ -180,49 +192,108 @@ Counter AddClampedCounter(Counter value, int64_t change, int64_t top) {
 
 }  // namespace
 
-void MergeStoredChanges(Player& in_play, const Player& before,
+bool MergeStoredChanges(Player& in_play, const Player& before,
                         const Player& now) {
   in_play.pods = AddClampedCounter<uint16_t>(
       in_play.pods, int64_t{now.pods} - before.pods, 65535);
   in_play.mutation = AddClampedCounter<uint8_t>(
       in_play.mutation, int64_t{now.mutation} - before.mutation, 255);
-  in_play.max_size = AddClamped32(
-      in_play.max_size, int64_t{now.max_size} - before.max_size);
-  in_play.size =
-      AddClamped32(in_play.size, int64_t{now.size} - before.size);
-  if (now.dead && !before.dead) {
+  // Another node writes a defender's size as the fight left it, an absolute
+  // figure: it is no difference to add. What the fight gave or took is the
+  // change of the maximum size, and by the game's rules the size moves with
+  // it (a winner's size grows by the bytes taken).
+  int64_t grown = int64_t{now.max_size} - before.max_size;
+  in_play.max_size = AddClamped32(in_play.max_size, grown);
+  in_play.size = AddClamped32(in_play.size, grown);
+  if (now.virus_name.Get() != before.virus_name.Get())
+    in_play.virus_name = now.virus_name;  // renamed by the sysop
+  bool passed = now.maintained_day != before.maintained_day;
+  if (passed) {
+    // The daily pass ran since this record was loaded or last stored: its
+    // refill stands, and so do the battles and attacks bought or gained
+    // since (what was used before or after it cannot be told apart, and
+    // nothing the caller paid for is lost). A death of the caller's own is
+    // stored when it happens, so one the record did not hold yet came after
+    // the pass; an enslavement stored now came after it too.
+    in_play.battles_left = AddClampedCounter<uint8_t>(
+        now.battles_left,
+        std::max<int64_t>(0, int64_t{in_play.battles_left} - before.battles_left), 255);
+    in_play.attacks_left = AddClampedCounter<uint8_t>(
+        now.attacks_left,
+        std::max<int64_t>(0, int64_t{in_play.attacks_left} - before.attacks_left), 255);
+    in_play.flirted_today = now.flirted_today;
+    in_play.riddle_today = now.riddle_today;
+    in_play.maintained_day = now.maintained_day;
+    bool died_since = in_play.dead && !before.dead;
+    in_play.dead = now.dead || died_since ? 1 : 0;
+    if (now.dead && !died_since) in_play.size = in_play.max_size;
+  } else if (now.dead && !before.dead) {
     in_play.dead = 1;
     in_play.size = in_play.max_size;
   }
+  if (in_play.size > in_play.max_size) in_play.size = in_play.max_size;
+  return passed;
+}
+
+bool StorePlayer() {
+  if (!player_on_file) return false;
+  FileLock lock(kScoresFile);
+  ScoreImage image;
+  LoadScoreImage(image);
+  int own = OwnStoredSlot(image);
+  if (own == 0) {
+    // Deleted while this caller played (the daily pass on another node, or
+    // the sysop): the deletion stands, and nothing more is stored.
+    player_on_file = false;
+    return false;
+  }
+  if (MergeStoredChanges(player, stored_at_load, image[own])) {
+    // The visit has run into the new day whose pass it carries now: it is
+    // stored under that day, so the next login's new-day reset does not
+    // clear again what happened after the pass.
+    LocalTime now = NowLocal();
+    today = {static_cast<uint16_t>(now.day), static_cast<uint16_t>(now.month),
+             static_cast<uint16_t>(now.year)};
+  }
+  image[own].slot_free = 1;
+  int slot = FirstFreeSlot(image);
+  outgoing = player;
+  outgoing.handle.Set(CallerHandle());
+  outgoing.slot_free = 0;
+  outgoing.last_day = today.day;
+  outgoing.last_month = today.month;
+  outgoing.last_year = today.year;
+  image[slot] = outgoing;
+  slot = SortScoreImage(image, slot);
+  WriteScoreImage(image);
+  player_slot = static_cast<uint16_t>(slot);
+  player = image[slot];
+  stored_at_load = image[slot];
+  return true;
 }
 
 void SavePlayer() {
   ShowSortHeading();
-  {
-    FileLock lock(kScoresFile);
-    ScoreImage image;
-    LoadScoreImage(image);
-    int own = OwnStoredSlot(image);
-    if (own != 0) {
-      MergeStoredChanges(player, stored_at_load, image[own]);
-      image[own].slot_free = 1;
-    }
-    int slot = FirstFreeSlot(image);
-    if (slot == 0) return;  // the player's record is gone and the game is full
-    outgoing = player;
-    outgoing.handle.Set(CallerHandle());
-    outgoing.slot_free = 0;
-    outgoing.last_day = today.day;
-    outgoing.last_month = today.month;
-    outgoing.last_year = today.year;
-    image[slot] = outgoing;
-    slot = SortScoreImage(image, slot);
-    WriteScoreImage(image);
-    player_slot = static_cast<uint16_t>(slot);
-    player = image[slot];
-    stored_at_load = image[slot];
-  }
+  StorePlayer();
   WritePipedLine("");
+}
+
+NameVerdict ChangeStoredName(const std::string& name) {
+  FileLock lock(kScoresFile);
+  ScoreImage image;
+  LoadScoreImage(image);
+  NameVerdict verdict = JudgeVirusName(name, image, CallerHandle());
+  if (verdict != NameVerdict::kAccepted) return verdict;
+  player.virus_name.Set(name);
+  int own = player_on_file ? OwnStoredSlot(image) : 0;
+  if (own != 0) {
+    image[own].virus_name.Set(name);
+    // Not a change made by another node: the next save must not take it
+    // for the sysop's.
+    stored_at_load.virus_name = image[own].virus_name;
+    WriteScoreImage(image);
+  }
+  return verdict;
 }
 
 bool ReadPlayerSlot(int slot, Player& out) {

@@ -8,6 +8,8 @@
 
 #include "records/pstring.h"
 
+enum class NameVerdict;
+
 static_assert(std::endian::native == std::endian::little,
               "records are stored little-endian and read in place");
 
@@ -37,7 +39,7 @@ struct Player {
   uint8_t team;               // 808
   uint8_t children;           // 809
   uint8_t charm;              // 810
-  uint8_t reserved_811;
+  uint8_t maintained_day;     // 811: day of month of the last daily pass over it
   uint8_t mutation;           // 812
   uint8_t battles_left;       // 813
   uint8_t stealth_level;      // 814
@@ -57,11 +59,18 @@ extern Player player;        // the player in play
 extern Player other_player;  // the other-player record
 extern Player outgoing;      // the outgoing record
 
-// The caller's slot (1..100), and the result of the last FindVirusByName.
+// The caller's slot (1..100), and the result of the last FindVirusByName
+// (found_handle: the handle of the record found, as stored then).
 extern uint16_t player_slot;
 extern std::string search_name;
 extern bool found_flag;
 extern uint16_t found_slot;
+extern std::string found_handle;
+
+// The player in play has a record in scores.dat: it was loaded or created
+// this visit and has not been deleted since (by the daily pass on another
+// node or by the sysop). Only then is there anything to store.
+extern bool player_on_file;
 
 void OpenPlayerFile();
 void LoginPlayer();
@@ -70,8 +79,14 @@ void FindVirusByName();
 // Stores the player in play: frees the record it was loaded from (or that
 // creation wrote), places the copy in the lowest free slot, sorts, and
 // replaces scores.dat atomically, all under the scores.dat lock. Leaves the
-// player in play reloaded from its new slot and player_slot updated.
+// player in play reloaded from its new slot and player_slot updated. Shows
+// the sort's heading first.
 void SavePlayer();
+// The same store without a word on the screen and without waiting for
+// anything: for a death, which is stored when it happens, and for every
+// ending of a visit, where the caller's line may be gone. Nothing is stored
+// when the player has no record on file. Returns whether it stored.
+bool StorePlayer();
 
 // The caller's handle as stored: user_alias upper-cased.
 std::string CallerHandle();
@@ -88,13 +103,28 @@ void RestoreStartingValues(Player& p);
 void ApplyNewDayReset(Player& p);
 // New-player creation's first write: the outgoing record goes into the
 // player slot, or into the first free slot when another node took that one
-// meanwhile (player_slot follows); a full game refuses the caller.
-void StoreNewPlayerRecord();
+// meanwhile (player_slot follows); a full game refuses the caller. The name
+// is judged again under the lock, since another node may have taken it
+// while this caller chose a gender: kTaken then, and nothing is written.
+NameVerdict StoreNewPlayerRecord();
+
+// The exchange's rename: judges the name against the stored names (the
+// caller's own record left out) and, when it is accepted, writes it into
+// the caller's stored record at once, under the lock, so that no other
+// node can take the same name before this caller's next save. The player
+// in play takes the name too.
+NameVerdict ChangeStoredName(const std::string& name);
 
 // Carries into the player in play what another node changed in its stored
-// record since it was loaded (before: as loaded, now: as stored at the
-// save): pods, mutation, sizes as differences, and a death or enslavement.
-void MergeStoredChanges(Player& in_play, const Player& before,
+// record since it was loaded (before: as loaded or last stored, now: as
+// stored at the save): pods and mutation as differences; maximum size as a
+// difference, which also moves the size (a defender who won a fight on
+// another node grows by the bytes taken, as the game's rules give them),
+// size never above maximum size; a death or enslavement; a name the sysop
+// changed; and the daily pass (revival, the day's allowances refilled, the
+// daily flags cleared), told by the record's maintained_day. Returns
+// whether the daily pass ran in between.
+bool MergeStoredChanges(Player& in_play, const Player& before,
                         const Player& now);
 
 // Other players' records, read and written back by slot (attacks, spying,

@@ -1,42 +1,33 @@
 // Ranking by max_size and the top virii list. The sort works on the image
-// in memory and yields the order the slow pair-by-pair exchange on disk
-// would, so the file is written once, atomically.
+// in memory, so the file is written once, atomically.
 #include "records/ranking.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
 
-bool PairOutOfOrder(const Player& a, const Player& b) {
-  return a.max_size < b.max_size && (a.slot_free == 0 || b.slot_free == 0);
-}
-
 int SortScoreImage(ScoreImage& image, int tracked_slot) {
-  int first_free = FirstFreeSlot(image);
-  int n = first_free == 0 ? kPlayerRecords : first_free;
-  int last_checked = n - 1 < kPlayerSlots - 1 ? n - 1 : kPlayerSlots - 1;
-  // Out-of-order pairs (i, i+1) with i in 1..last_checked, kept up to date
-  // across exchanges instead of re-reading the run after every step.
-  auto pair_bad = [&](int i) {
-    return i >= 1 && i <= last_checked && PairOutOfOrder(image[i], image[i + 1]);
-  };
-  int bad = 0;
-  for (int i = 1; i <= last_checked; ++i) bad += pair_bad(i);
-  int j = 0;
-  for (;;) {
-    j = j % (n + 1) + 1;
-    if (j + 1 <= kPlayerSlots && PairOutOfOrder(image[j], image[j + 1])) {
-      for (int i = j - 1; i <= j + 1; ++i) bad -= pair_bad(i);
-      std::swap(image[j], image[j + 1]);
-      for (int i = j - 1; i <= j + 1; ++i) bad += pair_bad(i);
-      if (tracked_slot == j) tracked_slot = j + 1;
-      else if (tracked_slot == j + 1) tracked_slot = j;
-    }
-    if (n == 1 || bad == 0) break;
+  // In-use records first, biggest maximum size first, equal sizes in their
+  // stored order; the free records after them, in their stored order. Each
+  // entry carries the slot it came from, so the tracked record is found.
+  std::vector<std::pair<Player, int>> entries;
+  entries.reserve(kPlayerSlots);
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) entries.push_back({image[slot], slot});
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    bool a_used = a.first.slot_free == 0, b_used = b.first.slot_free == 0;
+    if (a_used != b_used) return a_used;
+    return a_used && a.first.max_size > b.first.max_size;
+  });
+  int tracked = 0;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    image[slot] = entries[slot - 1].first;
+    if (entries[slot - 1].second == tracked_slot) tracked = slot;
   }
-  return tracked_slot;
+  return tracked;
 }
 
 void DrawSpinner(int column, int row, int colour, int phase) {
@@ -115,8 +106,12 @@ void ShowTopList() {
   SavePlayer();
   ScoreImage image;
   LoadScoreImage(image);
-  int count = FirstFreeSlot(image);
-  count = count == 0 ? kPlayerSlots : count - 1;
+  // Every virus in use, in file order: the save has just put them first,
+  // and a hole left by another node's deletion hides nobody behind it.
+  std::vector<const Player*> entries;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (SlotInUse(image, slot)) entries.push_back(&image[slot]);
+  int count = static_cast<int>(entries.size());
   ClearScreen();
   for (int page = 0; page < 3; ++page) {
     int left_first = page * 32 + 1;
@@ -125,7 +120,7 @@ void ShowTopList() {
       DrawTopBoxTop(false);
       int last = count < left_first + 15 ? count : left_first + 15;
       for (int k = left_first; k <= last; ++k)
-        DrawTopRow(TopEntryText(image[k]), k - left_first + 1, false);
+        DrawTopRow(TopEntryText(*entries[k - 1]), k - left_first + 1, false);
       DrawTopBoxBottom(false, false, 0);
     }
     if (count < right_first) {
@@ -135,7 +130,7 @@ void ShowTopList() {
     DrawTopBoxTop(true);
     int last = count < right_first + 15 ? count : right_first + 15;
     for (int k = right_first; k <= last; ++k)
-      DrawTopRow(TopEntryText(image[k]), k - right_first + 1, true);
+      DrawTopRow(TopEntryText(*entries[k - 1]), k - right_first + 1, true);
     bool full = last == right_first + 15;
     DrawTopBoxBottom(true, !full, last - right_first + 6);
     MoveCursor(1, 23);

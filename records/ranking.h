@@ -10,13 +10,10 @@ void SortScores();
 // Stores the player (SavePlayer) and draws the top virii boxes.
 void ShowTopList();
 
-// True when the neighbouring records a (lower slot) and b are out of order:
-// a is smaller than b and at least one of them is in use.
-bool PairOutOfOrder(const Player& a, const Player& b);
-// Orders the image exactly as exchanging neighbouring pairs cyclically over
-// slots 1..N+1 (N the first free slot, 101 when none) until the records
-// 1..N are pairwise in order would, without rereading anything. Returns the
-// slot that the record first at tracked_slot ends up in (0 for none).
+// Orders slots 1..100: the in-use records first, biggest max_size first
+// (equal sizes keep their stored order), then the free records in their
+// stored order. Returns the slot that the record first at tracked_slot ends
+// up in (0 for none).
 int SortScoreImage(ScoreImage& image, int tracked_slot = 0);
 
 // The sort's screen: clears it, "Sorting High Scores [ ]" and one spinner

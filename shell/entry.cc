@@ -66,6 +66,34 @@ int NodeArgument(const std::string& text) {
 // The caller's virus name for the sysop's list of nodes, once logged in.
 std::string PlayerVirusName() { return player.virus_name.Get(); }
 
+// Every ending of a visit other than Quit stores the player as it stands,
+// as the quit's save does but without its screens: the line may be gone,
+// and the store neither writes to it nor waits. Before login, during the
+// new-virus dialogue, and after a deletion there is nothing to store.
+void StoreThenLoseCarrier() {
+  StorePlayer();
+  OnCarrierLost();
+}
+void StoreThenInactivity() {
+  StorePlayer();
+  OnInactivity();
+}
+void StoreThenTimeUp() {
+  StorePlayer();
+  OnTimeUp();
+}
+void StoreThenKick() {
+  StorePlayer();
+  KickCaller();
+}
+
+void InstallStoringEndings() {
+  hooks.on_carrier_lost = StoreThenLoseCarrier;
+  hooks.on_inactivity = StoreThenInactivity;
+  hooks.on_time_up = StoreThenTimeUp;
+  hooks.kick_caller = StoreThenKick;
+}
+
 }  // namespace
 
 void ShowTitle() {
@@ -104,6 +132,7 @@ int ProgramEntry(int argc, char** argv) {
     return MonitorNode(NodeArgument(args[1]));
   }
   InstallDoorHooks();
+  InstallStoringEndings();
   // -N NODE before or after the drop file: the node number to use in
   // place of the drop file's.
   int node = 0;

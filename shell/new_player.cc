@@ -6,13 +6,8 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "records/names.h"
 #include "records/player.h"
-
-bool VirusNameAcceptable(const std::string& typed) {
-  std::string visible = StripCodes(typed);
-  if (visible.size() <= 2) return false;
-  return UpperCase(visible) != "ZELVINA";  // the hostess's name is hers
-}
 
 // Row 10 of the welcome screen. The marks stand in columns 8-10 and 36-38;
 // the name is typed from column 12.
@@ -71,6 +66,49 @@ void ShowGenderBox() {
   WritePiped("|05\xC0" + std::string(38, '\xC4') + "\xD9");
 }
 
+namespace {
+
+// A refusal that needs a word: under the name box, then a key pause.
+void NameRefused(const std::string& message) {
+  WritePipedLine("");
+  WritePipedLine(message);
+  PressAnyKey();
+}
+
+// The name, typed in the welcome screen's field until the rules take it.
+// Short names and the hostess's are asked again without a word.
+std::string AskVirusName() {
+  for (;;) {
+    MoveCursor(12, 10);
+    std::string name = LineInput(0, 40, PrintableAscii(), "");
+    NameVerdict verdict = JudgeNameOnFile(name, "");
+    bool message = true;
+    if (name.empty()) {
+      NameRefused("|13  Hey you did not enter a name.  Try again");
+    } else if (verdict == NameVerdict::kScreenCode) {
+      NameRefused("|13  Only colour codes in a name, please.  Try again");
+    } else if (verdict == NameVerdict::kTaken) {
+      NameRefused("|13  Another virus has that name.  Try again");
+    } else {
+      message = false;
+    }
+    if (verdict == NameVerdict::kAccepted) return name;
+    ClearNameField(message);
+  }
+}
+
+char AskGender() {
+  ShowGenderBox();
+  SetForeground(15);
+  SetBackground(5);
+  MoveCursor(43, 17);
+  char gender = HotKey("MF", true);
+  SetBackground(0);
+  return gender;
+}
+
+}  // namespace
+
 void GiveStartingValues() {
   player.size = 64;
   player.stealth_level = 1;
@@ -104,42 +142,31 @@ void CreatePlayer() {
   ShowWelcomeScreen();
 
   std::string name;
+  char gender = 'M';
   for (;;) {
-    MoveCursor(12, 10);
-    name = LineInput(0, 40, PrintableAscii(), "");
+    name = AskVirusName();
+    gender = AskGender();
+    outgoing.handle.Set(CallerHandle());
+    outgoing.virus_name.Set(name);
+    outgoing.gender = gender;
+    outgoing.size = 64;
+    outgoing.slot_free = 0;
+    outgoing.dead = 0;
     player.virus_name.Set(name);
-    if (name.empty()) {
-      WritePipedLine("");
-      WritePipedLine("|13  Hey you did not enter a name.  Try again");
-      PressAnyKey();
-    }
-    if (VirusNameAcceptable(name)) break;
-    ClearNameField(name.empty());
+    player.gender = gender;
+    GiveStartingValues();
+    // The name is judged again as the record is written: another node may
+    // have taken it while this caller chose a gender.
+    if (StoreNewPlayerRecord() == NameVerdict::kAccepted) break;
+    MoveCursor(1, 20);
+    NameRefused("|13  Another virus took that name just now.  Try again");
+    ShowWelcomeScreen();
   }
-
-  ShowGenderBox();
-  SetForeground(15);
-  SetBackground(5);
-  MoveCursor(43, 17);
-  char gender = HotKey("MF", true);
-  SetBackground(0);
-
-  outgoing.handle.Set(CallerHandle());
-  outgoing.virus_name.Set(name);
-  outgoing.gender = gender;
-  player.gender = gender;
 
   if (gender == 'M')
     SendMail(name, "Zelvina", "Welcome!", "I hope you make me proud!");
   else
     SendMail(name, "quillon", "Welcome!", " you work it girl!");
   AddNewsEntry({"|13" + name + "|16|05 crawled out of the pond today|08!"});
-
   MoveCursor(8, 12);
-  GiveStartingValues();
-
-  outgoing.size = 64;
-  outgoing.slot_free = 0;
-  outgoing.dead = 0;
-  StoreNewPlayerRecord();
 }

@@ -1,6 +1,7 @@
 #include "shop/exchange.h"
 
 #include "door/door.h"
+#include "records/names.h"
 #include "records/player.h"
 
 namespace {
@@ -61,11 +62,6 @@ CountDecision DecideCount(int32_t typed, int price, uint16_t pods,
   int cost = count * price;
   if (cost > pods) return {CountVerdict::kTooMany, 0, 0};
   return {CountVerdict::kBuy, count, cost};
-}
-
-bool NewNameAllowed(std::string_view typed) {
-  std::string visible = StripCodes(typed);
-  return visible.size() > 2 && UpperCase(visible) != "ZELVINA";
 }
 
 void ShowExchangeScreen() {
@@ -143,16 +139,24 @@ void ChangeName() {
   if (!YesNo('N')) return;
   player.pods -= 3;  // paid now: there is no way back from here
   WritePipedLine("|15Here's a free tip, You can use color codes in your name!");
-  std::string typed;
   for (;;) {
     WritePiped("|07I want my new name to be|08: ");
-    typed = LineInput(0, 50, PrintableAscii(), "");
-    if (!NewNameAllowed(typed)) continue;
-    WritePipedLine("|07Your new name is|08: |15" + typed + "|16");
-    WritePiped("|05Is this ok|15? |13");
-    if (YesNo('Y')) break;
+    std::string typed = LineInput(0, kMaxVirusNameLength, PrintableAscii(), "");
+    NameVerdict verdict = JudgeNameOnFile(typed, CallerHandle());
+    if (verdict == NameVerdict::kAccepted) {
+      WritePipedLine("|07Your new name is|08: |15" + typed + "|16");
+      WritePiped("|05Is this ok|15? |13");
+      if (!YesNo('Y')) continue;
+      // Stored at once, so no other virus can take the name meanwhile.
+      verdict = ChangeStoredName(typed);
+    }
+    if (verdict == NameVerdict::kScreenCode) {
+      WritePipedLine("|04Colour codes only in a name, please|15!");
+    } else if (verdict == NameVerdict::kTaken) {
+      WritePipedLine("|04Another virus already goes by that name|15!");
+    }
+    if (verdict == NameVerdict::kAccepted) break;
   }
   WritePipedLine("|07Ok|15,|07 Changed|15.");
-  player.virus_name.Set(typed);
   PressAnyKey();
 }

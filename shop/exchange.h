@@ -33,10 +33,6 @@ struct CountDecision {
 CountDecision DecideCount(int32_t typed, int price, uint16_t pods,
                           uint8_t counter);
 
-// Whether a typed name may become the virus name: more than two visible
-// characters, and not the hostess's name in any case or colour.
-bool NewNameAllowed(std::string_view typed);
-
 // The two pictures, one string a line, with their pipe codes. The exchange
 // screen has 25 lines; the poster 23, the first ending in her name.
 std::vector<std::string> ExchangeScreenLines();

@@ -120,8 +120,10 @@ class Visit : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     InstallPortForTest(&port_);
+    caller.user_alias = "Caller";
     player = MakeVirus("CALLER", "Gnasher", 100);
     player_slot = 1;
+    player_on_file = false;  // a test that stores the player loads it first
     today = GameDate{22, 12, 2026};
     quit_request = false;
     // The day's news, begun empty, so that News() holds only what the test

@@ -1,5 +1,5 @@
 // The door watching a visit through the real binary: hang-ups and signals
-// end it at once without storing anything, the clock (moved by libfaketime)
+// end it at once, storing the player as it stands, the clock (moved by libfaketime)
 // brings inactivity, the five-minute warning and the end of the time, and
 // start-up errors end it cleanly.
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class DoorCut : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
+TEST_P(DoorCut, EndsWithinASecondStoringThePlayerAsItStands) {
   const CutCase& c = GetParam();
   GameDir dir;
   dir.InstallShippedData();
@@ -40,7 +40,9 @@ TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
   options.line = c.line;
   Door door(dir, options);
   ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
-  std::string stored = dir.Read("scores.dat");
+  // The first record holds only what creation writes (no maximum size, no
+  // battles); the rest of the starting values are in memory.
+  ASSERT_EQ(ReadPlayers(dir)[1].max_size, 0);
   int64_t start = Ms();
   if (c.signal_number) {
     door.Signal(c.signal_number);
@@ -49,7 +51,16 @@ TEST_P(DoorCut, EndsWithinASecondStoringNothing) {
   }
   EXPECT_EQ(door.WaitExit(3000), 0);
   EXPECT_LT(Ms() - start, 1000);
-  EXPECT_EQ(dir.Read("scores.dat"), stored);
+  std::vector<Player> players = ReadPlayers(dir);
+  int in_use = 0;
+  for (const Player& p : players) in_use += p.slot_free == 0;
+  EXPECT_EQ(in_use, 1);
+  EXPECT_EQ(players[1].handle.Get(), "TESTER");
+  EXPECT_EQ(players[1].virus_name.Get(), "Slimey");
+  EXPECT_EQ(players[1].max_size, 64);
+  EXPECT_EQ(players[1].battles_left, 15);
+  EXPECT_EQ(players[1].charm, 1);
+  EXPECT_NE(players[1].last_year, 0);
   if (c.line == Line::kPty && c.signal_number) {
     EXPECT_FALSE(door.LineInRawMode());
   }

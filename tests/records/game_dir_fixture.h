@@ -38,6 +38,7 @@ class GameDirTest : public ::testing::Test {
     outgoing = BlankPlayer();
     other_player = BlankPlayer();
     player_slot = 0;
+    player_on_file = false;
     quit_request = false;
   }
   void TearDown() override {

@@ -217,32 +217,27 @@ TEST_F(PlayerFileTest, OtherPlayersBySlot) {
   EXPECT_EQ(FileSize(kScoresFile), 815 * 5 + 100);
 }
 
-// The sort as the slow on-disk algorithm does it: one pair exchange per
-// step, cyclically over 1..N+1, and a full check of the run 1..N after
-// every step.
+// The order every save leaves: the in-use records first, biggest maximum
+// size first, equal sizes in their stored order, then the free records in
+// their stored order.
 namespace {
 
-bool ReferenceInOrder(const ScoreImage& image, int n) {
-  if (n == 1) return true;
-  for (int i = 1; i <= n - 1 && i + 1 <= 100; ++i)
-    if (PairOutOfOrder(image[i], image[i + 1])) return false;
-  return true;
-}
-
 void ReferenceSort(ScoreImage& image) {
-  int n = 1;
-  while (n <= 100 && image[n].slot_free == 0) ++n;
-  int j = 0;
-  for (;;) {
-    j = j + 1 > n + 1 ? 1 : j + 1;
-    if (j + 1 <= 100 && PairOutOfOrder(image[j], image[j + 1])) std::swap(image[j], image[j + 1]);
-    if (ReferenceInOrder(image, n)) break;
-  }
+  std::vector<Player> used, free_records;
+  for (int slot = 1; slot <= 100; ++slot)
+    (image[slot].slot_free ? free_records : used).push_back(image[slot]);
+  // Insertion sort: a bigger record moves ahead only past smaller ones.
+  for (size_t i = 1; i < used.size(); ++i)
+    for (size_t k = i; k > 0 && used[k - 1].max_size < used[k].max_size; --k)
+      std::swap(used[k - 1], used[k]);
+  int slot = 1;
+  for (const Player& p : used) image[slot++] = p;
+  for (const Player& p : free_records) image[slot++] = p;
 }
 
 }  // namespace
 
-TEST(SortOrder, SameResultAsThePairByPairSortOnRandomFiles) {
+TEST(SortOrder, InUseRecordsFirstBiggestFirstStableOnRandomFiles) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 400; ++round) {
     ScoreImage image = BlankScoreImage();
@@ -266,16 +261,24 @@ TEST(SortOrder, SameResultAsThePairByPairSortOnRandomFiles) {
   }
 }
 
-TEST(SortOrder, FreeRecordsAreOrderedByTheirOldSizeAgainstInUseOnes) {
+TEST(SortOrder, HolesAndBigFreeRecordsHideNobody) {
+  // A file as deletions leave it: free records, one of them bigger than
+  // everyone, between and before the players.
   ScoreImage image = BlankScoreImage();
-  image[1].slot_free = 0;
-  image[1].max_size = 10;
-  image[2].max_size = 99;  // free, bigger
-  image[3].slot_free = 0;
-  image[3].max_size = 50;
+  const int32_t sizes[] = {0, 10, 99, 50, 7, 0, 300, 50};
+  const bool in_use[] = {false, true, false, true, false, false, true, true};
+  for (int slot = 1; slot <= 7; ++slot) {
+    image[slot].max_size = sizes[slot];
+    image[slot].slot_free = in_use[slot] ? 0 : 1;
+    image[slot].reserved_804[0] = static_cast<uint8_t>(slot);
+  }
   SortScoreImage(image);
-  EXPECT_EQ(image[1].max_size, 99);
-  EXPECT_EQ(image[1].slot_free, 1);
-  EXPECT_EQ(image[2].max_size, 10);
-  EXPECT_EQ(FirstFreeSlot(image), 1);  // the top list now ends before it
+  const int order[] = {6, 3, 7, 1};  // 300, 50 (slot 3 before 7), 50, 10
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(image[k + 1].slot_free, 0) << k;
+    EXPECT_EQ(image[k + 1].reserved_804[0], order[k]) << k;
+  }
+  EXPECT_EQ(FirstFreeSlot(image), 5);
+  EXPECT_EQ(image[5].reserved_804[0], 2);  // the free ones keep their order
+  EXPECT_EQ(image[6].reserved_804[0], 4);
 }

@@ -21,20 +21,6 @@ std::vector<MailRecord> Mail() {
 
 }  // namespace
 
-TEST(VirusNames, ShortAndReservedNamesAreRefused) {
-  struct Case {
-    std::string typed;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {"Bob", true},           {"|10Bo", false},       {"", false},
-      {"zElViNa", false},      {"Ze|05lv|12ina", false}, {"Zelvina2", true},
-      {"|01|02|03|04|05|06|07|08|09|10|11|12Abc", true},  // 39 characters, 3 visible
-      {"  ", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(VirusNameAcceptable(c.typed), c.accepted) << c.typed;
-}
-
 TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
   // Too short, reserved, empty (a message and a key pause), then a name.
   port.input = "Y" "ab\r" "zelvina\r" "\r" " " "|13Goo\r" "m";

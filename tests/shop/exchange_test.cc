@@ -41,25 +41,6 @@ TEST(ExchangeCountTest, CountsAreRefusedOrLimitedNeverWrapped) {
   }
 }
 
-TEST(ExchangeNameTest, ShortNamesAndTheHostessAreRefused) {
-  struct Case {
-    const char* typed;
-    bool allowed;
-  } cases[] = {
-      {"ab", false},
-      {"|12|14ab", false},
-      {"|12a|14b`4", false},
-      {"abc", true},
-      {"|05a|06b|07c", true},
-      {"ZELVINA", false},
-      {"zelvina", false},
-      {"|12Zel|14VINA|03", false},
-      {"`4ZeLvInA", false},
-      {"Zelvina2", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(NewNameAllowed(c.typed), c.allowed) << c.typed;
-}
-
 // The screens must fit the caller's 80 columns and hold no control bytes.
 void ExpectFitsTheScreen(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
