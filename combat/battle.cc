@@ -215,8 +215,10 @@ void BattleMenu() {
       case 'S':
         ClearScreen();
         if (player.battles_left != 0) {
-          FightTarget();
+          // Used as the fight begins, so a visit that ends in the middle
+          // of it (a hang-up, the time up) stores the battle as used.
           player.battles_left = AddToByte(player.battles_left, -1);
+          FightTarget();
         } else {
           WritePipedLine("|05Sorry, your all done for today!");
           PressAnyKey();

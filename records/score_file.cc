@@ -13,6 +13,16 @@ Player FreePlayer() {
 
 ScoreImage BlankScoreImage() { return ScoreImage(kPlayerRecords, FreePlayer()); }
 
+ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present) {
+  ScoreImage image = BlankScoreImage();
+  size_t whole = bytes.size() / sizeof(Player);
+  if (whole > static_cast<size_t>(kPlayerRecords)) whole = kPlayerRecords;
+  for (size_t i = 0; i < whole; ++i)
+    std::memcpy(&image[i], bytes.data() + i * sizeof(Player), sizeof(Player));
+  if (records_present) *records_present = static_cast<int>(whole);
+  return image;
+}
+
 bool LoadScoreImage(ScoreImage& image, int* records_present) {
   image = BlankScoreImage();
   if (records_present) *records_present = 0;
@@ -21,11 +31,7 @@ bool LoadScoreImage(ScoreImage& image, int* records_present) {
     if (errno == ENOENT) return false;
     FatalIoError(errno, kScoresFile);
   }
-  size_t whole = bytes.size() / sizeof(Player);
-  if (whole > static_cast<size_t>(kPlayerRecords)) whole = kPlayerRecords;
-  for (size_t i = 0; i < whole; ++i)
-    std::memcpy(&image[i], bytes.data() + i * sizeof(Player), sizeof(Player));
-  if (records_present) *records_present = static_cast<int>(whole);
+  image = ScoreImageFromBytes(bytes, records_present);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/player.h"
@@ -24,6 +25,10 @@ ScoreImage BlankScoreImage();
 // records_present (optional) receives the number of whole records the file
 // holds.
 bool LoadScoreImage(ScoreImage& image, int* records_present = nullptr);
+
+// The image of a player file's bytes (of any size, as LoadScoreImage reads
+// them); records_present as there.
+ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present = nullptr);
 
 // Replaces scores.dat with the image, atomically (temporary file, flush,
 // rename); a failure ends the program with the fatal I/O error report.

@@ -87,14 +87,14 @@ void StoreThenKick() {
   KickCaller();
 }
 
+}  // namespace
+
 void InstallStoringEndings() {
   hooks.on_carrier_lost = StoreThenLoseCarrier;
   hooks.on_inactivity = StoreThenInactivity;
   hooks.on_time_up = StoreThenTimeUp;
   hooks.kick_caller = StoreThenKick;
 }
-
-}  // namespace
 
 void ShowTitle() {
   for (const char* line : kLogo) WritePipedLine(line);

@@ -4,3 +4,7 @@
 int ProgramEntry(int argc, char** argv);
 void ShowTitle();
 void QuitSequence();
+// Puts the ending hooks that store the player as it stands (hang-up, the
+// signals, inactivity, time up, kick) in place of the door layer's own,
+// which they then run. ProgramEntry does it right after InstallDoorHooks.
+void InstallStoringEndings();

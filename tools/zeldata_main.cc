@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tools/data_dir.h"
 #include "tools/listings.h"
+#include "tools/player_repair.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ void Usage() {
       "                                        turn an installation's data back into sources\n"
       "  zeldata decompile GAME-FILE [OUT-FILE] one file back to source (to standard output)\n"
       "  zeldata scores [-a] [scores.dat]      list the players (-a: free slots too)\n"
-      "  zeldata mail [-a] [mail.dat]          list the waiting mail (-a: read messages too)\n",
+      "  zeldata mail [-a] [mail.dat]          list the waiting mail (-a: read messages too)\n"
+      "  zeldata rename NAME NEWNAME [scores.dat]\n"
+      "                                        give a virus a new name (safe while nodes play)\n"
+      "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n",
       stderr);
 }
 
@@ -82,6 +86,18 @@ int List(std::vector<std::string> args, const char* default_name,
   return 0;
 }
 
+// rename and delete: NAME is matched without colour codes, in any case.
+int Repair(const std::vector<std::string>& args, size_t names) {
+  if (args.size() != names && args.size() != names + 1) return Usage(), 2;
+  std::string path = args.size() > names ? args[names] : "scores.dat";
+  std::string message;
+  bool done = names == 2 ? RenameVirus(path, args[0], args[1], message)
+                         : DeleteVirus(path, args[0], message);
+  if (!done) return Report({message}, false);
+  std::printf("zeldata: %s\n", message.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +108,8 @@ int main(int argc, char** argv) {
   if (command == "decompile") return Decompile(args);
   if (command == "scores") return List(args, "scores.dat", ListScores);
   if (command == "mail") return List(args, "mail.dat", ListMail);
+  if (command == "rename") return Repair(args, 2);
+  if (command == "delete") return Repair(args, 1);
   Usage();
   return 2;
 }

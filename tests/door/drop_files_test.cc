@@ -193,6 +193,39 @@ TEST_F(DropFilesTest, Door32SysSocketRules) {
   for (int fd : {pair[0], pair[1], a_pipe[0], a_pipe[1]}) close(fd);
 }
 
+// A caller who overran gets a negative time left from some BBS software:
+// no time at all, not the low 16 bits of it.
+TEST_F(DropFilesTest, NegativeTimeLeftIsNoTimeLeft) {
+  std::vector<std::string> door_sys = DoorSysLines();
+  std::vector<std::string> chain(21, "1");
+  std::vector<std::string> dorinfo = {"BBS", "SYS", "OP", "COM1", "2400", "0",
+                                      "JOHN", "CALLER", "TOWN", "1", "30", "42"};
+  std::vector<std::string> door32 = {"2", "-1", "115200", "Mystic", "3", "Jane",
+                                     "Jane", "10", "33", "1", "2"};
+  struct Case {
+    const char* file;
+    std::vector<std::string>* lines;
+    size_t line;
+    const char* value;
+    uint16_t minutes;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", &door_sys, 18, "-5", 0},        {"DOOR.SYS", &door_sys, 18, "-65536", 0},
+      {"DOOR.SYS", &door_sys, 18, "0", 0},         {"DOOR.SYS", &door_sys, 18, "7", 7},
+      {"CHAIN.TXT", &chain, 15, "-60", 0},         {"CHAIN.TXT", &chain, 15, "-7200.50", 0},
+      {"CHAIN.TXT", &chain, 15, "-59", 0},         {"CHAIN.TXT", &chain, 15, "600", 10},
+      {"DORINFO1.DEF", &dorinfo, 11, "-1", 0},     {"DORINFO1.DEF", &dorinfo, 11, "12", 12},
+      {"DOOR32.SYS", &door32, 8, "-30", 0},        {"DOOR32.SYS", &door32, 8, "33", 33},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = *c.lines;
+    lines[c.line] = c.value;
+    CallerInfo info;
+    ASSERT_EQ(ReadDropFile(Write(c.file, Lines(lines, "\r\n")), info), 0) << c.file;
+    EXPECT_EQ(info.minutes_left, c.minutes) << c.file << " " << c.value;
+  }
+}
+
 TEST_F(DropFilesTest, ReaderChosenByTheUpperCasedName) {
   std::string door_sys = Lines(DoorSysLines(), "\r\n");
   Write("door.sys", door_sys);

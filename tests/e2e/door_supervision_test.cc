@@ -142,6 +142,40 @@ TEST(DoorClock, WarningAtFiveMinutesAndTheEndAtZero) {
             VisibleText(door.Output()).rfind("5 minutes remaining"));
 }
 
+// A negative time left in the drop file is no time left: the time-up
+// message at the first wait for a key, before anyone is logged in.
+TEST(DoorClock, NegativeTimeLeftEndsTheVisitAtOnce) {
+  std::vector<std::string> chain(21, "0");
+  chain[1] = "TESTER";
+  chain[2] = "TEST CALLER";
+  chain[13] = "1";
+  chain[14] = "1";
+  chain[15] = "-60";
+  std::string chain_txt;
+  for (const std::string& line : chain) chain_txt += line + "\r\n";
+  struct Case {
+    const char* name;
+    std::string file, contents;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", "DOOR.SYS", DoorSys("Tester", "Test Caller", -5, true)},
+      {"CHAIN.TXT", "CHAIN.TXT", chain_txt},
+  };
+  for (const Case& c : cases) {
+    GameDir dir;
+    dir.InstallShippedData();
+    DoorOptions options;
+    options.drop_file_name = c.file;
+    options.drop_file_contents = c.contents;
+    options.args = {c.file};
+    Door door(dir, options);
+    EXPECT_TRUE(WaitForVisible(door, "* You have 0 minutes remaining.", 3000))
+        << c.name << VisibleText(door.Output());
+    EXPECT_EQ(door.WaitExit(), 0) << c.name;
+    EXPECT_FALSE(dir.Exists("scores.dat")) << c.name;
+  }
+}
+
 struct StartCase {
   const char* name;
   std::string drop_file_name;      // written when not empty

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/names.h"
 #include "records/player.h"
 #include "records/ranking.h"
 #include "tests/records/game_dir_fixture.h"
@@ -194,6 +195,134 @@ TEST(MergeStoredChanges, CountersStopAtTheirBounds) {
   MergeStoredChanges(in_play, before, now);
   EXPECT_EQ(in_play.pods, 65535);
   EXPECT_EQ(in_play.mutation, 0);
+}
+
+// Another node writes a defender's size as its fight left it; the save
+// moves the size with the maximum's change instead, and never past it.
+TEST(MergeStoredChanges, SizeFollowsTheMaximumAndNeverPassesIt) {
+  struct Case {
+    const char* what;
+    int32_t before_size, before_max, now_size, now_max, play_size, play_max;
+    uint8_t now_dead;
+    int32_t size, max_size;
+    uint8_t dead;
+  };
+  const Case cases[] = {
+      {"won weakened", 1000, 1000, 885, 1005, 5, 1000, 0, 10, 1005, 0},
+      {"won after healing", 120, 1000, 885, 1005, 1000, 1000, 0, 1005, 1005, 0},
+      {"won while growing", 500, 500, 400, 520, 600, 700, 0, 620, 720, 0},
+      {"enslaved", 500, 500, 450, 450, 300, 500, 1, 450, 450, 1},
+      {"nothing happened", 100, 100, 100, 100, 70, 100, 0, 70, 100, 0},
+  };
+  for (const Case& c : cases) {
+    Player before = BlankPlayer(), now = BlankPlayer(), in_play = BlankPlayer();
+    before.size = c.before_size;
+    before.max_size = c.before_max;
+    now.size = c.now_size;
+    now.max_size = c.now_max;
+    now.dead = c.now_dead;
+    in_play.size = c.play_size;
+    in_play.max_size = c.play_max;
+    EXPECT_FALSE(MergeStoredChanges(in_play, before, now)) << c.what;
+    EXPECT_EQ(in_play.size, c.size) << c.what;
+    EXPECT_EQ(in_play.max_size, c.max_size) << c.what;
+    EXPECT_EQ(in_play.dead, c.dead) << c.what;
+    EXPECT_LE(in_play.size, in_play.max_size) << c.what;
+  }
+}
+
+// The daily pass ran on another node between the load (or last store) and
+// the save: its refill stands, with what the caller bought or gained since.
+TEST(MergeStoredChanges, TheDaysPassSinceTheLoadStands) {
+  struct Case {
+    const char* what;
+    uint8_t before_battles, play_battles, now_battles;
+    uint8_t before_attacks, play_attacks, now_attacks;
+    uint8_t before_dead, play_dead, now_dead;
+    uint8_t battles, attacks, dead;
+  };
+  const Case cases[] = {
+      {"used up yesterday", 15, 2, 15, 1, 0, 3, 0, 0, 0, 15, 3, 0},
+      {"bought battles", 2, 12, 15, 0, 4, 3, 0, 0, 0, 25, 7, 0},
+      {"died before the pass", 5, 5, 15, 1, 1, 3, 1, 1, 0, 15, 3, 0},
+      {"died since the last store", 5, 4, 15, 1, 1, 3, 0, 1, 0, 15, 3, 1},
+      {"enslaved after the pass", 5, 5, 15, 1, 1, 3, 0, 0, 1, 15, 3, 1},
+  };
+  for (const Case& c : cases) {
+    Player before = BlankPlayer();
+    before.maintained_day = 22;
+    before.size = before.max_size = 100;
+    before.battles_left = c.before_battles;
+    before.attacks_left = c.before_attacks;
+    before.dead = c.before_dead;
+    Player now = before, in_play = before;
+    now.maintained_day = 23;
+    now.battles_left = c.now_battles;
+    now.attacks_left = c.now_attacks;
+    now.dead = c.now_dead;
+    in_play.battles_left = c.play_battles;
+    in_play.attacks_left = c.play_attacks;
+    in_play.dead = c.play_dead;
+    in_play.flirted_today = in_play.riddle_today = 1;
+    EXPECT_TRUE(MergeStoredChanges(in_play, before, now)) << c.what;
+    EXPECT_EQ(in_play.battles_left, c.battles) << c.what;
+    EXPECT_EQ(in_play.attacks_left, c.attacks) << c.what;
+    EXPECT_EQ(in_play.dead, c.dead) << c.what;
+    EXPECT_EQ(in_play.flirted_today, 0) << c.what;
+    EXPECT_EQ(in_play.riddle_today, 0) << c.what;
+    EXPECT_EQ(in_play.maintained_day, 23) << c.what;
+  }
+  // Without a pass the caller's own use stands.
+  Player before = BlankPlayer();
+  before.battles_left = 15;
+  Player in_play = before, now = before;
+  in_play.battles_left = 4;
+  in_play.flirted_today = 1;
+  EXPECT_FALSE(MergeStoredChanges(in_play, before, now));
+  EXPECT_EQ(in_play.battles_left, 4);
+  EXPECT_EQ(in_play.flirted_today, 1);
+}
+
+TEST_F(PlayerFileTest, ADeletionMadeWhileTheCallerPlaysStands) {
+  WriteSlots({{1, Virus("TESTER", "Mine", 100)}, {2, Virus("B", "Bee", 50)}});
+  OpenPlayerFile();
+  ASSERT_TRUE(player_on_file);
+  ScoreImage image = Stored();
+  image[1].slot_free = 1;  // the sysop, or the daily pass on another node
+  WriteScoreImage(image);
+  std::string bytes, after;
+  ReadWholeFile(kScoresFile, bytes);
+  player.max_size = 5000;
+  SavePlayer();
+  EXPECT_FALSE(StorePlayer());
+  ReadWholeFile(kScoresFile, after);
+  EXPECT_EQ(after, bytes);
+  EXPECT_FALSE(player_on_file);
+}
+
+TEST_F(PlayerFileTest, ANameTheSysopGaveIsKeptAndARenameIsStoredAtOnce) {
+  WriteSlots({{1, Virus("TESTER", "|CLBad", 100)}, {2, Virus("B", "Bee", 50)}});
+  OpenPlayerFile();
+  ScoreImage image = Stored();
+  image[1].virus_name.Set("Mended");
+  WriteScoreImage(image);
+  player.pods = 9;
+  SavePlayer();
+  EXPECT_EQ(player.virus_name.Get(), "Mended");
+  EXPECT_EQ(Stored()[player_slot].pods, 9);
+
+  // The exchange's rename reaches the file at once, so nobody can take it
+  // before the next save; another's name, in any case, is refused.
+  EXPECT_EQ(ChangeStoredName("|02bee"), NameVerdict::kTaken);
+  EXPECT_EQ(ChangeStoredName("|CLWipe"), NameVerdict::kScreenCode);
+  EXPECT_EQ(player.virus_name.Get(), "Mended");
+  EXPECT_EQ(ChangeStoredName("|10MENDED"), NameVerdict::kAccepted);  // recoloured
+  EXPECT_EQ(ChangeStoredName("Goo"), NameVerdict::kAccepted);
+  EXPECT_EQ(player.virus_name.Get(), "Goo");
+  EXPECT_EQ(Stored()[player_slot].virus_name.Get(), "Goo");
+  SavePlayer();  // and the save does not take its own rename for the sysop's
+  EXPECT_EQ(Stored()[player_slot].virus_name.Get(), "Goo");
+  EXPECT_EQ(CountHandle(Stored(), "TESTER"), 1);
 }
 
 TEST_F(PlayerFileTest, OtherPlayersBySlot) {

@@ -1,0 +1,126 @@
+#include "tools/player_repair.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "records/player.h"
+#include "tests/tools/tools_fixture.h"
+
+namespace {
+
+using tools_test::TempDir;
+
+Player InUse(const std::string& handle, const std::string& name) {
+  Player p;
+  std::memset(&p, 0x5A, sizeof p);  // bytes a repair must leave alone
+  p.handle.Set(handle);
+  p.virus_name.Set(name);
+  p.slot_free = 0;
+  return p;
+}
+
+// 101 records: three viruses, a free record with an old name, and free
+// blank slots; then a partial record, as a damaged file may end.
+std::string SampleFile() {
+  Player records[101];
+  std::memset(records, 0, sizeof records);
+  for (Player& p : records) p.slot_free = 1;
+  records[2] = InUse("ALICE", "|12Sl|04ime");
+  records[5] = InUse("BOB", "Ooze");
+  records[9] = InUse("CAROL", "Blob");
+  records[11] = InUse("DAVE", "Goner");
+  records[11].slot_free = 1;
+  return std::string(reinterpret_cast<const char*>(records), sizeof records) + "tail";
+}
+
+// The offsets at which two files of the same size differ.
+std::vector<size_t> Differences(const std::string& a, const std::string& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+class PlayerRepair : public testing::Test {
+ protected:
+  void SetUp() override { dir.Write("scores.dat", SampleFile()); }
+  std::string Path() const { return dir.File("scores.dat"); }
+  TempDir dir;
+};
+
+TEST_F(PlayerRepair, RenameChangesOnlyTheNameBytes) {
+  std::string before = dir.Read("scores.dat");
+  std::string message;
+  ASSERT_TRUE(RenameVirus(Path(), "sLiMe", "|10Goo", message)) << message;
+  std::string after = dir.Read("scores.dat");
+  ASSERT_EQ(after.size(), before.size());
+  size_t name = 2 * 815 + 256;
+  // The length byte, then "|10Goo" over "|12Sl|"; the old name's last
+  // characters stay behind the length, as a stored field keeps them.
+  for (size_t at : Differences(before, after)) {
+    EXPECT_GE(at, name);
+    EXPECT_LE(at, name + 6);
+  }
+  EXPECT_EQ(after.substr(name, 7), "\x06|10Goo");
+  EXPECT_EQ(after.substr(name + 7, 5), "04ime");
+  EXPECT_NE(message.find("ALICE"), std::string::npos) << message;
+  EXPECT_NE(message.find("slot 2"), std::string::npos) << message;
+
+  // Recolouring one's own name is no clash with oneself.
+  EXPECT_TRUE(RenameVirus(Path(), "ooze", "|14OOZE", message)) << message;
+}
+
+TEST_F(PlayerRepair, DeleteSetsOnlyTheFreeFlag) {
+  std::string before = dir.Read("scores.dat");
+  std::string message;
+  ASSERT_TRUE(DeleteVirus(Path(), "|03BLOB", message)) << message;
+  std::string after = dir.Read("scores.dat");
+  std::vector<size_t> changed = Differences(before, after);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0], 9u * 815 + 798);
+  EXPECT_EQ(after[changed[0]], 1);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_FALSE(DeleteVirus(Path(), "Blob", message));  // gone now
+}
+
+TEST_F(PlayerRepair, RefusalsChangeNothingAndSayWhy) {
+  // A second "Ooze" under other colours, as old files may hold.
+  Player twin = InUse("EVE", "|02OOZE");
+  std::string file = dir.Read("scores.dat");
+  std::memcpy(file.data() + 20 * 815, &twin, sizeof twin);
+  dir.Write("scores.dat", file);
+  struct Case {
+    const char* name;
+    const char* new_name;  // nullptr: delete
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Slime", "|CLWiper", "|CL"},
+      {"Slime", "Line|CRBreak", "|CR"},
+      {"Slime", "ab", "fewer than 3"},
+      {"Slime", "Ze|05lvina", "hostess"},
+      {"Slime", "bLoB", "another virus"},
+      {"Slime", "|09b|10l|11o|12b", "another virus"},
+      {"Slime", "Snow\xE2\x98\x83", "code page 437"},
+      {"Nobody", "Somebody", "no virus in use"},
+      {"Goner", "Back Again", "no virus in use"},  // a free record is nobody
+      {"Ooze", "Ooze Two", "2 viruses are called"},
+      {"Nobody", nullptr, "no virus in use"},
+      {"ooze", nullptr, "slots 5 20"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    bool done = c.new_name ? RenameVirus(Path(), c.name, c.new_name, message)
+                           : DeleteVirus(Path(), c.name, message);
+    EXPECT_FALSE(done) << c.name;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(dir.Read("scores.dat"), file) << c.name;
+  }
+  std::string message;
+  EXPECT_FALSE(RenameVirus(dir.File("missing.dat"), "Slime", "Goo", message));
+  EXPECT_NE(message.find("cannot read"), std::string::npos) << message;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "tools/player_repair.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "records/names.h"
+#include "records/score_file.h"
+#include "tools/cp437_text.h"
+
+namespace {
+
+constexpr size_t kRecordSize = sizeof(Player);
+constexpr size_t kNameOffset = offsetof(Player, virus_name);  // length byte, then the text
+constexpr size_t kSlotFreeOffset = offsetof(Player, slot_free);
+
+bool ToCp437(const std::string& utf8, std::string& out, std::string& message) {
+  int bad_column = 0;
+  if (SourceToCp437(utf8, out, bad_column)) return true;
+  message = "\"" + utf8 + "\": character " + std::to_string(bad_column) +
+            " is not in code page 437";
+  return false;
+}
+
+std::string Shown(const std::string& cp437) { return "\"" + Cp437ToSource(cp437) + "\""; }
+
+// The file's bytes under the lock the caller holds, and the one in-use slot
+// the name finds. False with the message when there is none, or several.
+bool FindOne(const std::string& path, const std::string& name, std::string& bytes,
+             ScoreImage& image, int& slot, std::string& message) {
+  if (!ReadWholeFile(path, bytes)) {
+    message = path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  int present = 0;
+  image = ScoreImageFromBytes(bytes, &present);
+  std::string wanted = ComparableName(name);
+  std::vector<int> found;
+  for (int s = 1; s < present && s <= kPlayerSlots; ++s)
+    if (SlotInUse(image, s) && ComparableName(image[s].virus_name.Get()) == wanted)
+      found.push_back(s);
+  if (found.empty()) {
+    message = "no virus in use is called " + Shown(name) + " in " + path;
+    return false;
+  }
+  if (found.size() > 1) {
+    message = std::to_string(found.size()) + " viruses are called " + Shown(name) + " (slots";
+    for (int s : found) message += " " + std::to_string(s);
+    message += "); nothing changed";
+    return false;
+  }
+  slot = found[0];
+  return true;
+}
+
+bool Replace(const std::string& path, const std::string& bytes, std::string& message) {
+  if (int error = ReplaceFile(path, bytes)) {
+    message = path + ": cannot write: " + std::strerror(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RenameVirus(const std::string& scores_path, const std::string& name,
+                 const std::string& new_name, std::string& message) {
+  std::string old_cp437, new_cp437;
+  if (!ToCp437(name, old_cp437, message) || !ToCp437(new_name, new_cp437, message))
+    return false;
+  // Judged without the file first, so a bad name is refused whatever the
+  // file holds; then against every other stored name under the lock.
+  NameVerdict verdict = JudgeNameText(new_cp437);
+  if (verdict != NameVerdict::kAccepted) {
+    message = "refused " + Shown(new_cp437) + ": " + NameVerdictText(verdict);
+    return false;
+  }
+  FileLock lock(scores_path);
+  std::string bytes;
+  ScoreImage image;
+  int slot = 0;
+  if (!FindOne(scores_path, old_cp437, bytes, image, slot, message)) return false;
+  const Player& p = image[slot];
+  verdict = JudgeVirusName(new_cp437, image, p.handle.Get());
+  if (verdict != NameVerdict::kAccepted) {
+    message = "refused " + Shown(new_cp437) + ": " + NameVerdictText(verdict);
+    return false;
+  }
+  size_t at = static_cast<size_t>(slot) * kRecordSize + kNameOffset;
+  bytes[at] = static_cast<char>(new_cp437.size());
+  bytes.replace(at + 1, new_cp437.size(), new_cp437);
+  if (!Replace(scores_path, bytes, message)) return false;
+  message = "renamed " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +
+            ", handle " + Shown(p.handle.Get()) + ") to " + Shown(new_cp437);
+  return true;
+}
+
+bool DeleteVirus(const std::string& scores_path, const std::string& name,
+                 std::string& message) {
+  std::string cp437;
+  if (!ToCp437(name, cp437, message)) return false;
+  FileLock lock(scores_path);
+  std::string bytes;
+  ScoreImage image;
+  int slot = 0;
+  if (!FindOne(scores_path, cp437, bytes, image, slot, message)) return false;
+  bytes[static_cast<size_t>(slot) * kRecordSize + kSlotFreeOffset] = 1;
+  if (!Replace(scores_path, bytes, message)) return false;
+  const Player& p = image[slot];
+  message = "deleted " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +
+            ", handle " + Shown(p.handle.Get()) + ")";
+  return true;
+}
