@@ -84,7 +84,7 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     p.battles_left = 15;
     // Tells a visit that began before this pass, at its save, that the
     // record has been through the new day's pass since it was loaded.
-    p.maintained_day = static_cast<uint8_t>(day);
+    p.maintained_day = static_cast<uint8_t>(date.day);
   }
   return report;
 }

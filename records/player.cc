@@ -223,6 +223,7 @@ bool MergeStoredChanges(Player& in_play, const Player& before,
         std::max<int64_t>(0, int64_t{in_play.attacks_left} - before.attacks_left), 255);
     in_play.flirted_today = now.flirted_today;
     in_play.riddle_today = now.riddle_today;
+    in_play.quiz_today = now.quiz_today;
     in_play.maintained_day = now.maintained_day;
     bool died_since = in_play.dead && !before.dead;
     in_play.dead = now.dead || died_since ? 1 : 0;

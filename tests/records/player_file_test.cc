@@ -263,13 +263,14 @@ TEST(MergeStoredChanges, TheDaysPassSinceTheLoadStands) {
     in_play.battles_left = c.play_battles;
     in_play.attacks_left = c.play_attacks;
     in_play.dead = c.play_dead;
-    in_play.flirted_today = in_play.riddle_today = 1;
+    in_play.flirted_today = in_play.riddle_today = in_play.quiz_today = 1;
     EXPECT_TRUE(MergeStoredChanges(in_play, before, now)) << c.what;
     EXPECT_EQ(in_play.battles_left, c.battles) << c.what;
     EXPECT_EQ(in_play.attacks_left, c.attacks) << c.what;
     EXPECT_EQ(in_play.dead, c.dead) << c.what;
     EXPECT_EQ(in_play.flirted_today, 0) << c.what;
     EXPECT_EQ(in_play.riddle_today, 0) << c.what;
+    EXPECT_EQ(in_play.quiz_today, 0) << c.what;
     EXPECT_EQ(in_play.maintained_day, 23) << c.what;
   }
   // Without a pass the caller's own use stands.

@@ -24,7 +24,6 @@ class Endings : public combat_test::Visit {
  protected:
   void SetUp() override {
     combat_test::Visit::SetUp();
-    quiz_taken = false;
     WriteScores({{1, MakeVirus("CALLER", "Gnasher", 100)},
                  {2, MakeVirus("DEFENDER", "Blob", 100)}});
     WriteLevel(1, {MakeTarget("COMMAND.COM", 300, 20)});
