@@ -103,7 +103,7 @@ void AltKey(uint8_t c) {
     DeliverScan(kLetterScan[c - 'A']);
   } else if (c == '-') {
     DeliverScan(kScanAltMinus);
-  } else if (c == '=') {
+  } else if (c == '=' || c == '+') {  // plus: the shifted equals key
     DeliverScan(kScanAltEquals);
   }
   // Alt with anything else has no PC code here: swallowed.

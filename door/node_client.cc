@@ -191,6 +191,7 @@ int MonitorNode(int node) {
     return 1;
   }
   InstallSignalHandlers();
+  InstallResizeSignal();
   EnterRawMode(0);
   screen = ScreenModel();
   ConsoleAttachTerminal(1);
@@ -205,6 +206,11 @@ int MonitorNode(int node) {
   }
   ConsolePaint();
   while (!HangupSignal() && keyboard_open && !visit_ended) {
+    // A resized terminal may show anything now: paint it whole.
+    if (TakeResizeSignal()) {
+      ConsoleRepaint();
+      ConsolePaint();
+    }
     struct pollfd fds[2] = {{fd, POLLIN, 0}, {0, POLLIN, 0}};
     int timeout = -1;
     if (ConsoleKeyboardPending()) {

@@ -12,3 +12,9 @@ void InstallSignalHandlers();
 int HangupSignal();
 // Tests and the signal handler set it; 0 clears it.
 void SetHangupSignal(int signal_number);
+
+// A resize of the terminal (SIGWINCH) is noted, and interrupts a wait in
+// poll, so that a program painting the whole screen can paint it again.
+void InstallResizeSignal();
+// True once for every resize noted since the last call.
+bool TakeResizeSignal();

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {kExt + 0x2E, kExt + 0x25, kExt + 0x24, kExt + 0x2C,
                  kExt + 0x82, kExt + 0x83}},
         KeyCase{"AltWithShift", "\x1b" "C", {kExt + 0x2E}},
+        // Alt-plus is Alt with the shifted equals key: the same minute more.
+        KeyCase{"AltPlusIsAltEquals", "\x1b+", {kExt + 0x83}},
         KeyCase{"BackspaceBothForms", "\x7f\x08", {0x08, 0x08}},
         KeyCase{"EnterForms", "\r\n\n\r", {0x0D, 0x0D, 0x0D}},
         KeyCase{"DoubleEscIsOneEscThenPending", "\x1b\x1b[A", {0x1B, kExt + 0x48}},

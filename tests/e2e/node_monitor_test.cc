@@ -213,11 +213,15 @@ TEST(NodeMonitor, MonitorShowsTheScreensLiveChatsGivesTimeAndKicks) {
 
   caller.Send("V");  // the caller's next screen reaches the monitor
   ASSERT_TRUE(WaitForScreenText(monitor, "your virus, laid bare"));
+  monitor.Mark();
+  monitor.Signal(SIGWINCH);  // a resized terminal is painted whole again
+  EXPECT_TRUE(monitor.WaitFor("\x1b[2J"));
+  EXPECT_TRUE(WaitForScreenText(monitor, "your virus, laid bare"));
 
   monitor.Send("\x1b-");  // Alt-minus: a minute less
   ASSERT_TRUE(WaitForRow(monitor, 25, "[59  ]")) << monitor.ScreenRow(25);
   EXPECT_NE(WhoLine(Who(dir), 3).find(" 59  "), std::string::npos);
-  monitor.Send("\x1b=\x1b=");  // Alt-equals twice: two more
+  monitor.Send("\x1b=\x1b+");  // Alt-equals and Alt-plus: two more
   ASSERT_TRUE(WaitForRow(monitor, 25, "[61  ]")) << monitor.ScreenRow(25);
   monitor.Send("\x1bj");  // Alt-J is not offered
   monitor.Send("\x1bz");  // Alt-Z: the key help
