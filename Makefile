@@ -1,5 +1,6 @@
 # Drives CMake. `make` builds into build/, `make test` builds and runs every
-# test, `make play` builds a game directory and starts a local game in it.
+# test, `make play` builds only the game, its tools and data, lays out a game
+# directory and starts a local game in it.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /opt/zelvina
@@ -16,9 +17,8 @@ deps:
 test: all
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-play: all
-	@scripts/make-gamedir.sh $(BUILD) $(BUILD)/game
-	@cd $(BUILD)/game && exec ../zelvina -L
+play: deps
+	@scripts/play.sh $(BUILD) $(JOBS)
 
 install: all
 	@scripts/make-gamedir.sh $(BUILD) $(DESTDIR)$(PREFIX)

@@ -8,10 +8,10 @@ for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "Installing missing packages:$missing"
 if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null; then SUDO="sudo"; else
-  echo "Please install these Debian packages:$missing" >&2; exit 1
+  echo "Please install these Debian packages (as root):$missing" >&2; exit 1
 fi
+echo "Installing missing packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq || true
 if ! $SUDO apt-get install -y -qq $missing >/dev/null; then

@@ -1,0 +1,113 @@
+// The first run's scripts: what `make play` says about a terminal that
+// cannot show the game, and what scripts/deps.sh says when it cannot
+// install a missing package.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/tools_fixture.h"
+
+namespace {
+
+using tools_test::SourceDir;
+using tools_test::TempDir;
+
+struct ScriptRun {
+  int status = -1;
+  std::string out;  // standard output and error together
+};
+
+// Runs a script of scripts/ with only the given environment; its standard
+// input is a pseudo-terminal of the given size, or /dev/null when columns
+// is 0.
+ScriptRun RunScript(const std::string& script, const std::vector<std::string>& env, int columns = 0,
+              int rows = 0) {
+  int pipe_fds[2];
+  EXPECT_EQ(pipe(pipe_fds), 0);
+  int master = -1, slave = -1;
+  if (columns > 0) {
+    struct winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  }
+  std::string path = SourceDir() + "/scripts/" + script;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = slave >= 0 ? slave : open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(pipe_fds[1], 1);
+    dup2(pipe_fds[1], 2);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>(path.c_str()), nullptr};
+    execve("/bin/sh", argv, envp.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  if (slave >= 0) close(slave);
+  ScriptRun run;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  waitpid(pid, &run.status, 0);
+  if (master >= 0) close(master);
+  return run;
+}
+
+std::string Path() { return std::string("PATH=") + std::getenv("PATH"); }
+
+TEST(FirstRun, TerminalCheckSaysInOneLineWhatTheTerminalLacks) {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::setlocale(LC_CTYPE, "C");
+  struct Case {
+    int columns, rows;
+    const char* lang;
+    const char* says;  // "" when the terminal is fit
+  } cases[] = {
+      {80, 25, "C.UTF-8", ""},
+      {132, 50, "C.UTF-8", ""},
+      {79, 25, "C.UTF-8", "Zelvina needs a terminal of 80x25 or more (this one is 79x25).\n"},
+      {80, 24, "C.UTF-8", "Zelvina needs a terminal of 80x25 or more (this one is 80x24).\n"},
+      {80, 25, "C",
+       "Zelvina needs a UTF-8 locale to show its art (this one is C: try LANG=C.UTF-8 make play).\n"},
+      {70, 20, "C",
+       "Zelvina needs a terminal of 80x25 or more (this one is 70x20) and a UTF-8 locale to show "
+       "its art (this one is C: try LANG=C.UTF-8 make play).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.lang);
+    ScriptRun run = RunScript("check-terminal.sh", {Path(), std::string("LANG=") + c.lang}, c.columns, c.rows);
+    EXPECT_EQ(run.out, c.says);
+    EXPECT_EQ(WEXITSTATUS(run.status), std::string(c.says).empty() ? 0 : 1);
+  }
+}
+
+TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
+  // A machine where no package is installed, the user is not root and
+  // there is no sudo: the commands the script asks are stand-ins.
+  TempDir bin;
+  bin.Write("dpkg-query", "#!/bin/sh\nexit 1\n");
+  bin.Write("id", "#!/bin/sh\necho 1000\n");
+  for (const char* name : {"dpkg-query", "id"})
+    std::filesystem::permissions(bin.File(name), std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink("/bin/grep", bin.File("grep"));
+  ScriptRun run = RunScript("deps.sh", {"PATH=" + bin.path()});
+  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  EXPECT_EQ(run.out.rfind("Please install these Debian packages (as root): ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find(" g++ "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+}
+
+}  // namespace
