@@ -193,7 +193,7 @@ int NodeOpen(int wanted) {
   if (error != 0) {
     door_internal::LocalMessage(
         std::string("This visit cannot be watched: the folder ") + kNodeFolder +
-        " is not private to this user (" + std::strerror(error) + ").\r\n");
+        " cannot be made private to this user (" + std::strerror(error) + ").\r\n");
     return 0;
   }
   // Two visits starting at once must not both take one stale socket.
@@ -213,8 +213,9 @@ int NodeOpen(int wanted) {
     node.keys.clear();
     return number;
   }
-  door_internal::LocalMessage("This visit cannot be watched: node " +
-                              std::to_string(wanted) + " is in use.\r\n");
+  door_internal::LocalMessage("This visit cannot be watched: no socket for node " +
+                              std::to_string(wanted) + " could be made in " +
+                              kNodeFolder + ".\r\n");
   return 0;
 }
 

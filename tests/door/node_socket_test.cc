@@ -97,6 +97,16 @@ TEST_F(NodeSocketTest, FolderAndSocketArePrivateAndTheSocketGoesAtTheEnd) {
   EXPECT_EQ(NodeNumber(), 0);
 }
 
+TEST_F(NodeSocketTest, NoPrivateFolderMeansAnUnwatchedVisitNotAFailedOne) {
+  std::ofstream("nodes") << "not a folder";
+  EXPECT_EQ(NodeOpen(7), 0);
+  EXPECT_EQ(NodeNumber(), 0);
+  NodeSendScreen();  // nothing to serve: the visit goes on as ever
+  NodeService(0);
+  EXPECT_FALSE(NodeKeyWaiting());
+  EXPECT_TRUE(S_ISREG(ModeOf("nodes")));
+}
+
 TEST_F(NodeSocketTest, LiveNodeIsNotStolenAStaleOneIsTakenOver) {
   ASSERT_EQ(MakePrivateFolder("nodes"), 0);
   int other_visit = ListenLocalSocket("nodes/7.sock");

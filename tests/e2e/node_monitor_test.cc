@@ -49,8 +49,9 @@ std::string Who(GameDir& dir) {
 
 // The line of --who's list for a node ("" when it has none).
 std::string WhoLine(const std::string& listing, int node) {
-  std::string start = std::string(5 - std::to_string(node).size(), ' ') +
-                      std::to_string(node) + "  ";
+  std::string number = std::to_string(node);
+  std::string start =
+      std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') + number + "  ";
   for (size_t at = 0; at < listing.size();) {
     size_t end = listing.find('\n', at);
     if (end == std::string::npos) end = listing.size();
@@ -185,6 +186,26 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"Door32SysLine11", {}, "door32.sys", Door32SysOnNode(6), 6},
         NodeCase{"ChainTxtNamesNoneSoTheProcessId", {}, "chain.txt", ChainTxt(), 0}),
     [](const ::testing::TestParamInfo<NodeCase>& info) { return info.param.name; });
+
+TEST(NodeMonitor, ASecondVisitOnALiveNodeTakesItsProcessId) {
+  GameDir dir;
+  dir.InstallShippedData();
+  Door first(dir, CallerOnNode(3));
+  ASSERT_TRUE(WaitForVisible(first, "[Press Any Key]"));
+  Door second(dir, CallerOnNode(3));
+  ASSERT_TRUE(WaitForVisible(second, "[Press Any Key]"));
+  EXPECT_NE(second.LocalOutput().find("Node 3 is in use by another visit; this visit is node " +
+                                      std::to_string(second.pid())),
+            std::string::npos)
+      << second.LocalOutput();
+  std::string listing = Who(dir);
+  EXPECT_FALSE(WhoLine(listing, 3).empty()) << listing;
+  EXPECT_FALSE(WhoLine(listing, second.pid()).empty()) << listing;
+  first.Hangup();
+  second.Hangup();
+  EXPECT_EQ(first.WaitExit(), 0);
+  EXPECT_EQ(second.WaitExit(), 0);
+}
 
 TEST(NodeMonitor, SocketOfAKilledVisitIsRemovedByWho) {
   GameDir dir;
