@@ -25,7 +25,7 @@ std::string EditMailLine(const std::string& carried, std::string& carry_out) {
   carry_out.clear();
   if (!line.empty()) SendRaw(line);
   for (;;) {
-    char key = GetKey();
+    char key = GetTextKey();
     if (key == '\b') {
       if (!line.empty()) {
         SendRaw("\b \b");

@@ -31,6 +31,15 @@ struct CallerInfo {
 };
 extern CallerInfo caller;
 
+// The caller's character set: found out at start-up by asking an ANSI
+// caller's terminal, or given on the command line (-c utf8, -c cp437) by
+// BBS software that knows it. Set before DoorStartup.
+enum class CallerCharset : uint8_t { kFind, kCp437, kUtf8 };
+extern CallerCharset caller_charset;
+// True when the caller's terminal takes UTF-8 (the game's CP437 goes out
+// translated).
+bool CallerUsesUtf8();
+
 // --- Start-up and shutdown ---
 void InstallDoorHooks();
 // Start results: 0 ready, 1 drop file not found, 2 error reading drop file,
@@ -89,6 +98,10 @@ extern bool status_help;
 
 bool KeyWaiting();
 char GetKey();
+// GetKey for a text field (line input, the mail editor, chat): the cursor
+// and editing keys never type their letter; Left and Del come back as
+// Backspace (08h), the others are skipped.
+char GetTextKey();
 char HotKey(std::string_view allowed, bool echo);
 std::string LineInput(int mode, int max_length, std::string_view allowed,
                       std::string_view preset);

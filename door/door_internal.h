@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "door/key_decoder.h"
+
 class SerialPort;
 
 namespace door_internal {
@@ -28,6 +30,25 @@ extern int idle_start;          // second of the day
 extern int last_status_minute;  // minute of the last redraw; -1: redraw now
 extern bool five_minute_warning_given;
 extern bool in_chat;
+
+// The caller's keys, decoded as they come off the line.
+extern KeyDecoder caller_keys;
+// The caller's terminal is UTF-8: every byte 80h-FFh sent is translated from
+// CP437, and UTF-8 keys come back as their CP437 byte.
+extern bool caller_utf8;
+
+// Sends bytes to the caller only (not to the local screen), translated for
+// a UTF-8 terminal. Nothing when the visit is local.
+void SendToCaller(std::string_view bytes);
+// Moves the bytes the caller's line has into caller_keys, without waiting,
+// until a key is decoded.
+void TakeCallerBytes();
+// Empties the caller's key decoder for a new line, in the character set
+// found (or CP437 until it is).
+void ResetCallerKeys();
+// Finds out whether an ANSI caller's terminal is UTF-8, unless the command
+// line said (door/caller_terminal.cc).
+void FindCallerCharset();
 
 // Flushes the caller's output and paints the local screen, then blocks
 // until the caller's line or the sysop's keyboard has input or timeout_ms

@@ -142,6 +142,7 @@ uint8_t DoorStartup(const std::string& argument) {
       EnterRawMode(0);  // a pseudo-terminal or serial device carries the caller
     }
   }
+  FindCallerCharset();
   SetTimeLimit(caller.minutes_left);
   last_status_minute = -1;  // the first idle pass redraws the status line
   ConsoleSetWindow(1, 24);
@@ -153,6 +154,8 @@ void DoorShutdown() {
   if (door_shut_down) return;
   door_shut_down = true;
   if (line_port) {
+    // The caller's terminal gets its own colours back after the last text.
+    if (caller.ansi == 1) SendToCaller("\x1b[0m");
     line_port->Close();
     if (!port_from_test) delete line_port;
     line_port = nullptr;

@@ -31,7 +31,8 @@ namespace {
 
 // A lone ESC from either side waits this long for the rest of a sequence.
 constexpr int kEscapeWaitMs = 50;
-// After ESC "[" the final byte of a cursor key is waited for this long.
+// Once a sequence is under way (after ESC "[" or ESC "O", inside a UTF-8
+// character) the rest is waited for this long.
 constexpr int kSequenceWaitMs = 1000;
 
 constexpr int kSecondsPerDay = 86400;
@@ -95,32 +96,49 @@ void RunSysopCommand(int scan, bool from_watcher) {
   }
 }
 
-// The caller's control keys and ANSI cursor keys as the local keyboard's
-// codes.
-char TranslateCallerKey(uint8_t c) {
-  switch (c) {
-    case 0x03: return kKeyPgDn;   // Ctrl-C
-    case 0x04: return kKeyRight;  // Ctrl-D
-    case 0x05: return kKeyUp;     // Ctrl-E
-    case 0x12: return kKeyPgUp;   // Ctrl-R
-    case 0x13: return kKeyLeft;   // Ctrl-S
-    case 0x18: return kKeyDown;   // Ctrl-X
-    case 0x7F: return kKeyDel;
-    case 0x1B: break;
-    default: return static_cast<char>(c);
+// When the caller's decoder last got a byte that left a sequence
+// unfinished (monotonic milliseconds).
+int64_t caller_pending_since = 0;
+
+// Milliseconds left of the wait for the rest of the caller's sequence.
+int64_t CallerWaitLeftMs() {
+  int wait = KeyDecoderInSequence(caller_keys) ? kSequenceWaitMs : kEscapeWaitMs;
+  return caller_pending_since + wait - MonotonicMs();
+}
+
+// True when a decoded key from the caller is waiting. With wait set, a
+// sequence under way is waited for (its short while) before answering.
+bool CallerKeyReady(bool wait) {
+  if (caller.local_mode || !line_port) return false;
+  for (;;) {
+    TakeCallerBytes();
+    if (KeyDecoderKeyWaiting(caller_keys)) return true;
+    if (!KeyDecoderPending(caller_keys)) return false;
+    int64_t left = CallerWaitLeftMs();
+    if (left > 0 && !wait) return false;
+    if (left > 0) FlushOutput();
+    if (left <= 0 || !line_port->WaitForChar(static_cast<int>(left))) {
+      // Nothing more came in time (or the line is gone).
+      KeyDecoderTimeout(caller_keys);
+    }
   }
-  FlushOutput();
-  if (!line_port->WaitForChar(kEscapeWaitMs)) return 0x1B;
-  if (line_port->ReadChar() != '[') return 0x1B;
-  if (!line_port->WaitForChar(kSequenceWaitMs)) return 0x1B;
-  switch (line_port->ReadChar()) {
-    case 'A': return kKeyUp;
-    case 'B': return kKeyDown;
-    case 'C': return kKeyRight;
-    case 'D': return kKeyLeft;
-    case 'H': return kKeyHome;
-    case 'K': return kKeyEnd;
-    default: return 0x1B;
+}
+
+// A decoded caller key as the local keyboard's codes: the WordStar control
+// keys (Ctrl-E up, Ctrl-X down, ...) as their scan codes, the cursor and editing keys as
+// theirs; -1 for a key that has none (Insert).
+int TranslateCallerKey(int key) {
+  if (key >= kExtendedKey) {
+    return IsNavigationScan(key - kExtendedKey) ? key : -1;
+  }
+  switch (key) {
+    case 0x03: return kExtendedKey + kKeyPgDn;   // Ctrl-C
+    case 0x04: return kExtendedKey + kKeyRight;  // Ctrl-D
+    case 0x05: return kExtendedKey + kKeyUp;     // Ctrl-E
+    case 0x12: return kExtendedKey + kKeyPgUp;   // Ctrl-R
+    case 0x13: return kExtendedKey + kKeyLeft;   // Ctrl-S
+    case 0x18: return kExtendedKey + kKeyDown;   // Ctrl-X
+    default: return key;
   }
 }
 
@@ -174,6 +192,35 @@ void SupervisionStep() {
   WaitForInput(MsToNextSecond());
 }
 
+// The next key from either side: an ordinary key as its byte, a cursor or
+// editing key as kExtendedKey + its scan code.
+int GetKeyCode() {
+  idle_start = SecondOfDay();
+  for (;;) {
+    bool from_watcher = false;
+    int local = NextLocalKey(&from_watcher);
+    if (local >= 0) {
+      last_key_local = true;
+      if (local < kConsoleExtendedKey) return local;
+      int scan = local - kConsoleExtendedKey;
+      if (IsNavigationScan(scan)) return local;
+      RunSysopCommand(scan, from_watcher);
+      // The sysop's key is a key from the local side: the idle minutes
+      // count from its end, so a caller is not timed out for the minutes
+      // the sysop spent in a shell.
+      idle_start = SecondOfDay();
+      continue;
+    }
+    if (CallerKeyReady(true)) {
+      int key = TranslateCallerKey(KeyDecoderRead(caller_keys));
+      if (key < 0) continue;
+      last_key_local = false;
+      return key;
+    }
+    SupervisionStep();
+  }
+}
+
 }  // namespace
 
 bool KeyWaiting() {
@@ -185,31 +232,17 @@ bool KeyWaiting() {
     NodeService(0);
   }
   if (ConsoleKeyWaiting() || NodeKeyWaiting()) return true;
-  return !caller.local_mode && line_port && line_port->CharReady();
+  return CallerKeyReady(false);
 }
 
-char GetKey() {
-  idle_start = SecondOfDay();
+char GetKey() { return static_cast<char>(GetKeyCode() & 0xFF); }
+
+char GetTextKey() {
   for (;;) {
-    bool from_watcher = false;
-    int local = NextLocalKey(&from_watcher);
-    if (local >= 0) {
-      last_key_local = true;
-      if (local < kConsoleExtendedKey) return static_cast<char>(local);
-      int scan = local - kConsoleExtendedKey;
-      if (IsNavigationScan(scan)) return static_cast<char>(scan);
-      RunSysopCommand(scan, from_watcher);
-      // The sysop's key is a key from the local side: the idle minutes
-      // count from its end, so a caller is not timed out for the minutes
-      // the sysop spent in a shell.
-      idle_start = SecondOfDay();
-      continue;
-    }
-    if (!caller.local_mode && line_port && line_port->CharReady()) {
-      last_key_local = false;
-      return TranslateCallerKey(line_port->ReadChar());
-    }
-    SupervisionStep();
+    int key = GetKeyCode();
+    if (key < kExtendedKey) return static_cast<char>(key);
+    int scan = key - kExtendedKey;
+    if (scan == kKeyLeft || scan == kKeyDel) return '\b';
   }
 }
 
@@ -228,7 +261,7 @@ std::string LineInput(int mode, int max_length, std::string_view allowed,
   std::string text(preset.substr(0, static_cast<size_t>(max_length)));
   if (!text.empty()) SendRaw(text);
   for (;;) {
-    char key = GetKey();
+    char key = GetTextKey();
     if (key == '\b') {
       if (!text.empty()) {
         text.pop_back();
@@ -295,6 +328,25 @@ int NextLocalKey(bool* from_watcher) {
   if (!NodeKeyWaiting()) return -1;
   if (from_watcher) *from_watcher = true;
   return NodeReadKey();
+}
+
+KeyDecoder caller_keys;
+
+void TakeCallerBytes() {
+  if (caller.local_mode || !line_port) return;
+  bool took = false;
+  // Byte by byte, and no further than the next key: what the game does not
+  // ask for yet stays on the line.
+  while (!KeyDecoderKeyWaiting(caller_keys) && line_port->CharReady()) {
+    char byte = static_cast<char>(line_port->ReadChar());
+    KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
+    took = true;
+  }
+  if (took && KeyDecoderPending(caller_keys)) caller_pending_since = MonotonicMs();
+}
+
+void ResetCallerKeys() {
+  KeyDecoderReset(caller_keys, KeySide::kCaller, caller_utf8);
 }
 
 void WaitForInput(int timeout_ms) {

@@ -82,7 +82,7 @@ std::string Pad(std::string_view text, int width, char fill) {
 
 void SendRaw(std::string_view text) {
   for (char c : text) LocalAnsiPut(c);
-  if (!caller.local_mode && line_port) line_port->SendBlock(text);
+  SendToCaller(text);
 }
 
 void SendLineRaw(std::string_view text) {
@@ -138,9 +138,10 @@ void WritePipedLine(std::string_view text) {
 
 void ClearScreen() {
   ConsoleClearWindow();
-  // The form feed is for the caller's terminal only; the local screen was
-  // cleared above.
-  if (!caller.local_mode && line_port) line_port->SendChar('\x0c');
+  // For the caller's terminal only; the local screen was cleared above. An
+  // ANSI terminal is erased and homed: many of today's terminals take a
+  // form feed for a line feed.
+  SendToCaller(caller.ansi == 1 ? "\x1b[2J\x1b[H" : "\x0c");
   line_count = 1;
 }
 

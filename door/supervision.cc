@@ -14,6 +14,7 @@
 #include "door/local_console.h"
 #include "door/node_socket.h"
 #include "platform/clock.h"
+#include "platform/serial_port.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -95,16 +96,21 @@ void TimedDelay(int milliseconds) {
   }
   // A caller who is gone ends the visit here, as at a key prompt: a pause
   // in a farewell or a screen must not keep the door running after a
-  // failed write or a hang-up.
+  // failed write or a hang-up. The line is watched while the time passes,
+  // so a hang-up is seen when it happens (keys typed meanwhile are kept).
+  int line_fd = !caller.local_mode && line_port ? line_port->PollFd() : -1;
   int64_t end = MonotonicMs() + milliseconds;
   for (int64_t left = milliseconds; left > 0 && !CallerGone();
        left = end - MonotonicMs()) {
     // Watchers and --who questions are served during a pause too.
+    struct pollfd fds[16];
+    int count = 0;
+    if (line_fd >= 0) fds[count++] = {line_fd, POLLIN, 0};
+    if (NodeNumber() > 0) count += NodeAddPollFds(fds + count, 16 - count);
     int step = static_cast<int>(left < 100 ? left : 100);
-    if (NodeNumber() > 0) {
-      NodeService(step);
-    } else {
-      poll(nullptr, 0, step);
+    if (poll(fds, static_cast<nfds_t>(count), step) > 0) {
+      if (line_fd >= 0 && fds[0].revents) line_port->CharReady();
+      if (NodeNumber() > 0) NodeHandlePoll(fds, count);
     }
   }
   if (CallerGone()) hooks.on_carrier_lost();
@@ -176,7 +182,7 @@ void SysopChat() {
   std::string buffer;
   bool last_local = true;
   for (;;) {
-    char k = GetKey();
+    char k = GetTextKey();
     if (last_key_local != last_local) {
       last_local = last_key_local;
       SetColour(last_local ? 9 : 11, 0);

@@ -48,6 +48,8 @@ void InstallPortForTest(MemoryPort* port) {
   last_key_local = false;
   status_help = false;
   SetHangupSignal(0);
+  caller_utf8 = false;
+  ResetCallerKeys();
   ConsoleAttachKeyboard(-1);
   screen = ScreenModel();
   LocalAnsiReset();

@@ -33,6 +33,7 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
           decoder.state = TelnetDecoder::kOption;
         } else if (c == kSb) {
           decoder.state = TelnetDecoder::kSub;
+          decoder.sub_length = 0;
         } else {
           decoder.state = TelnetDecoder::kData;  // NOP, GA, AYT and the rest
         }
@@ -41,11 +42,21 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
         decoder.state = TelnetDecoder::kData;
         break;
       case TelnetDecoder::kSub:
-        if (c == kIacByte) decoder.state = TelnetDecoder::kSubIac;
+        if (++decoder.sub_length > kTelnetMaxSubnegotiation) {
+          decoder.state = TelnetDecoder::kData;  // runaway: dropped
+        } else if (c == kIacByte) {
+          decoder.state = TelnetDecoder::kSubIac;
+        }
         break;
       case TelnetDecoder::kSubIac:
         // IAC SE ends the subnegotiation; IAC IAC is a data byte inside it.
-        decoder.state = c == kSe ? TelnetDecoder::kData : TelnetDecoder::kSub;
+        if (c == kSe) {
+          decoder.state = TelnetDecoder::kData;
+        } else {
+          decoder.state = ++decoder.sub_length > kTelnetMaxSubnegotiation
+                              ? TelnetDecoder::kData
+                              : TelnetDecoder::kSub;
+        }
         break;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ void PrintUsage() {
   std::puts("          zelvina /bbs/node1/CHAIN.TXT");
   std::puts("Local mode: zelvina -L");
   std::puts("Node number: zelvina -N 3 /bbs/node3/DOOR.SYS");
+  std::puts("Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)");
   std::puts("Nodes in play: zelvina --who");
   std::puts("Watch a node: zelvina --monitor 3");
 }
@@ -133,17 +135,39 @@ int ProgramEntry(int argc, char** argv) {
   }
   InstallDoorHooks();
   InstallStoringEndings();
+  // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
+  // software that knows it.
+  bool options_ok = true;
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] != "-c") {
+      ++i;
+      continue;
+    }
+    std::string set = i + 1 < args.size() ? UpperCase(args[i + 1]) : "";
+    if (set == "UTF8" || set == "UTF-8") {
+      caller_charset = CallerCharset::kUtf8;
+    } else if (set == "CP437") {
+      caller_charset = CallerCharset::kCp437;
+    } else {
+      options_ok = false;
+    }
+    args.erase(args.begin() + static_cast<long>(i),
+               args.begin() + static_cast<long>(std::min(i + 2, args.size())));
+  }
   // -N NODE before or after the drop file: the node number to use in
   // place of the drop file's.
   int node = 0;
+  bool node_given = false;
   if (args.size() == 3 && (args[0] == "-N" || args[0] == "-n")) {
     node = NodeArgument(args[1]);
+    node_given = true;
     args.erase(args.begin(), args.begin() + 2);
   } else if (args.size() == 3 && (args[1] == "-N" || args[1] == "-n")) {
     node = NodeArgument(args[2]);
+    node_given = true;
     args.resize(1);
   }
-  if (args.size() != 1 || (argc == 4 && node == 0)) {
+  if (!options_ok || args.size() != 1 || (node_given && node == 0)) {
     PrintUsage();
     return 0;
   }

@@ -375,9 +375,9 @@ TEST_F(MailScreens, EditorWrapsTheLastWordAndStopsAtFifteenLines) {
        {sixty_one, std::string(11, 'b') + "c", ""}},
       // No space after column 60: the 73 characters stay; the next line starts empty.
       {std::string(73, 'z') + "\r", 1, 2, {std::string(73, 'z'), ""}},
-      // Backspace erases; control keys are dropped (the door takes ESC and
-      // the two characters after it as one key).
-      {"ab\bc\x1B[2J\x07\x01\r\r", 1, 2, {"acJ", ""}},
+      // Backspace erases; control keys and whole escape sequences are
+      // dropped.
+      {"ab\bc\x1B[2J\x07\x01\r\r", 1, 2, {"ac", ""}},
       {"\b\bx\r\r", 1, 2, {"x", ""}},
       // Line 15 ends the message; what it carries is dropped.
       {"last " + std::string(56, 'q') + " " + std::string(11, 'r'), 15, 15,

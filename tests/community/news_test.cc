@@ -345,7 +345,8 @@ TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
   EXPECT_EQ(listing.last_line, 50);
   EXPECT_EQ(Shown().find("hidden"), std::string::npos);
   EXPECT_EQ(line_count, 0);
-  EXPECT_EQ(port_.Sent()[0], '\f');  // the listing starts on a clear screen
+  // The listing starts on a clear screen.
+  EXPECT_EQ(port_.Sent().substr(0, 7), "\x1b[2J\x1b[H");
 }
 
 TEST_F(NewsScreens, ALineWithANewLineCodeDoesNotSkipThePause) {

@@ -19,30 +19,55 @@ class DoorInputTest : public ::testing::Test {
   MemoryPort port_;
 };
 
+// A sequence dropped whole shows as the "!" after it coming next.
 TEST_F(DoorInputTest, CallerKeysAreTranslated) {
   struct Case {
     std::string bytes;
-    char key;
+    std::string keys;  // GetKey's results, up to and with the "!"
   } cases[] = {
-      {"\x03", 0x51}, {"\x04", 0x4D}, {"\x05", 0x48}, {"\x12", 0x49},
-      {"\x13", 0x4B}, {"\x18", 0x50}, {"\x7f", 0x53}, {"\x1b[A", 0x48},
-      {"\x1b[B", 0x50}, {"\x1b[C", 0x4D}, {"\x1b[D", 0x4B}, {"\x1b[H", 0x47},
-      {"\x1b[K", 0x4F}, {"\x1b[Z", 0x1B}, {"\x1b", 0x1B}, {"\x1b[", 0x1B},
-      {"a", 'a'}, {"\r", '\r'}, {"\b", '\b'}, {"\xe9", '\xe9'},
+      // The WordStar control keys; Ctrl-C is Q at every menu.
+      {"\x03\x04\x05\x12\x13\x18!", "QMHIKP!"},
+      // Backspace in both forms; CR, CR LF, CR NUL and LF are one Enter each.
+      {"\x7f\b!", "\b\b!"},
+      {std::string("\r\n\r\0\n\r!", 7), "\r\r\r\r!"},
+      // Cursor and editing keys as their scan codes.
+      {"\x1b[A\x1bOB\x1b[C\x1bOD\x1b[1~\x1b[K\x1b[3~\x1b[5~\x1b[6~!",
+       "HPMKGOSIQ!"},
+      // Insert, function keys, a mouse click, a cursor report: dropped.
+      {"\x1b[2~\x1bOP\x1b[15~\x1b[M !!\x1b[12;40R\x1b[Z!", "!"},
+      // A lone Esc, and Esc with a byte the key does not need.
+      {"\x1b", "\x1b"},
+      {"\x1bx!", "\x1b!"},
+      {"a\xe9!", "a\xe9!"},  // a CP437 terminal's byte as it is
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
+    InstallPortForTest(&port_);
     port_.input = c.bytes;
     port_.input_pos = 0;
-    EXPECT_EQ(GetKey(), c.key);
+    std::string keys;
+    while (keys.size() < c.keys.size()) {
+      keys.push_back(GetKey());
+      EXPECT_FALSE(last_key_local);
+    }
+    EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(port_.input_pos, c.bytes.size());
-    EXPECT_FALSE(last_key_local);
   }
-  // A second byte other than "[" is consumed with the ESC.
-  port_.input = "\x1bxy";
-  port_.input_pos = 0;
-  EXPECT_EQ(GetKey(), 0x1B);
-  EXPECT_EQ(GetKey(), 'y');
+}
+
+TEST_F(DoorInputTest, TextFieldsTakeNoLetterFromCursorKeys) {
+  // Left and Del erase, Home, End, Up, Down, Right, PgUp, PgDn and the
+  // WordStar keys do nothing; a menu still sees the key's letter.
+  port_.input = "ab\x1b[D" "cd\x1b[3~\x1b[H\x1b[F\x1bOA\x1b[B\x1b[C\x1b[5~\x1b[6~"
+                "\x05\x03" "e\r";
+  EXPECT_EQ(LineInput(0, 20, PrintableAscii(), ""), "ace");
+  EXPECT_EQ(Sent(), "ab\b \bcd\b \be\r\n");
+  port_.input += "\x1b[H";
+  EXPECT_EQ(GetKey(), kKeyHome);
+  // The sysop's cursor keys in a text field likewise.
+  port_.input += "x\r";
+  ConsoleKeyboardFeed("\x1b[A\x1b[D");
+  EXPECT_EQ(LineInput(0, 20, PrintableAscii(), "q"), "x");
 }
 
 TEST_F(DoorInputTest, LocalKeysComeFirstAndKeepTheirCodes) {
@@ -152,8 +177,9 @@ TEST_F(DoorInputTest, LineInput) {
     std::string sent;
   } cases[] = {
       {0, 5, "", "abcdefgh", "x\r", "abcde", "abcde\r\n"},
-      {0, 10, "abc", "", "aXb\x7f" "c\r", "abc", "abc\r\n"},
-      {0, 10, "abcS", "", "ab\x7f\b\r", "ab", "abS\b \b\r\n"},
+      {0, 10, "abc", "", "aXbc\r", "abc", "abc\r\n"},
+      // 7Fh (today's Backspace) erases as 08h does, also with S allowed.
+      {0, 10, "abcS", "", "abc\x7f\b\r", "a", "abc\b \b\b \b\r\n"},
       {0, 3, "abc", "", "\b\bab\bcc\r", "acc", "ab\b \bcc\r\n"},
       {1, 10, "abc ", "", "ab c\r", "AB C", "AB C\r\n"},
       {2, 10, "ABC", "", "AbC\r", "ac", "ac\r\n"},

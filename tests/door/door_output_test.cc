@@ -35,7 +35,8 @@ TEST_F(DoorOutputTest, PipeAndBacktickCodes) {
       {"||05", 1, "|\x1b[0;35m\x1b[40m", 0},
       {"abc|", 1, "abc|", 0},
       {"abc|1", 1, "abc|1", 0},
-      {"|24|1x|CL", 1, "|24|1x\x0c", 0},
+      {"|24|1x|CL", 1, "|24|1x\x1b[2J\x1b[H", 0},
+      {"x|CL", 0, "x\x0c", 0},
       {"|16|23x", 1, std::string(kWhiteOnBlack) + "\x1b[0;37m\x1b[47mx", 0},
       {"|15|00", 1, "\x1b[1;37m\x1b[40m\x1b[0;30m\x1b[40m", 0},
       {"`4", 1, "\x1b[0;31m\x1b[40m", 0},
@@ -113,9 +114,17 @@ TEST_F(DoorOutputTest, CursorClearAndBackspace) {
   Backspace(2);
   Backspace(0);
   FlushOutput();
-  EXPECT_EQ(port_.output, "\x0c\b \b\b \b");
+  // An ANSI caller's screen is erased and the cursor homed.
+  EXPECT_EQ(port_.output, "\x1b[2J\x1b[H\b \b\b \b");
   EXPECT_EQ(line_count, 1);
-  // The form feed never reaches the local screen.
+  EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
+  // A caller without ANSI gets the form feed, which never reaches the
+  // local screen.
+  caller.ansi = 0;
+  port_.output.clear();
+  ClearScreen();
+  FlushOutput();
+  EXPECT_EQ(port_.output, "\x0c");
   EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
   // A local visit sends nothing at all.
   caller.local_mode = true;

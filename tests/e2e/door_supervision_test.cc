@@ -87,6 +87,30 @@ TEST(DoorCutInFarewell, EndsAtTheNextPauseAfterTheFailedWrite) {
   }
 }
 
+// The second's pause after the news prompt: a hang-up there is seen when
+// it happens on every line, not when the pause is over.
+TEST(DoorCutInAPause, EndsAtOnceOnEveryLine) {
+  for (Line line : {Line::kPipe, Line::kSocket, Line::kPty}) {
+    SCOPED_TRACE(static_cast<int>(line));
+    GameDir dir;
+    dir.InstallShippedData();
+    WriteMaintStamp(dir);
+    WritePlayers(dir, {{1, KnownPlayer("Tester", "Slimey")}});
+    DoorOptions options;
+    options.line = line;
+    Door door(dir, options);
+    ASSERT_TRUE(PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}))
+        << VisibleText(door.Output());
+    door.Send("C");
+    ASSERT_TRUE(WaitForVisible(door, "Continue")) << VisibleText(door.Output());
+    int64_t start = Ms();
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(3000), 0);
+    EXPECT_LT(Ms() - start, 500);
+    EXPECT_NE(door.LocalOutput().find("Connection lost."), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cuts, DoorCut,
     ::testing::Values(CutCase{"PipeHangup", Line::kPipe, 0},

@@ -42,20 +42,26 @@ TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
   EXPECT_EQ(door.WaitExit(10000), 0);
 }
 
-TEST(DoorVisit, UsageLinesForAWrongArgumentCount) {
-  GameDir dir;
-  DoorOptions options;
-  options.args = {"a", "b"};
-  Door door(dir, options);
-  EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_EQ(door.Output(),
-            "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
-            "          zelvina /bbs/node1/DOOR.SYS\n"
-            "          zelvina /bbs/node1/CHAIN.TXT\n"
-            "Local mode: zelvina -L\n"
-            "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
-            "Nodes in play: zelvina --who\n"
-            "Watch a node: zelvina --monitor 3\n");
+TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {"a", "b"}, {"-c", "latin1", "door.sys"}, {"door.sys", "-c"}, {"-c", "utf8"}};
+  for (const std::vector<std::string>& args : wrong) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    GameDir dir;
+    DoorOptions options;
+    options.args = args;
+    Door door(dir, options);
+    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.Output(),
+              "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
+              "          zelvina /bbs/node1/DOOR.SYS\n"
+              "          zelvina /bbs/node1/CHAIN.TXT\n"
+              "Local mode: zelvina -L\n"
+              "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
+              "Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)\n"
+              "Nodes in play: zelvina --who\n"
+              "Watch a node: zelvina --monitor 3\n");
+  }
 }
 
 }  // namespace

@@ -39,6 +39,22 @@ TEST(Telnet, DecodeTable) {
   }
 }
 
+TEST(Telnet, RunawaySubnegotiationIsDroppedAndReadingGoesOn) {
+  // IAC SB that never ends: once past the bound, the bytes are data again,
+  // so the caller's later keys arrive.
+  std::vector<std::string> reads = {"\xff\xfa\x18"};
+  for (int i = 0; i < 6; ++i) reads.push_back(std::string(100, 'j'));
+  reads.push_back("yes\r");
+  std::string keys = Decode(reads);
+  ASSERT_GE(keys.size(), 4u);
+  EXPECT_EQ(keys.substr(keys.size() - 4), "yes\r");
+  EXPECT_LT(keys.size(), 100u);
+  // A long subnegotiation inside the bound is still consumed whole.
+  std::string sub = "\xff\xfa\x18" + std::string(kTelnetMaxSubnegotiation - 8, 'x') +
+                    "\xff\xff\xff\xf0" "ok";
+  EXPECT_EQ(Decode({sub}), "ok");
+}
+
 TEST(Telnet, EncodeDoublesFFh) {
   std::string out;
   TelnetEncode(std::string("a\xff\xff" "b\r\n\0", 7), out);

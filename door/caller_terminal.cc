@@ -1,0 +1,136 @@
+// The caller's terminal: whether it takes UTF-8, found out at start-up by
+// the cursor positions it reports, and the translation of the game's CP437
+// bytes on their way to it. The game's byte stream, the local screen and
+// the stored files stay CP437; only the bytes on the caller's line change.
+#include <string>
+
+#include "door/cp437.h"
+#include "door/door.h"
+#include "door/door_internal.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+using namespace door_internal;
+
+CallerCharset caller_charset = CallerCharset::kFind;
+
+namespace door_internal {
+bool caller_utf8 = false;
+}  // namespace door_internal
+
+namespace {
+
+// The whole answer of a terminal that reports cursor positions is waited
+// for at most this long.
+constexpr int kProbeWaitMs = 500;
+// The probe: a position report, one two-byte UTF-8 character (e acute),
+// another report. A UTF-8 terminal moves one column for it, a single-byte
+// terminal two.
+constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n";
+
+// The UTF-8 form of every byte 80h-FFh, built once.
+const std::string* HighByteTable() {
+  static const std::string* table = [] {
+    auto* t = new std::string[128];
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      AppendUtf8(t[b - 0x80], Cp437ToUnicode(static_cast<uint8_t>(b)));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Bytes below 80h keep their meaning on the line (ASCII text, and CR, LF,
+// BS, BEL and ESC as the controls they are); 80h-FFh become the Unicode
+// characters they show on a PC screen.
+std::string Cp437ForUtf8Terminal(std::string_view bytes) {
+  const std::string* table = HighByteTable();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out += table[b - 0x80];
+    }
+  }
+  return out;
+}
+
+struct Report {
+  int row = 0;
+  int column = 0;
+};
+
+// Reads the caller's line until `wanted` cursor position reports have come
+// or the probe's time is up; other keys typed meanwhile stay queued.
+int ReadReports(Report* reports, int wanted) {
+  int got = 0;
+  int seen = caller_keys.reports;
+  int64_t deadline = MonotonicMs() + kProbeWaitMs;
+  while (got < wanted) {
+    int64_t left = deadline - MonotonicMs();
+    if (left <= 0 || !line_port->WaitForChar(static_cast<int>(left))) break;
+    // One byte at a time, so two reports in one read are both seen.
+    while (got < wanted && line_port->CharReady()) {
+      char byte = static_cast<char>(line_port->ReadChar());
+      KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
+      if (caller_keys.reports != seen) {
+        seen = caller_keys.reports;
+        reports[got++] = {caller_keys.report_row, caller_keys.report_column};
+      }
+    }
+  }
+  return got;
+}
+
+}  // namespace
+
+bool CallerUsesUtf8() { return caller_utf8; }
+
+namespace door_internal {
+
+void SendToCaller(std::string_view bytes) {
+  if (caller.local_mode || !line_port) return;
+  if (caller_utf8) {
+    line_port->SendBlock(Cp437ForUtf8Terminal(bytes));
+  } else {
+    line_port->SendBlock(bytes);
+  }
+}
+
+void FindCallerCharset() {
+  caller_utf8 = caller_charset == CallerCharset::kUtf8;
+  ResetCallerKeys();
+  if (caller_charset != CallerCharset::kFind || caller.ansi != 1 ||
+      caller.local_mode || !line_port) {
+    return;
+  }
+  // Straight to the line: the probe is no part of the game's screen.
+  line_port->SendBlock(kProbe);
+  line_port->Flush();
+  Report reports[2];
+  int got = ReadReports(reports, 2);
+  int width = 2;  // what the character took; a silent terminal is CP437
+  if (got == 2 && reports[1].row == reports[0].row) {
+    width = reports[1].column - reports[0].column;
+    caller_utf8 = width == 1;
+  }
+  // Nothing of the probe stays visible: blanks over the character, and the
+  // cursor back where it was.
+  if (width < 1 || width > 2) width = 2;
+  std::string erase;
+  if (got >= 1) {
+    std::string back = "\x1b[" + std::to_string(reports[0].row) + ";" +
+                       std::to_string(reports[0].column) + "H";
+    erase = back + std::string(static_cast<size_t>(width), ' ') + back;
+  } else {
+    erase = "\b\b  \b\b";
+  }
+  line_port->SendBlock(erase);
+  line_port->Flush();
+  caller_keys.utf8 = caller_utf8;
+}
+
+}  // namespace door_internal
