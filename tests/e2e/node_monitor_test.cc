@@ -35,6 +35,9 @@ DoorOptions CallerOnNode(int node) {
   options.line = Line::kPipe;
   options.drop_file_name = "door.sys";
   options.drop_file_contents = DoorSysOnNode(node);
+  // Started at a whole minute, so no minute of the caller's time runs out
+  // while a test reads it.
+  options.faketime = "@2026-12-22 10:00:00";
   return options;
 }
 
