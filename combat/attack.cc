@@ -9,6 +9,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "shell/game.h"
@@ -110,6 +111,7 @@ void AttackerDefeated() {
   AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() +
                 " |05was killed while trying to enslave |13" + defender.virus_name.Get() +
                 "|05 today.|08\xAF|07\xAF|15\xAF"});
+  LogEvent("death: " + LogSafeText(player.virus_name.Get()) + " killed attacking " + LogSafeText(defender.virus_name.Get()));
   player.dead = 1;
   SendMail(defender.virus_name.Get(), "Zelvina", "Victory!",
            "You killed " + player.virus_name.Get() + " in self defense today, congratulations!");
@@ -128,6 +130,7 @@ void DefenderEnslaved() {
   WritePipedLine("|13CONGRATULATIONS! You overwhelmed it!");
   AddNewsEntry({"|15" + defender.virus_name.Get() + "|07 became |15" + player.virus_name.Get() +
                 "|07's bitch slave today!"});
+  LogEvent("enslaved: " + LogSafeText(defender.virus_name.Get()) + " by " + LogSafeText(player.virus_name.Get()));
   SendMail(defender.virus_name.Get(), "Zelvina", "Defeat!",
            "You were enslaved by " + player.virus_name.Get() + " for a day.");
   int32_t g = TakeTenth(player, defender);

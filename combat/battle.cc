@@ -10,6 +10,7 @@
 #include "community/laugh.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "shell/game.h"
 #include "shell/main_menu.h"
@@ -86,6 +87,7 @@ static void KillPlayer() {
   WritePipedLine("|08\"|07" + current_target.victory_line.Get() + "|08\"");
   AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
                 current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF"});
+  LogEvent("death: " + LogSafeText(player.virus_name.Get()) + " killed by " + LogSafeText(current_target.name.Get()));
   player.dead = 1;
   StorePlayer();  // a death is stored when it happens: no free retry
   PressAnyKey();
@@ -202,6 +204,7 @@ void BattleMenu() {
   int32_t count = CountTargets(level);
   if (count < 0) FatalIoError(ENOENT, LevelFileName(level));
   if (count == 0) {
+    LogEvent("bad game file: " + LevelFileName(level) + " holds no target");
     ClearScreen();
     WritePipedLine("|04There are no files to infect at this level yet|15. |04Tell your sysop|15!");
     PressAnyKey();

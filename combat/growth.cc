@@ -6,6 +6,7 @@
 #include "combat/level_file.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "records/player.h"
 #include "shell/game.h"
 
@@ -55,6 +56,7 @@ bool AskRiddle() {
   int count = CountRiddles();
   Riddle riddle;
   if (count < 1 || !ReadRiddle(Random(count) + 1, riddle)) {
+    LogEvent("bad game file: riddles.dat holds no riddle that can be read");
     WritePipedLine("|04Zelvina has no riddles for you today|15. |04Tell your sysop|15!");
     PressAnyKey();
     return false;
@@ -92,6 +94,7 @@ void LevelUp(int next_level) {
   player.stealth_level = static_cast<uint8_t>(next_level);
   AddNewsEntry({"|15" + player.virus_name.Get() + " |05made it to level " +
                 IntToStr(next_level) + " today|15!"});
+  LogEvent("level gained: " + LogSafeText(player.virus_name.Get()) + " made it to level " + IntToStr(next_level));
   WritePipedLine("|15YIPEE|07! |11You are worthy of growth!");
   WritePipedLine(std::string("Your Stealth will be increased to the ") + GoalOf(next_level).ordinal +
                  " level!");

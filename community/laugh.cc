@@ -4,6 +4,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "shell/game.h"
@@ -46,6 +47,7 @@ void Laugh() {
 
   ClearScreen();
   if (jokes.empty()) {
+    LogEvent("bad game file: laugh.dat missing or holds no joke");
     // No joke file (or no joke in it): the laugh still heals.
     WritePipedLine("|15Nobody around knows a joke today|07, |15so you laugh at yourself instead|07.");
   } else {

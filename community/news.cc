@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "platform/files.h"
+#include "records/bulletins.h"
 #include "records/player.h"
 #include "shell/game.h"
 
@@ -186,6 +187,7 @@ void AppendNewsLines(const std::vector<std::string>& lines) {
   if (FileSize(kNewsFile) < 0)
     bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
   AppendToFile(kNewsFile, bytes);  // the news is best effort: a failed entry is dropped
+  UpdateNewsBulletins();
 }
 
 }  // namespace
@@ -214,6 +216,7 @@ void NewsDayRollover() {
   }
   // Only once yesterday's news is safely in zelvina.old is today's begun.
   ReplaceFile(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1, today)));
+  UpdateNewsBulletins();
 }
 
 void ListNewsFile(const std::string& name) {

@@ -80,6 +80,17 @@ std::vector<int> ShownLineWidths(std::string_view text);
 std::string PadVisible(std::string_view text, int width);
 std::string PadVisibleDots(std::string_view text, int width);
 std::string CapitaliseWords(std::string_view text);
+// What the pipe-coded text holds at position i, as WritePiped reads it: a
+// colour ("|00"-"|15" and backtick codes the foreground, "|16"-"|23" the
+// background), a clear screen ("|CL"), a line break ("|CR"), or text, and
+// the bytes that takes. A "|" that starts no code is one byte of text; other
+// text runs up to the next "|" or backtick.
+struct PipeCode {
+  enum Kind { kText, kForeground, kBackground, kClearScreen, kLineBreak } kind;
+  int colour;
+  size_t length;
+};
+PipeCode ReadPipeCode(std::string_view text, size_t i);
 // Current colours, read back from the local screen's attribute.
 int CurrentForeground();
 int CurrentBackground();

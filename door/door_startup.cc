@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door/drop_files.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 #include "platform/signals.h"
@@ -33,10 +35,33 @@ using namespace door_internal;
 namespace {
 
 bool door_started = false;
+void (*console_fatal_report)(const std::string& line) = nullptr;
+
+// A fatal I/O error goes into the sysop log too, and ends the visit there.
+void LogFatalReport(const std::string& line) {
+  LogEvent(line);
+  LogVisitEnd("fatal I/O error");
+  if (console_fatal_report) console_fatal_report(line);
+}
+
+// A start that failed on the drop file, for the sysop log (the file's
+// contents are never named, only the problem).
+void LogStartProblem(uint8_t result, const std::string& argument) {
+  const char* problem = nullptr;
+  switch (result) {
+    case 1: problem = "not found"; break;
+    case 2: problem = "unreadable or names no caller"; break;
+    case 3: problem = "unknown drop file type"; break;
+    case 4: problem = "the caller's line cannot be used"; break;
+    default: return;
+  }
+  LogEvent("drop file problem: " + LogSafeText(argument) + ": " + problem);
+}
 
 // Runs at program exit: a module that ends the program without
 // DoorShutdown (a refusal, say) still leaves the terminal as it found it.
 void DoorExitHandler() {
+  LogVisitEnd("ended");
   if (door_started && !port_from_test) DoorShutdown();
 }
 
@@ -98,6 +123,10 @@ void InstallDoorHooks() {
   InstallSignalHandlers();
   // A fatal I/O error restores the terminal before its report.
   fatal_cleanup_hook = DoorShutdown;
+  if (fatal_report_hook != LogFatalReport) {
+    console_fatal_report = fatal_report_hook;
+    fatal_report_hook = LogFatalReport;
+  }
   static bool exit_handler_installed = false;
   if (!exit_handler_installed) {
     std::atexit(DoorExitHandler);
@@ -105,7 +134,16 @@ void InstallDoorHooks() {
   }
 }
 
+// The start itself: the drop file (or the local name), the line, the clock.
+static uint8_t StartDoor(const std::string& argument);
+
 uint8_t DoorStartup(const std::string& argument) {
+  uint8_t result = StartDoor(argument);
+  if (result != 0) LogStartProblem(result, argument);
+  return result;
+}
+
+static uint8_t StartDoor(const std::string& argument) {
   std::string upper = UpperCase(argument);
   door_shut_down = false;
   door_started = true;
@@ -178,6 +216,7 @@ void DoorExit(int code) {
   if (port_from_test) {
     std::fprintf(stderr, "The door ended the program (exit code %d)\n", code);
   }
+  LogVisitEnd("ended");
   DoorShutdown();
   std::fflush(stdout);
   std::exit(code);

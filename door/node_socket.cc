@@ -175,13 +175,13 @@ bool Claim(const std::string& path) {
   return true;
 }
 
+}  // namespace
+
 std::string LineKind() {
   if (caller.door32_socket >= 0) return "telnet";
   if (caller.local_mode) return "local";
   return DescriptorKindName(0);
 }
-
-}  // namespace
 
 std::string NodeSocketPath(int number) {
   return std::string(kNodeFolder) + "/" + std::to_string(number) + ".sock";

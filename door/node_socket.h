@@ -29,6 +29,9 @@ int NodeOpen(int node);
 void NodeClose();
 // The node in use; 0 before NodeOpen or when not listening.
 int NodeNumber();
+// The kind of the caller's line, as --who and the sysop log show it:
+// telnet, local, socket, pipe, terminal, serial.
+std::string LineKind();
 
 // Where --who finds the virus name of the caller (pipe codes and all);
 // nullptr, or an empty name, before the caller is logged in.

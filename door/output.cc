@@ -95,39 +95,38 @@ void WritePiped(std::string_view text) {
   size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    char c = text[i];
-    if (c == '`' && i + 1 < n) {
-      int colour = BacktickColour(text[i + 1]);
-      if (colour >= 0) {
-        SetForeground(colour);
-      } else {
-        SendRaw(text.substr(i, 2));
-      }
-      i += 2;
-    } else if (c == '|' && i + 2 < n) {
-      char a = text[i + 1], b = text[i + 2];
-      int number = IsDigit(a) && IsDigit(b) ? (a - '0') * 10 + (b - '0') : -1;
-      if (number >= 0 && number <= 15) {
-        SetForeground(number);
-      } else if (number >= 16 && number <= 23) {
-        SetBackground(number - 16);
-      } else if (a == 'C' && b == 'L') {
-        ClearScreen();
-      } else if (a == 'C' && b == 'R') {
-        SendLineRaw("");
-      } else {
-        SendRaw("|");
-        i += 1;
-        continue;
-      }
-      i += 3;
-    } else {
-      // Plain text up to the next possible code goes out in one piece.
-      size_t end = std::min(text.find_first_of("`|", i + 1), n);
-      SendRaw(text.substr(i, end - i));
-      i = end;
+    PipeCode code = ReadPipeCode(text, i);
+    switch (code.kind) {
+      case PipeCode::kText: SendRaw(text.substr(i, code.length)); break;
+      case PipeCode::kForeground: SetForeground(code.colour); break;
+      case PipeCode::kBackground: SetBackground(code.colour); break;
+      case PipeCode::kClearScreen: ClearScreen(); break;
+      case PipeCode::kLineBreak: SendLineRaw(""); break;
     }
+    i += code.length;
   }
+}
+
+PipeCode ReadPipeCode(std::string_view text, size_t i) {
+  size_t n = text.size();
+  char c = text[i];
+  if (c == '`' && i + 1 < n) {
+    int colour = BacktickColour(text[i + 1]);
+    if (colour >= 0) return {PipeCode::kForeground, colour, 2};
+    return {PipeCode::kText, 0, 2};
+  }
+  if (c == '|' && i + 2 < n) {
+    char a = text[i + 1], b = text[i + 2];
+    int number = IsDigit(a) && IsDigit(b) ? (a - '0') * 10 + (b - '0') : -1;
+    if (number >= 0 && number <= 15) return {PipeCode::kForeground, number, 3};
+    if (number >= 16 && number <= 23) return {PipeCode::kBackground, number - 16, 3};
+    if (a == 'C' && b == 'L') return {PipeCode::kClearScreen, 0, 3};
+    if (a == 'C' && b == 'R') return {PipeCode::kLineBreak, 0, 3};
+    return {PipeCode::kText, 0, 1};
+  }
+  // Plain text up to the next possible code, in one piece.
+  size_t end = std::min(text.find_first_of("`|", i + 1), n);
+  return {PipeCode::kText, 0, end - i};
 }
 
 void WritePipedLine(std::string_view text) {

@@ -13,6 +13,7 @@
 #include "door/door_internal.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/signals.h"
@@ -59,6 +60,16 @@ void RunShell() {
   }
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
+// How a lost caller ended the visit, for the sysop log.
+const char* HangupEnding() {
+  switch (HangupSignal()) {
+    case SIGHUP: return "hang-up (SIGHUP)";
+    case SIGTERM: return "terminated (SIGTERM)";
+    case SIGINT: return "interrupted (SIGINT)";
+    default: return "hang-up";
+  }
 }
 
 }  // namespace
@@ -120,6 +131,7 @@ void OnCarrierLost() {
   // No pause for the sysop to read this: nobody watches a caller's visit
   // here, and a hang-up must end the door at once.
   screen.attribute = 12;
+  LogVisitEnd(HangupEnding());
   LocalMessage("Connection lost.\r\n");
   DoorShutdown();
   DoorExit(0);
@@ -127,17 +139,20 @@ void OnCarrierLost() {
 
 void OnInactivity() {
   WritePipedLine("|CR|12* |14Inactivity timeout.");
+  LogVisitEnd("inactivity");
   DoorShutdown();
   DoorExit(0);
 }
 
 void OnTimeUp() {
   WritePipedLine("|CR|12* |14You have |150 |14minutes remaining.");
+  LogVisitEnd("time up");
   DoorShutdown();
   DoorExit(0);
 }
 
 void KickCaller() {
+  LogVisitEnd("kick");
   DoorShutdown();
   DoorExit(0);
 }

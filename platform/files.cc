@@ -81,20 +81,32 @@ std::string TempFileName(const std::string& name, int pid) {
   return name + ".tmp" + std::to_string(pid);
 }
 
-int ReplaceFile(const std::string& name, std::string_view bytes) {
+namespace {
+
+int ReplaceThroughTemporary(const std::string& name, std::string_view bytes, bool flush) {
   std::string temp = TempFileName(name, ::getpid());
   Changing();
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   int error = WriteAll(fd, bytes);
   if (error == 0) Changing();
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && flush && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) Changing();
   if (error == 0 && ::rename(temp.c_str(), name.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temp.c_str());
   if (error == 0) Changing();  // a crash just after the replace
   return error;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& name, std::string_view bytes) {
+  return ReplaceThroughTemporary(name, bytes, true);
+}
+
+int ReplaceFileUnflushed(const std::string& name, std::string_view bytes) {
+  return ReplaceThroughTemporary(name, bytes, false);
 }
 
 int AppendToFile(const std::string& name, std::string_view bytes) {

@@ -17,6 +17,10 @@ bool ReadWholeFile(const std::string& name, std::string& out);
 // crash sees either the old or the new file, never a mix. Returns 0 or the
 // error number.
 int ReplaceFile(const std::string& name, std::string_view bytes);
+// The same without waiting for the disk: for files the game writes afresh
+// at any time (the bulletins). A crash may lose the newest version, but a
+// reader still never sees a file half written.
+int ReplaceFileUnflushed(const std::string& name, std::string_view bytes);
 
 // The temporary file ReplaceFile writes beside name: "<name>.tmp<pid>".
 std::string TempFileName(const std::string& name, int pid);

@@ -8,6 +8,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "shell/game.h"
 
@@ -34,6 +35,21 @@ bool SavedAfter(const Player& p, const GameDate& date) {
   if (p.last_year != date.year) return p.last_year > date.year;
   if (p.last_month != date.month) return p.last_month > date.month;
   return p.last_day > date.day;
+}
+
+// The pass in the sysop log: who was deleted, how many came back to life.
+void LogMaintenancePass(const ScoreImage& before, const ScoreImage& after) {
+  int deleted = 0, revived = 0;
+  std::string names;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    if (before[slot].slot_free != 0) continue;
+    if (before[slot].dead != 0) ++revived;
+    if (after[slot].slot_free == 0) continue;
+    ++deleted;
+    names += (names.empty() ? ": " : ", ") + LogSafeText(before[slot].virus_name.Get());
+  }
+  LogEvent("maintenance: " + std::to_string(deleted) + " players deleted" + names + "; " +
+           std::to_string(revived) + " revived");
 }
 
 }  // namespace
@@ -94,7 +110,9 @@ std::vector<std::string> RunMaintenancePass() {
   FileLock lock(kScoresFile);
   ScoreImage image;
   if (!LoadScoreImage(image)) return {};
+  ScoreImage before = image;
   std::vector<std::string> report = MaintainImage(image, today);
+  LogMaintenancePass(before, image);
   WriteScoreImage(image);
   return report;
 }

@@ -12,6 +12,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "records/names.h"
@@ -94,6 +95,7 @@ void LoginPlayer() {
     return;
   }
   WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
+  LogVisitEnd("game full");
   DoorExit(0);
 }
 
@@ -154,6 +156,7 @@ NameVerdict StoreNewPlayerRecord() {
     if (free_slot == 0) {
       WritePipedLine("");
       WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
+      LogVisitEnd("game full");
       DoorExit(0);
     }
     player_slot = static_cast<uint16_t>(free_slot);

@@ -83,23 +83,37 @@ void BoxLine(const std::string& text, bool right, int row, bool line_end = true)
 
 }  // namespace
 
-void DrawTopBoxTop(bool right) {
-  BoxLine("|05\xDA" + kRule37 + "\xBF", right, 1);
-  BoxLine("|05\xB3 |08\xFA|05\xFA|13\xFA\xFA |15        top virii        "
+std::vector<std::string> TopBoxTopLines() {
+  return {"|05\xDA" + kRule37 + "\xBF",
+          "|05\xB3 |08\xFA|05\xFA|13\xFA\xFA |15        top virii        "
           " |13\xFA\xFA|05\xFA|08\xFA |05\xB3",
-          right, 2);
-  BoxLine("|05\xC3" + kRule37 + "\xB4", right, 3);
-  BoxLine("|05\xB3 |15|23" + std::string(35, '\xDF') + "|16 |05\xB3", right, 4);
+          "|05\xC3" + kRule37 + "\xB4",
+          "|05\xB3 |15|23" + std::string(35, '\xDF') + "|16 |05\xB3"};
+}
+
+std::string TopRowLine(const std::string& text) {
+  return "\xB3 |15\xDB|23 " + text + "  |08|16\xDB |05\xB3";
+}
+
+std::vector<std::string> TopBoxBottomLines() {
+  return {"|05\xB3 |08|23" + std::string(35, '\xDC') + "|16 |05\xB3",
+          "|05\xC0" + kRule37 + "\xD9"};
+}
+
+void DrawTopBoxTop(bool right) {
+  std::vector<std::string> lines = TopBoxTopLines();
+  for (size_t i = 0; i < lines.size(); ++i) BoxLine(lines[i], right, static_cast<int>(i) + 1);
 }
 
 void DrawTopRow(const std::string& text, int row, bool right) {
-  BoxLine("\xB3 |15\xDB|23 " + text + "  |08|16\xDB |05\xB3", right, row + 4);
+  BoxLine(TopRowLine(text), right, row + 4);
 }
 
 void DrawTopBoxBottom(bool right, bool follow, int row) {
   int first = follow ? row : 21;
-  BoxLine("|05\xB3 |08|23" + std::string(35, '\xDC') + "|16 |05\xB3", right, first);
-  BoxLine("|05\xC0" + kRule37 + "\xD9", right, first + 1);
+  std::vector<std::string> lines = TopBoxBottomLines();
+  BoxLine(lines[0], right, first);
+  BoxLine(lines[1], right, first + 1);
 }
 
 void ShowTopList() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "records/score_file.h"
 
@@ -24,6 +25,12 @@ void DrawSpinner(int column, int row, int colour, int phase);
 // One entry of the top list: name, D or A mark, dotted leader and size,
 // 30 visible characters.
 std::string TopEntryText(const Player& p);
+// The lines of one top virii box: its top (4 lines), one row per entry and
+// its bottom (2 lines), each 39 columns wide; a box row does not set its
+// own colour first, it goes on in the box's colour.
+std::vector<std::string> TopBoxTopLines();
+std::string TopRowLine(const std::string& text);
+std::vector<std::string> TopBoxBottomLines();
 void DrawTopBoxTop(bool right);
 void DrawTopRow(const std::string& text, int row, bool right);
 void DrawTopBoxBottom(bool right, bool follow, int row);

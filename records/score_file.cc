@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "records/bulletins.h"
 
 Player FreePlayer() {
   Player p = BlankPlayer();
@@ -40,6 +41,7 @@ void WriteScoreImage(const ScoreImage& image) {
                     image.size() * sizeof(Player));
   int error = ReplaceFile(kScoresFile, bytes);
   if (error != 0) FatalIoError(error, kScoresFile);
+  UpdateTopBulletins(image);
 }
 
 bool SlotInUse(const ScoreImage& image, int slot) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 
 std::vector<std::string> SectionLines(const std::string& file_text,
@@ -31,9 +32,11 @@ std::vector<std::string> SectionLines(const std::string& file_text,
 
 void ShowTextSection(uint8_t file_number, const std::string& section_name) {
   std::string text;
-  if (!ReadWholeFile("zel-scr." + std::to_string(file_number), text)) return;
+  std::string file = "zel-scr." + std::to_string(file_number);
+  if (!ReadWholeFile(file, text)) return LogEvent("bad game file: " + file + " missing");
   bool found = false;
   std::vector<std::string> lines = SectionLines(text, section_name, found);
+  if (!found) LogEvent("bad game file: " + file + " has no @" + section_name + " section");
   int counter = 1;
   // A page length of 0 (a drop file that gives none) means no pages, as in
   // the door's file viewer, rather than a prompt after every line.

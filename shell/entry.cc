@@ -14,6 +14,7 @@
 #include "door/local_console.h"
 #include "door/node_client.h"
 #include "door/node_socket.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/maintenance.h"
 #include "records/player.h"
@@ -188,7 +189,9 @@ int ProgramEntry(int argc, char** argv) {
   if (node == 0) node = caller.node;
   if (node == 0) node = static_cast<int>(getpid());
   node_virus_name = PlayerVirusName;
-  NodeOpen(node);
+  int watched_node = NodeOpen(node);
+  SetLogNode(watched_node > 0 ? watched_node : node);
+  LogVisitStart(caller.user_alias, LineKind());
   ReadTodayAndSeed();
   ClearScreen();
   ShowTitle();
@@ -203,6 +206,7 @@ int ProgramEntry(int argc, char** argv) {
     MainMenu();
   } while (!quit_request);
   QuitSequence();
+  LogVisitEnd("quit");
   DoorShutdown();
   return 0;
 }

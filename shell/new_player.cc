@@ -6,6 +6,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/sysop_log.h"
 #include "records/names.h"
 #include "records/player.h"
 
@@ -136,6 +137,7 @@ void CreatePlayer() {
     WritePipedLine("");
     WritePipedLine("|15That's fine I did not want to play with you either!!!");
     TimedDelay(500);
+    LogVisitEnd("quit (did not become a virus)");
     DoorExit(0);
   }
   TimedDelay(400);
@@ -168,5 +170,7 @@ void CreatePlayer() {
   else
     SendMail(name, "quillon", "Welcome!", " you work it girl!");
   AddNewsEntry({"|13" + name + "|16|05 crawled out of the pond today|08!"});
+  LogEvent("new virus: " + LogSafeText(name) + " of " + LogSafeText(caller.user_alias));
+
   MoveCursor(8, 12);
 }

@@ -1,10 +1,8 @@
 // The save of the player in play with 100 players stored in the worst
 // order (smallest first): the whole file is read, sorted in memory and
 // replaced once. The goal is the cost of reading and writing the 82 KB file
-// once, under 5 ms.
+// once, under 5 ms, the top list bulletins it rewrites included.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "records/ranking.h"
 #include "records/score_file.h"
 #include "shell/game.h"
+#include "tests/bench/bench_dir.h"
 
 namespace {
 
@@ -30,23 +29,8 @@ ScoreImage WorstOrder() {
   return image;
 }
 
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/zelvina-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    chdir(path.c_str());
-  }
-  ~TempDir() {
-    unlink("scores.dat");
-    unlink("scores.dat.lck");
-    chdir("/");
-    rmdir(path.c_str());
-  }
-  std::string path;
-};
-
 void BM_SaveWorstOrder(benchmark::State& state) {
-  TempDir dir;
+  BenchGameDir dir;
   MemoryPort port;
   InstallPortForTest(&port);
   caller.user_alias = "tester";

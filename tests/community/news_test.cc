@@ -124,7 +124,11 @@ TEST_F(NewsFiles, AnEntryIsOneWriteEndedByAnEmptyLine) {
   auto real_write = file_write_hook;
   news_writes.clear();
   file_write_hook = [](int fd, const void* data, size_t size) {
-    news_writes.emplace_back(static_cast<const char*>(data), size);
+    // The news file's writes only: the bulletins follow in writes of their own.
+    std::filesystem::path open_file =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    if (open_file.filename() == kNewsFile)
+      news_writes.emplace_back(static_cast<const char*>(data), size);
     return ::write(fd, data, size);
   };
   AddNewsEntry({"|05Glop |13says|10:|07", "hello\x1B[2J"});

@@ -225,6 +225,10 @@ TEST_P(DoorStart, ErrorLineAndExitCodeZero) {
   EXPECT_EQ(door.LocalOutput(), c.message + "\n");
   EXPECT_EQ(door.Output(), "");
   EXPECT_FALSE(dir.Exists("scores.dat"));
+  // The sysop log names the problem and the file, never what is in it.
+  std::string log = dir.Read("zelvina.log");
+  EXPECT_NE(log.find("drop file problem: " + c.argument + ": "), std::string::npos) << log;
+  EXPECT_EQ(log.find("visit start"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,14 +45,7 @@ class GameDirTest : public ::testing::Test {
   void TearDown() override {
     UninstallPortForTest();
     chdir(old_dir_.c_str());
-    if (DIR* d = opendir(dir_.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") unlink((dir_ + "/" + name).c_str());
-      }
-      closedir(d);
-    }
-    rmdir(dir_.c_str());
+    std::filesystem::remove_all(dir_);  // bulletins/ included
   }
 
   // An in-use record as a save leaves it.

@@ -1,0 +1,82 @@
+#include "door/sysop_log.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "door/cp437.h"
+#include "door/door.h"
+#include "platform/files.h"
+
+namespace {
+
+int log_node = 0;  // 0: not set, the process id stands in
+bool visit_started = false;
+bool visit_ended = false;
+
+}  // namespace
+
+void SetLogNode(int node) { log_node = node; }
+
+int LogNode() { return log_node > 0 ? log_node : static_cast<int>(::getpid()); }
+
+std::string LogSafeText(std::string_view text) {
+  std::string visible;
+  for (char c : StripCodes(text)) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) visible += c;
+  }
+  return Cp437ToUtf8(visible);
+}
+
+std::string SysopLogLine(const LocalTime& when, int node, std::string_view text) {
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d node %d: ",
+                when.year, when.month, when.day, when.hour, when.minute,
+                when.second, node);
+  std::string line = stamp;
+  // The program's own texts hold no line break; this keeps it so whatever
+  // a caller managed to put into them.
+  for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
+  line += '\n';
+  return line;
+}
+
+void RollLogIfFull(const std::string& log_name, const std::string& rolled_name,
+                   int64_t roll_size) {
+  if (FileSize(log_name) < roll_size) return;
+  FileLock lock(log_name);
+  // Another node may have rolled it while this one waited for the lock.
+  if (FileSize(log_name) < roll_size) return;
+  // A line another node is appending right now lands whole in one file or
+  // the other: its write goes to the file it opened.
+  std::rename(log_name.c_str(), rolled_name.c_str());
+}
+
+void AppendLogLine(const std::string& log_name, const std::string& rolled_name,
+                   int64_t roll_size, std::string_view line) {
+  RollLogIfFull(log_name, rolled_name, roll_size);
+  AppendToFile(log_name, line);  // best effort: the visit goes on regardless
+}
+
+void LogEvent(std::string_view text) {
+  AppendLogLine(kSysopLogFile, kSysopLogRolled, kSysopLogRollSize,
+                SysopLogLine(NowLocal(), LogNode(), text));
+}
+
+void LogVisitStart(std::string_view alias, std::string_view line_kind) {
+  visit_started = true;
+  visit_ended = false;
+  LogEvent("visit start: " + LogSafeText(alias) + " (" + std::string(line_kind) + ")");
+}
+
+void LogVisitEnd(std::string_view how) {
+  if (!visit_started || visit_ended) return;
+  visit_ended = true;
+  LogEvent("visit end: " + std::string(how));
+}
+
+void ResetVisitLog() {
+  visit_started = false;
+  visit_ended = false;
+}

@@ -1,0 +1,146 @@
+#include "records/bulletin_render.h"
+
+
+#include "door/cp437.h"
+#include "door/door.h"
+
+namespace {
+
+bool Visible(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F;
+}
+
+// The PC's sixteen text colours, as a VGA card shows them.
+constexpr const char* kPalette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+    "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+// ANSI colour numbers run red-green-blue; the PC's run blue-green-red.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Sgr(int foreground, int background) {
+  std::string code = "\x1b[0;";
+  if (foreground >= 8) code += "1;";
+  code += std::to_string(30 + kAnsiColour[foreground & 7]) + ";" +
+          std::to_string(40 + kAnsiColour[background & 7]) + "m";
+  return code;
+}
+
+}  // namespace
+
+std::vector<PipedRun> PipedRuns(const std::vector<std::string>& lines) {
+  std::vector<PipedRun> runs;
+  int foreground = 7, background = 0;
+  auto add_text = [&](std::string_view text) {
+    if (runs.empty() || runs.back().line_end || runs.back().foreground != foreground ||
+        runs.back().background != background) {
+      runs.push_back({foreground, background, "", false});
+    }
+    std::string& run_text = runs.back().text;
+    for (char c : text)
+      if (Visible(c)) run_text += c;
+  };
+  auto add_line_end = [&] { runs.push_back({foreground, background, "", true}); };
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i < line.size();) {
+      PipeCode code = ReadPipeCode(line, i);
+      switch (code.kind) {
+        case PipeCode::kText: add_text(std::string_view(line).substr(i, code.length)); break;
+        case PipeCode::kForeground: foreground = code.colour; break;
+        case PipeCode::kBackground: background = code.colour; break;
+        case PipeCode::kClearScreen: break;  // a document has no screen to clear
+        case PipeCode::kLineBreak: add_line_end(); break;
+      }
+      i += code.length;
+    }
+    add_line_end();
+  }
+  return runs;
+}
+
+std::string PipedToAnsi(const std::vector<std::string>& lines) {
+  return RunsToAnsi(PipedRuns(lines));
+}
+
+std::string RunsToAnsi(const std::vector<PipedRun>& runs) {
+  std::string out = "\x1b[0m\x1b[2J\x1b[H";
+  int shown_foreground = 7, shown_background = 0;
+  for (const PipedRun& run : runs) {
+    if (run.line_end) {
+      // A coloured background left on at a line end would paint the next
+      // line when the terminal scrolls.
+      if (shown_background != 0) {
+        shown_background = 0;
+        out += Sgr(shown_foreground, 0);
+      }
+      out += "\r\n";
+      continue;
+    }
+    if (run.foreground != shown_foreground || run.background != shown_background) {
+      shown_foreground = run.foreground;
+      shown_background = run.background;
+      out += Sgr(shown_foreground, shown_background);
+    }
+    out += run.text;
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+std::string PipedToPlainText(const std::vector<std::string>& lines) {
+  return RunsToPlainText(PipedRuns(lines));
+}
+
+std::string RunsToPlainText(const std::vector<PipedRun>& runs) {
+  std::string out;
+  for (const PipedRun& run : runs) out += run.line_end ? "\r\n" : run.text;
+  return out;
+}
+
+std::string HtmlText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c))); break;
+    }
+  }
+  return out;
+}
+
+std::string PipedToHtml(std::string_view title, const std::vector<std::string>& lines) {
+  return RunsToHtml(title, PipedRuns(lines));
+}
+
+std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      HtmlText(title) +
+      "</title>\n<style>\n"
+      "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
+      "pre.screen { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", Consolas, "
+      "\"Courier New\", monospace; font-size: 16px; line-height: 1.0; margin: 0; }\n";
+  for (int colour = 0; colour < 16; ++colour)
+    out += ".f" + std::to_string(colour) + " { color: " + kPalette[colour] + "; }\n";
+  for (int colour = 0; colour < 8; ++colour)
+    out += ".b" + std::to_string(colour) + " { background: " + kPalette[colour] + "; }\n";
+  out += "</style>\n</head>\n<body>\n<pre class=\"screen\">";
+  for (const PipedRun& run : runs) {
+    if (run.line_end) {
+      out += "\n";
+      continue;
+    }
+    out += "<span class=\"f" + std::to_string(run.foreground);
+    if (run.background != 0) out += " b" + std::to_string(run.background);
+    out += "\">" + HtmlText(run.text) + "</span>";
+  }
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}

@@ -1,0 +1,120 @@
+#include "records/bulletins.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "community/news.h"
+#include "door/door.h"
+#include "door/sysop_log.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "records/bulletin_render.h"
+#include "records/player.h"
+#include "records/ranking.h"
+
+namespace {
+
+constexpr int kBoxEntries = 16;
+constexpr int kBoxWidth = 39;
+
+// A failure is worth a line in the sysop log; the same failure again at
+// every save is not.
+int logged_error = 0;
+
+std::string Stamp() {
+  LocalTime now = NowLocal();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute);
+  return text;
+}
+
+// The lines of one box with the entries first..last (none when last <
+// first). Every line starts in the box colour, so the box stands the same
+// wherever it is put.
+std::vector<std::string> BoxLines(const ScoreImage& image, int first, int last) {
+  std::vector<std::string> lines = TopBoxTopLines();
+  for (int k = first; k <= last; ++k) lines.push_back(TopRowLine(TopEntryText(image[k])));
+  for (const std::string& line : TopBoxBottomLines()) lines.push_back(line);
+  for (std::string& line : lines) line = "|16|05" + line;
+  return lines;
+}
+
+void WriteBulletins(const std::string& base, std::string_view title,
+                    const std::vector<std::string>& lines) {
+  int error = WriteBulletin(kBulletinDir, base, title, lines);
+  if (error == logged_error) return;
+  logged_error = error;
+  if (error == 0) return;
+  LogEvent(std::string("bulletin not written: ") + kBulletinDir + "/" + base + ": " +
+           std::strerror(error));
+}
+
+}  // namespace
+
+std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
+  ScoreImage sorted = image;
+  // A record whose first visit was cut short shows the starting values its
+  // next load gives it, not a size of 0.
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (sorted[slot].slot_free == 0) RestoreStartingValues(sorted[slot]);
+  SortScoreImage(sorted);
+  int count = FirstFreeSlot(sorted);
+  count = count == 0 ? kPlayerSlots : count - 1;
+  std::vector<std::string> lines = {
+      "|13Zelvina |05\xFA |15top virii |05\xFA |07" + IntToStr(count) +
+          (count == 1 ? " virus" : " viruses") + " on the hard drive|08, |07as of " + Stamp(),
+      ""};
+  // Pairs of boxes, as the top list's pages show them; the bulletin has
+  // room for every virus.
+  for (int first = 1; first == 1 || first <= count; first += 2 * kBoxEntries) {
+    int left_last = std::min(count, first + kBoxEntries - 1);
+    std::vector<std::string> left = BoxLines(sorted, first, left_last);
+    std::vector<std::string> right;
+    int right_first = first + kBoxEntries;
+    if (count >= right_first)
+      right = BoxLines(sorted, right_first, std::min(count, right_first + kBoxEntries - 1));
+    for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+      std::string line = i < left.size() ? left[i] : std::string(kBoxWidth, ' ');
+      if (i < right.size()) line += " " + right[i];
+      lines.push_back(line);
+    }
+    lines.emplace_back();
+  }
+  return lines;
+}
+
+std::vector<std::string> NewsBulletinLines(std::string_view news_file) {
+  std::vector<std::string> lines = SplitTextLines(news_file);
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
+                  const std::vector<std::string>& lines) {
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  std::string path = dir + "/" + base;
+  std::vector<PipedRun> runs = PipedRuns(lines);
+  int first_error = 0;
+  for (const auto& [suffix, bytes] :
+       {std::pair<const char*, std::string>{".ans", RunsToAnsi(runs)},
+        {".txt", RunsToPlainText(runs)},
+        {".html", RunsToHtml(title, runs)}}) {
+    int error = ReplaceFileUnflushed(path + suffix, bytes);
+    if (first_error == 0) first_error = error;
+  }
+  return first_error;
+}
+
+void UpdateTopBulletins(const ScoreImage& image) {
+  WriteBulletins("top", "Zelvina: top virii", TopBulletinLines(image));
+}
+
+void UpdateNewsBulletins() {
+  std::string news;
+  ReadWholeFile(kNewsFile, news);  // no news file yet: an empty page
+  WriteBulletins("news", "Zelvina: today's news", NewsBulletinLines(news));
+}
