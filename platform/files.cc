@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -171,6 +174,35 @@ int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) Changing();
   return error;
+}
+
+int RemoveStaleTempFiles() {
+  DIR* dir = ::opendir(".");
+  if (!dir) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    size_t at = name.rfind(".tmp");
+    if (at == std::string_view::npos || at == 0) continue;
+    std::string_view digits = name.substr(at + 4);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    // Only a process that is gone leaves its file for good; one that still
+    // runs (or that we may not signal) may be in the middle of its save.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 int64_t FileSize(const std::string& name) {

@@ -105,13 +105,31 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
   return report;
 }
 
+bool PassDoneOn(const ScoreImage& image, const GameDate& date) {
+  const Player& mark = image[0];
+  return mark.last_day == date.day && mark.last_month == date.month &&
+         mark.last_year == date.year;
+}
+
+void MarkPassDone(ScoreImage& image, const GameDate& date) {
+  image[0].last_day = date.day;
+  image[0].last_month = date.month;
+  image[0].last_year = date.year;
+}
+
 std::vector<std::string> RunMaintenancePass() {
+  // Each step below is done once whatever moment an earlier run of the
+  // same day's pass died at: the rollover knows a news file begun today,
+  // the player step finds its own mark in record 0 (written in the same
+  // atomic replace as its work), and only then is maint.dat stamped.
   NewsDayRollover();
   FileLock lock(kScoresFile);
   ScoreImage image;
   if (!LoadScoreImage(image)) return {};
+  if (PassDoneOn(image, today)) return {};
   ScoreImage before = image;
   std::vector<std::string> report = MaintainImage(image, today);
+  MarkPassDone(image, today);
   LogMaintenancePass(before, image);
   WriteScoreImage(image);
   return report;

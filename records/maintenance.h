@@ -12,7 +12,9 @@ inline const char kMaintFile[] = "maint.dat";
 // Checks the stamp and runs the pass on the first visit of a new day. The
 // check, the pass and the new stamp happen under the maint.dat lock, so two
 // callers starting at once run the pass once; the report and its key pause
-// come after the locks are released.
+// come after the locks are released. A pass that dies part way (the stamp
+// not yet written) is redone at the next start and completes once, with
+// yesterday's news kept.
 void CheckMaintenance();
 // Writes today's day and month into maint.dat (fatal on failure).
 void WriteMaintStamp();
@@ -36,6 +38,13 @@ bool InactiveTooLong(const Player& p, const GameDate& date);
 // within 1..12, revival and the day's allowances, for every in-use record.
 // Returns the report lines in slot order.
 std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date);
-// The pass on scores.dat under its lock (the news day rolls over first).
+// Record 0 of the player file holds no player; its last_day, last_month
+// and last_year carry the date of the last daily pass over the players, so
+// a pass redone after a crash (before maint.dat was stamped) does not
+// refill and report a second time.
+bool PassDoneOn(const ScoreImage& image, const GameDate& date);
+void MarkPassDone(ScoreImage& image, const GameDate& date);
+// The pass under the scores.dat lock: the news day rolls over first, then
+// the players are maintained, unless record 0 says today's pass is done.
 // A missing player file has no players to maintain.
 std::vector<std::string> RunMaintenancePass();

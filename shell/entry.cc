@@ -198,6 +198,7 @@ int ProgramEntry(int argc, char** argv) {
   MoveCursor(33, 17);
   PressAnyKey();
   ClearScreen();
+  RemoveStaleTempFiles();
   CheckMaintenance();
   OpenPlayerFile();
   NewsPrompt();

@@ -2,6 +2,7 @@
 // by handle, mail between two visits, and the daily maintenance on a moved
 // clock.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -244,6 +245,28 @@ TEST(VisitRecords, AFailedDiskOperationEndsWithItsNumberAndReason) {
       << door.LocalOutput();
   EXPECT_EQ(door.Output().find("Fatal I/O error"), std::string::npos);
   rmdir((dir.path() + "/scores.dat").c_str());
+}
+
+// A node killed in the middle of a save leaves its temporary file; the
+// next start removes it, and leaves one whose process still runs.
+TEST(VisitRecords, AStartRemovesTheTemporaryFilesOfKilledSaves) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty")}});
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = "scores.dat.tmp" + std::to_string(gone);
+  const std::string live = "scores.dat.tmp" + std::to_string(getpid());
+  dir.Write(stale, std::string(815 * 40, 'x'));
+  dir.Write(live, "a save going on");
+  Door door(dir, Caller("Host"));
+  ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, EntryAnswers()));
+  EXPECT_FALSE(dir.Exists(stale));
+  EXPECT_TRUE(dir.Exists(live));
+  door.Hangup();
+  door.WaitExit();
 }
 
 }  // namespace

@@ -152,6 +152,38 @@ TEST_F(FilesTest, AClosedStandardErrorIsNotTakenByAGameFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The temporary files of saves that never finished go; those of saves
+// that may still be running, and anything not named like one, stay.
+TEST_F(FilesTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  int wake[2];
+  ASSERT_EQ(pipe(wake), 0);
+  pid_t running = fork();
+  if (running == 0) {
+    close(wake[1]);
+    char c;
+    read(wake[0], &c, 1);  // runs until the test closes its end
+    _exit(0);
+  }
+  close(wake[0]);
+  const std::string removed[] = {TempFileName("scores.dat", gone),
+                                 TempFileName("zelvina.nws", gone)};
+  const std::string kept[] = {TempFileName("scores.dat", running),
+                              TempFileName("mail.dat", getpid()), "notes.tmpfile", "a.tmp",
+                              "b.tmp12x", "scores.dat"};
+  for (const std::string& name : removed) ASSERT_EQ(ReplaceFile(name, "half a save"), 0);
+  for (const std::string& name : kept) ASSERT_EQ(ReplaceFile(name, "keep"), 0);
+  std::filesystem::create_directory(TempFileName("dir", gone));
+  EXPECT_EQ(RemoveStaleTempFiles(), 2);
+  for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(TempFileName("dir", gone)));
+  close(wake[1]);
+  waitpid(running, nullptr, 0);
+}
+
 TEST(FatalIoErrorReport, NamesTheNumberTheReasonAndTheFile) {
   EXPECT_EQ(FatalIoErrorText(13, "scores.dat"),
             "Fatal I/O error 13 (Permission denied) on scores.dat");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <filesystem>
+
+#include "community/news.h"
 #include "records/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -155,4 +160,103 @@ TEST_F(MaintenanceTest, DuePassWithoutPlayerFileOnlyRollsTheNews) {
   CheckMaintenance();
   EXPECT_FALSE(FileExists(kScoresFile));
   EXPECT_TRUE(FileExists("zelvina.nws"));
+}
+
+std::string Read(const std::string& name) {
+  std::string bytes;
+  ReadWholeFile(name, bytes);
+  return bytes;
+}
+
+// Steps that change a file, counted in a forked pass that is killed at one.
+int changes_seen = 0;
+int kill_at_change = 0;
+
+// The daily pass killed (SIGKILL) at every step that changes a file, one
+// run per step, then started again as the next caller would: yesterday's
+// news survives, today's news is begun once, and the players are
+// maintained once. Between the crash and the new start a visit from before
+// midnight saves (battles 7); a pass whose player step was already stored
+// must not refill that visit again.
+TEST_F(MaintenanceTest, APassKilledAtAnyStepIsCompletedOnceAtTheNextStart) {
+  const std::string yesterdays_news =
+      NewsDayMark(GameDate{21, 12, 2026}) + "\r\n|13yesterday's story\r\n\r\n";
+  int kills = 0;
+  for (kill_at_change = 1;; ++kill_at_change) {
+    SCOPED_TRACE(kill_at_change);
+    Player survivor = Virus("S", "Survivor", 64);
+    survivor.last_day = 21;
+    survivor.dead = 1;
+    survivor.battles_left = 0;
+    Player goner = Virus("G", "Goner", 64);
+    goner.last_month = 11;
+    WriteSlots({{1, survivor}, {2, goner}});
+    ReplaceFile(kMaintFile, "21\r\n12\r\n");
+    ReplaceFile(kNewsFile, yesterdays_news);
+    ReplaceFile(kOldNewsFile, "the day before\r\n");
+
+    pid_t pass = fork();
+    if (pass == 0) {
+      changes_seen = 0;
+      file_change_hook = [] {
+        if (++changes_seen == kill_at_change) raise(SIGKILL);
+      };
+      port.input = " ";
+      CheckMaintenance();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pass, &status, 0), pass);
+    bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    kills += killed;
+
+    ScoreImage image = Stored();
+    bool players_done = PassDoneOn(image, today);
+    image[1].battles_left = 7;  // the late visit's save
+    WriteScoreImage(image);
+    port.Flush();
+    port.output.clear();
+    port.input = " ";
+    port.input_pos = 0;
+    RemoveStaleTempFiles();
+    CheckMaintenance();
+
+    EXPECT_EQ(Read(kOldNewsFile), yesterdays_news);
+    std::string news = Read(kNewsFile);
+    EXPECT_TRUE(NewsBegunOn(news, today));
+    EXPECT_EQ(SplitTextLines(news).size(), 16u);
+    EXPECT_EQ(Read(kMaintFile), "22\r\n12\r\n");
+    image = Stored();
+    EXPECT_TRUE(PassDoneOn(image, today));
+    EXPECT_EQ(image[1].slot_free, 0);
+    EXPECT_EQ(image[1].dead, 0);
+    EXPECT_EQ(image[1].battles_left, players_done ? 7 : 15);
+    EXPECT_EQ(image[2].slot_free, 1);
+    // The report of the players' step shows once: here, or never when the
+    // killed pass had stored it.
+    EXPECT_EQ(Visible().find("Survivor returned from the dead.") != std::string::npos,
+              !players_done);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+          << entry.path();
+    if (!killed) break;  // the pass ran to its end: every step has been tried
+  }
+  EXPECT_GE(kills, 8);  // the rollover's two replaces, the players', the stamp
+}
+
+// The pass's mark in record 0 lives through the saves that follow.
+TEST_F(MaintenanceTest, SavesKeepThePassMark) {
+  WriteSlots({{1, Virus("OTHER", "Bigger", 500)}, {2, Virus("TESTER", "Blob", 64)}});
+  ReplaceFile(kMaintFile, "21\r\n12\r\n");
+  port.input = " ";
+  CheckMaintenance();
+  ASSERT_TRUE(PassDoneOn(Stored(), today));
+  LoginPlayer();
+  ASSERT_EQ(player_slot, 2);
+  player.max_size = player.size = 1000;  // the save sorts Blob to the top
+  SavePlayer();
+  ScoreImage image = Stored();
+  EXPECT_EQ(image[1].virus_name.Get(), "Blob");
+  EXPECT_TRUE(PassDoneOn(image, today));
 }
