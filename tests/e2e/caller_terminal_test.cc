@@ -1,0 +1,240 @@
+// Whole visits seen by a real terminal emulator (libvterm) on a
+// pseudo-terminal and on a DOOR32.SYS socket, once as a CP437 terminal and
+// once as a UTF-8 terminal that answers the door's cursor position
+// questions. After every screen the caller's 80 x 25 cells must equal the
+// door's own screen model of the same moment: what the caller sees is what
+// the sysop sees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "door/cp437.h"
+#include "door/local_console.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+#include "tests/e2e/harness_vterm.h"
+
+namespace e2e {
+namespace {
+
+struct TerminalCase {
+  const char* name;
+  Line line;
+  bool utf8;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+// A visit with the terminal on the caller's end of the line.
+class TerminalVisit {
+ public:
+  TerminalVisit(GameDir& dir, const TerminalCase& c)
+      : door_(dir, Options(c.line)), terminal_(c.utf8), utf8_(c.utf8) {}
+
+  Door& door() { return door_; }
+  CallerTerminal& terminal() { return terminal_; }
+
+  // Hands the door's new output to the terminal and its answers back.
+  void Sync() {
+    door_.WaitFor("\x01\x02no such text\x03", 20);
+    std::string all = door_.Output();
+    if (fed_ < all.size()) {
+      terminal_.Feed(std::string_view(all).substr(fed_));
+      fed_ = all.size();
+    }
+    std::string answers = terminal_.TakeAnswers();
+    if (!answers.empty()) door_.Send(answers);
+  }
+  // Syncs until the output has been still for a moment (the door waits
+  // for a key then).
+  void Settle() {
+    size_t seen = std::string::npos;
+    for (int quiet = 0; quiet < 6;) {
+      Sync();
+      quiet = door_.Output().size() == seen ? quiet + 1 : 0;
+      seen = door_.Output().size();
+    }
+  }
+  // Plays through answers until goal shows, the terminal kept in step.
+  bool Until(std::string_view goal, const std::vector<Answer>& answers = {}) {
+    bool reached = PlayUntil(door_, goal, answers);
+    Settle();
+    return reached;
+  }
+  void Send(std::string_view keys) { door_.Send(keys); }
+
+  // The door's screen model at this moment: the game's CP437 stream since
+  // the first clear screen (the UTF-8 probe before it is no part of the
+  // game's screen) through the door's own ANSI interpreter.
+  void BuildModel() const {
+    std::string stream = door_.Output();
+    if (utf8_) stream = Utf8ToCp437(stream, -1);
+    size_t first = stream.find("\x1b[2J");
+    screen = ScreenModel();
+    LocalAnsiReset();
+    ConsoleSetWindow(1, 24);
+    if (first == std::string::npos) return;
+    for (char c : std::string_view(stream).substr(first)) LocalAnsiPut(c);
+  }
+
+  // The caller's cells beside the model's: rows 1-24 (row 25 is the
+  // sysop's status line, which the caller never gets), characters, the
+  // background everywhere and the foreground where something is drawn.
+  std::string Differences() const {
+    BuildModel();
+    std::ostringstream out;
+    int shown = 0;
+    for (int row = 1; row <= 24; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const ScreenCell& cell = screen.cells[row - 1][column - 1];
+        int ch = terminal_.Cp437At(column, row);
+        uint8_t attr = terminal_.AttributeAt(column, row);
+        bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
+        uint8_t mask = blank ? 0x70 : 0xFF;
+        if (ch == cell.ch && (attr & mask) == (cell.attr & mask)) continue;
+        if (shown++ < 8) {
+          out << "row " << row << " column " << column << ": caller "
+              << std::hex << ch << "/" << int(attr) << ", sysop " << int(cell.ch)
+              << "/" << int(cell.attr) << std::dec << "\n";
+        }
+      }
+    }
+    for (int column = 1; column <= 80; ++column) {
+      if (terminal_.CodePointAt(column, 25) != U' ' && shown++ < 8) {
+        out << "row 25 column " << column << " is not blank on the caller's side\n";
+      }
+    }
+    if (terminal_.CursorColumn() != screen.cursor_column ||
+        terminal_.CursorRow() != screen.cursor_row) {
+      out << "cursor: caller " << terminal_.CursorColumn() << "," << terminal_.CursorRow()
+          << ", sysop " << screen.cursor_column << "," << screen.cursor_row << "\n";
+    }
+    if (shown > 8) out << "... " << shown << " cells differ\n";
+    return out.str();
+  }
+
+ private:
+  static DoorOptions Options(Line line) {
+    DoorOptions options;
+    options.line = line;
+    return options;
+  }
+  Door door_;
+  CallerTerminal terminal_;
+  bool utf8_;
+  size_t fed_ = 0;
+};
+
+class CallerTerminalVisit : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
+  const TerminalCase& c = GetParam();
+  GameDir dir;
+  dir.InstallShippedData();
+  TerminalVisit visit(dir, c);
+  Door& door = visit.door();
+
+  // The title, after the probe: nothing of it left on the screen.
+  for (int i = 0; i < 250 && VisibleText(door.Output()).find("[Press Any Key]") ==
+                                 std::string::npos;
+       ++i) {
+    visit.Sync();
+  }
+  visit.Settle();
+  ASSERT_NE(VisibleText(door.Output()).find("[Press Any Key]"), std::string::npos)
+      << door.Output();
+  EXPECT_EQ(visit.Differences(), "") << "title";
+  // The logo's blocks: Unicode on a UTF-8 terminal, CP437 bytes otherwise.
+  std::string raw = door.Output();
+  EXPECT_EQ(raw.find("\xe2\x96\x88") != std::string::npos, c.utf8);
+  EXPECT_EQ(raw.find('\xDB') != std::string::npos, !c.utf8);
+  EXPECT_EQ(visit.terminal().CodePointAt(17, 2), U'\u2588');
+
+  // Enter as CR LF: one key for the pause, nothing left over for the next
+  // question.
+  visit.Send("\r\n");
+  ASSERT_TRUE(visit.Until("Do you want to become a virus? ")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "creation";
+  visit.Send("Y");
+  ASSERT_TRUE(visit.Until("Choose A Name for yourself: ")) << VisibleText(door.Output());
+  // 7Fh erases; Enter as CR NUL.
+  visit.Send(std::string("Slimx\x7f" "ey\r\0", 9));
+  ASSERT_TRUE(visit.Until("What kind of Virus Are You?")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "creation";
+  visit.Send("M");
+
+  // The news and the welcome mail.
+  ASSERT_TRUE(visit.Until("esterday's News: ", {{"[Press Any Key]", " "}}))
+      << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "news";
+  visit.Send("C");
+  ASSERT_TRUE(visit.Until("End of message command: ", {{"[Press Any Key]", " "}}))
+      << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "mail";
+  visit.Send("N");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "main menu";
+
+  // Home, End, PgUp and Up in application mode change nothing here.
+  size_t before = door.Output().size();
+  visit.Send("\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1bOA\x1b[2~\x1bOP");
+  usleep(200000);
+  visit.Settle();
+  EXPECT_EQ(door.Output().size(), before) << VisibleText(door.Output().substr(before));
+
+  // A mail to oneself ended by CR LF: "Mail sent!" waits for its key.
+  visit.Send("W");
+  ASSERT_TRUE(visit.Until("Send mail to whom? ")) << VisibleText(door.Output());
+  visit.Send("Slimey\r\n");
+  ASSERT_TRUE(visit.Until("Message Topic: ")) << VisibleText(door.Output());
+  visit.Send("Hello\r\nA line of slime\r\n\r\n");
+  ASSERT_TRUE(visit.Until("Mail sent!")) << VisibleText(door.Output());
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  usleep(200000);
+  visit.Settle();
+  EXPECT_EQ(VisibleText(door.Pending()), "") << "the LF answered the pause";
+  EXPECT_EQ(visit.Differences(), "") << "mail sent";
+  visit.Send(" ");
+  ASSERT_TRUE(visit.Until("End of message command: ")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "mail reader";
+  visit.Send("N");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+
+  // The battle screen, and back.
+  visit.Send("B");
+  ASSERT_TRUE(visit.Until("Battles Left Today")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "battle";
+  visit.Send("R");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+
+  // The top list, then the farewell with the terminal's own colours.
+  visit.Send("L");
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "top list";
+  visit.Send(" ");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+  visit.Send("Q");
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "top list at the quit";
+  visit.Send(" ");
+  EXPECT_EQ(door.WaitExit(10000), 0);
+  visit.Settle();
+  // The name was typed with an erased x.
+  EXPECT_NE(VisibleText(door.Output()).find("Please wait, Slimey . . . ZzZzZzZz"),
+            std::string::npos);
+  EXPECT_EQ(visit.Differences(), "") << "farewell";
+  EXPECT_TRUE(visit.terminal().PenIsDefault());
+  EXPECT_EQ(door.Output().substr(door.Output().size() - 4), "\x1b[0m");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CallerTerminalVisit,
+    ::testing::Values(TerminalCase{"PtyCp437", Line::kPty, false},
+                      TerminalCase{"PtyUtf8", Line::kPty, true},
+                      TerminalCase{"SocketCp437", Line::kSocket, false},
+                      TerminalCase{"SocketUtf8", Line::kSocket, true}),
+    [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
