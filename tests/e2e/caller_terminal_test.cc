@@ -228,6 +228,39 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   EXPECT_EQ(door.Output().substr(door.Output().size() - 4), "\x1b[0m");
 }
 
+// The character set from the command line, before or after the drop file:
+// no question to the terminal then. Without it an ANSI caller is asked and
+// a terminal that does not answer stays CP437.
+TEST(CallerCharset, CommandLineOrProbe) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ansi;
+    bool probe;
+    bool utf8;
+  } cases[] = {
+      {{"-c", "utf8", "door.sys"}, true, false, true},
+      {{"door.sys", "-c", "UTF-8"}, false, false, true},
+      {{"door.sys", "-c", "cp437"}, true, false, false},
+      {{"door.sys"}, true, true, false},
+      {{"door.sys"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + (c.ansi ? " ansi" : ""));
+    GameDir dir;
+    dir.InstallShippedData();
+    DoorOptions options;
+    options.args = c.args;
+    options.drop_file_name = "door.sys";
+    options.drop_file_contents = DoorSys("Tester", "Test Caller", 60, c.ansi);
+    Door door(dir, options);
+    ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
+    std::string raw = door.Output();
+    EXPECT_EQ(raw.find("\x1b[6n") != std::string::npos, c.probe);
+    EXPECT_EQ(raw.find("\xe2\x96\x88") != std::string::npos, c.utf8);
+    EXPECT_EQ(raw.find('\xDB') != std::string::npos, !c.utf8);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CallerTerminalVisit,
     ::testing::Values(TerminalCase{"PtyCp437", Line::kPty, false},
