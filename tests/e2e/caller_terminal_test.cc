@@ -201,6 +201,16 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("N");
   ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
 
+  // The instructions, a page at a time.
+  visit.Send("?");
+  ASSERT_TRUE(visit.Until("-More- ")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "instructions";
+  visit.Send("N");
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "instructions' end";
+  visit.Send(" ");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+
   // The battle screen, and back.
   visit.Send("B");
   ASSERT_TRUE(visit.Until("Battles Left Today")) << VisibleText(door.Output());
