@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <set>
 
 #include "community/line_editor.h"
 #include "community/news.h"
@@ -25,21 +26,53 @@ void EnsureMailFile() {
   if (FileSize(kMailFile) < 0) CheckIo(AppendToFile(kMailFile, ""), kMailFile);
 }
 
+// Records read at a time when mail.dat is walked: about 64 KB, so that a
+// pass over the file costs one read per chunk and memory stays the same
+// however large the file grows.
+constexpr int64_t kMailChunkRecords = 14;
+
+// A forward walk over mail.dat, one chunk in memory at a time. Records
+// seen through it may be stale by the time they are used (other nodes
+// write meanwhile); whoever acts on one reads it again under the lock.
+struct MailWalk {
+  int64_t chunk_first = 0;  // slot of the first record in chunk
+  std::string chunk;        // whole records only (and a partial tail)
+  bool at_end = false;
+
+  // The bytes of the chunk holding slot (read when slot lies past the
+  // current one); empty at the end of the file. Slots only move forward.
+  std::string_view ChunkWith(int64_t slot) {
+    int64_t held = static_cast<int64_t>(chunk.size()) / kMailRecordSize;
+    if (slot < chunk_first || slot >= chunk_first + held) {
+      if (at_end) return {};
+      chunk.resize(static_cast<size_t>(kMailChunkRecords * kMailRecordSize));
+      int64_t n = ReadAt(kMailFile, slot * kMailRecordSize, chunk.data(),
+                         static_cast<int64_t>(chunk.size()));
+      if (n < 0) {
+        if (errno != ENOENT) FatalIoError(errno != 0 ? errno : EIO, kMailFile);
+        n = 0;
+      }
+      chunk.resize(static_cast<size_t>(n));
+      chunk_first = slot;
+      at_end = n < kMailChunkRecords * kMailRecordSize;
+    }
+    return std::string_view(chunk).substr(static_cast<size_t>((slot - chunk_first) * kMailRecordSize));
+  }
+  // The record at slot; false past the last whole record.
+  bool Record(int64_t slot, MailRecord& out) {
+    std::string_view bytes = ChunkWith(slot);
+    if (bytes.size() < static_cast<size_t>(kMailRecordSize)) return false;
+    std::memcpy(&out, bytes.data(), sizeof out);
+    return true;
+  }
+};
+
 // The first slot from `from` on that holds an unread message for the
-// reader, or -1. The file is read again each time: other nodes (and the
-// reader's own answers) may have changed it meanwhile.
-int64_t NextMailFor(const std::string& reader, int64_t from) {
-  std::string bytes;
-  if (!ReadWholeFile(kMailFile, bytes)) {
-    if (errno != ENOENT) FatalIoError(errno, kMailFile);
-    return -1;
-  }
-  int64_t count = static_cast<int64_t>(bytes.size()) / kMailRecordSize;
-  for (int64_t slot = from; slot < count; ++slot) {
-    MailRecord record;
-    std::memcpy(&record, bytes.data() + slot * kMailRecordSize, sizeof record);
+// reader, or -1 at the end of the file.
+int64_t NextMailFor(MailWalk& walk, const std::string& reader, int64_t from) {
+  MailRecord record;
+  for (int64_t slot = from; walk.Record(slot, record); ++slot)
     if (record.read_flag == 0 && MailBelongsTo(record, reader)) return slot;
-  }
   return -1;
 }
 
@@ -111,22 +144,54 @@ int64_t FindMailSlot(std::string_view file_bytes) {
   return count;
 }
 
+int64_t FindMailSlotInFile() {
+  MailWalk walk;
+  for (int64_t first = 0;; first += kMailChunkRecords) {
+    std::string_view chunk = walk.ChunkWith(first);
+    int64_t slot = FindMailSlot(chunk);
+    if (slot < kMailChunkRecords) return first + slot;
+  }
+}
+
 int64_t StoreMail(MailRecord record) {
   CleanField(record.recipient);
   CleanField(record.sender);
   CleanField(record.topic);
   for (PString<255>& line : record.text_lines) CleanField(line);
   FileLock lock(kMailFile);
-  std::string bytes;
-  if (!ReadWholeFile(kMailFile, bytes)) {
-    if (errno != ENOENT) FatalIoError(errno, kMailFile);
-    bytes.clear();
-  }
-  int64_t slot = FindMailSlot(bytes);
+  int64_t slot = FindMailSlotInFile();
   CheckIo(WriteAt(kMailFile, slot * kMailRecordSize,
                   std::string_view(reinterpret_cast<const char*>(&record), sizeof record)),
           kMailFile);
   return slot;
+}
+
+int FreeMailNobodyCanRead(const std::vector<std::string>& virus_names) {
+  std::set<std::string> readers;
+  for (const std::string& name : virus_names) readers.insert(PlainUpperName(name));
+  FileLock lock(kMailFile);
+  MailWalk walk;
+  int freed = 0;
+  for (int64_t first = 0;; first += kMailChunkRecords) {
+    std::string_view bytes = walk.ChunkWith(first);
+    int64_t whole = static_cast<int64_t>(bytes.size()) / kMailRecordSize;
+    if (whole == 0) break;
+    std::string chunk(bytes.substr(0, static_cast<size_t>(whole * kMailRecordSize)));
+    bool changed = false;
+    for (int64_t i = 0; i < whole; ++i) {
+      MailRecord record;
+      std::memcpy(&record, chunk.data() + i * kMailRecordSize, sizeof record);
+      if (record.read_flag != 0 || readers.count(UpperCase(record.recipient.Get()))) continue;
+      chunk[static_cast<size_t>(i * kMailRecordSize) + offsetof(MailRecord, read_flag)] = 1;
+      changed = true;
+      ++freed;
+    }
+    // Under the lock nobody else writes the file, so the chunk goes back
+    // whole: one write for all the slots it frees.
+    if (changed) CheckIo(WriteAt(kMailFile, first * kMailRecordSize, chunk), kMailFile);
+    if (whole < kMailChunkRecords) break;
+  }
+  return freed;
 }
 
 bool MailBelongsTo(const MailRecord& record, const std::string& virus_name) {
@@ -180,7 +245,11 @@ void ShowMailHeader(const std::string& topic, const std::string& sender) {
 void ReadMail() {
   EnsureMailFile();
   const std::string reader = player.virus_name.Get();
-  for (int64_t slot = NextMailFor(reader, 0); slot >= 0; slot = NextMailFor(reader, slot + 1)) {
+  // One walk over the file; each message shown is read once more, under
+  // the lock, when it is claimed.
+  MailWalk walk;
+  for (int64_t slot = NextMailFor(walk, reader, 0); slot >= 0;
+       slot = NextMailFor(walk, reader, slot + 1)) {
     if (!ClaimMail(slot, reader, shown_mail)) continue;
     ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get());
     ShowMailText(shown_mail);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/pstring.h"
 
@@ -41,10 +42,17 @@ MailRecord BlankMail();
 // whole record with read_flag 1, else the number of whole records (a
 // partial record at the end is a damaged one and is overwritten).
 int64_t FindMailSlot(std::string_view file_bytes);
-// Writes the record into the slot FindMailSlot gives, under the lock;
+// FindMailSlot over mail.dat as it is now, read a chunk at a time (call it
+// under the mail.dat lock). A missing file gives 0.
+int64_t FindMailSlotInFile();
+// Writes the record into the slot FindMailSlotInFile gives, under the lock;
 // control characters are removed from its strings first. Returns the slot.
 // A failed write is a fatal I/O error.
 int64_t StoreMail(MailRecord record);
+// The daily pass's clean-up: every unread message addressed to none of
+// these virus names (the viruses in play) can never be read, and its slot
+// is freed, so mail.dat does not grow for ever. Returns how many were freed.
+int FreeMailNobodyCanRead(const std::vector<std::string>& virus_names);
 // Whether the message is addressed to this virus name (pipe codes removed
 // and case ignored on the name, case ignored on the recipient).
 bool MailBelongsTo(const MailRecord& record, const std::string& virus_name);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
@@ -126,12 +127,20 @@ std::vector<std::string> RunMaintenancePass() {
   FileLock lock(kScoresFile);
   ScoreImage image;
   if (!LoadScoreImage(image)) return {};
-  if (PassDoneOn(image, today)) return {};
-  ScoreImage before = image;
-  std::vector<std::string> report = MaintainImage(image, today);
-  MarkPassDone(image, today);
-  LogMaintenancePass(before, image);
-  WriteScoreImage(image);
+  std::vector<std::string> report;
+  if (!PassDoneOn(image, today)) {
+    ScoreImage before = image;
+    report = MaintainImage(image, today);
+    MarkPassDone(image, today);
+    LogMaintenancePass(before, image);
+    WriteScoreImage(image);
+  }
+  // Mail to viruses no longer in the game is freed; done again on a redone
+  // pass, which frees nothing more.
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (SlotInUse(image, slot)) names.push_back(image[slot].virus_name.Get());
+  FreeMailNobodyCanRead(names);
   return report;
 }
 

@@ -235,6 +235,60 @@ TEST_F(MailScreens, ReadMailShowsEachUnreadMessageOnceInSlotOrder) {
   EXPECT_EQ(port_.Sent(), "");
 }
 
+// Reading n waiting messages costs one pass over mail.dat and one more
+// read of each message as it is claimed, whatever n is; the main menu's
+// check with nothing waiting costs one pass.
+TEST_F(MailScreens, ReadingWaitingMailCostsOnePassOverTheFile) {
+  auto bytes_read_for = [&](int waiting) {
+    std::string bytes;
+    for (int i = 0; i < waiting; ++i) {
+      bytes += Bytes(Message("GLOP", "A", "to me " + std::to_string(i), {"hi"}));
+      bytes += Bytes(Message("BLOB", "A", "to another", {"x"}));
+    }
+    EXPECT_EQ(ReplaceFile(kMailFile, bytes), 0);
+    FreshPort(std::string(waiting, 'N'));
+    uint64_t before = file_bytes_read;
+    ReadMail();
+    uint64_t cost = file_bytes_read - before;
+    EXPECT_EQ(port_.input_pos, port_.input.size()) << waiting;  // each one was shown
+    EXPECT_LE(cost, bytes.size() + waiting * kMailRecordSize) << waiting;
+    FreshPort("");
+    before = file_bytes_read;
+    ReadMail();  // the next main menu: nothing waits any more
+    EXPECT_LE(file_bytes_read - before, bytes.size()) << waiting;
+    EXPECT_EQ(port_.Sent(), "");
+    return cost;
+  };
+  uint64_t thirty = bytes_read_for(30);
+  uint64_t three_hundred = bytes_read_for(300);
+  EXPECT_LE(three_hundred, 20 * thirty);
+}
+
+// The daily pass frees the unread mail that no virus in play can read.
+TEST_F(MailScreens, MailNobodyCanReadIsFreed) {
+  WriteMail({Message("GLOP", "A", "kept", {"x"}),
+             Message("GONER", "A", "freed", {"x"}),
+             Message("glop", "A", "kept too", {"x"}),
+             Message("", "A", "freed, no name", {"x"}),
+             Message("GONER", "A", "read already", {"x"}, 1),
+             Message("|10GLOP", "A", "freed: codes in the stored name reach nobody", {"x"}),
+             Message("BIG BLOB", "A", "kept", {"x"})});
+  EXPECT_EQ(FreeMailNobodyCanRead({"|10Glop", "|12Big |13Blob"}), 3);
+  const uint8_t flags[] = {0, 1, 0, 1, 1, 1, 0};
+  for (int slot = 0; slot < 7; ++slot) EXPECT_EQ(At(slot).read_flag, flags[slot]) << slot;
+  EXPECT_EQ(At(1).topic.Get(), "freed");  // only the flag changes
+  EXPECT_EQ(FreeMailNobodyCanRead({"|10Glop", "|12Big |13Blob"}), 0);
+  // Past a chunk of the file, and with no file at all.
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += Bytes(Message(i % 2 ? "GONER" : "GLOP", "A", "t", {"x"}));
+  ASSERT_EQ(ReplaceFile(kMailFile, many), 0);
+  EXPECT_EQ(FreeMailNobodyCanRead({"Glop"}), 20);
+  for (int slot = 0; slot < 40; ++slot) EXPECT_EQ(At(slot).read_flag, slot % 2) << slot;
+  std::filesystem::remove(kMailFile);
+  EXPECT_EQ(FreeMailNobodyCanRead({"Glop"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(kMailFile));
+}
+
 TEST_F(MailScreens, ShownMessageStopsAtTheFirstEmptyLineOrAfterFifteen) {
   std::vector<std::string> full = Numbered(15);
   full[3] = "> a quotation";

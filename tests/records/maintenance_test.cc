@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "community/mail.h"
 #include "community/news.h"
 #include "records/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
@@ -194,6 +195,9 @@ TEST_F(MaintenanceTest, APassKilledAtAnyStepIsCompletedOnceAtTheNextStart) {
     ReplaceFile(kMaintFile, "21\r\n12\r\n");
     ReplaceFile(kNewsFile, yesterdays_news);
     ReplaceFile(kOldNewsFile, "the day before\r\n");
+    std::filesystem::remove(kMailFile);
+    SendMail("Survivor", "Zelvina", "Victory!", "kept");
+    SendMail("Goner", "Zelvina", "Defeat!", "freed with its reader");
 
     pid_t pass = fork();
     if (pass == 0) {
@@ -233,6 +237,10 @@ TEST_F(MaintenanceTest, APassKilledAtAnyStepIsCompletedOnceAtTheNextStart) {
     EXPECT_EQ(image[1].dead, 0);
     EXPECT_EQ(image[1].battles_left, players_done ? 7 : 15);
     EXPECT_EQ(image[2].slot_free, 1);
+    MailRecord mail[2];
+    ASSERT_EQ(ReadAt(kMailFile, 0, mail, sizeof mail), static_cast<int64_t>(sizeof mail));
+    EXPECT_EQ(mail[0].read_flag, 0);  // Survivor's, waiting
+    EXPECT_EQ(mail[1].read_flag, 1);  // Goner's, freed
     // The report of the players' step shows once: here, or never when the
     // killed pass had stored it.
     EXPECT_EQ(Visible().find("Survivor returned from the dead.") != std::string::npos,
