@@ -44,8 +44,13 @@ void LogFatalReport(const std::string& line) {
   if (console_fatal_report) console_fatal_report(line);
 }
 
-// A start that failed on the drop file, for the sysop log (the file's
-// contents are never named, only the problem).
+// A drop file's problem in the sysop log: the file and the problem, never
+// what the file holds.
+void LogDropFileProblem(const std::string& argument, const std::string& problem) {
+  LogEvent("drop file problem: " + LogSafeText(argument) + ": " + problem);
+}
+
+// A start that failed on the drop file, for the sysop log.
 void LogStartProblem(uint8_t result, const std::string& argument) {
   const char* problem = nullptr;
   switch (result) {
@@ -55,7 +60,7 @@ void LogStartProblem(uint8_t result, const std::string& argument) {
     case 4: problem = "the caller's line cannot be used"; break;
     default: return;
   }
-  LogEvent("drop file problem: " + LogSafeText(argument) + ": " + problem);
+  LogDropFileProblem(argument, problem);
 }
 
 // Runs at program exit: a module that ends the program without
@@ -159,10 +164,15 @@ static uint8_t StartDoor(const std::string& argument) {
   } else {
     uint8_t result = ReadDropFile(argument, caller);
     if (result != 0) return result;
+    // Until the visit's node is settled, the log goes by the drop file's.
+    if (caller.node > 0) SetLogNode(caller.node);
     // Short DOOR.SYS variants have no alias line: the caller is known by
     // the real name then. A file that names nobody is no caller at all.
+    if (caller.user_alias.empty() && !caller.user_name.empty())
+      LogDropFileProblem(argument, "no alias, the caller's real name is used");
     if (caller.user_alias.empty()) caller.user_alias = caller.user_name;
     if (caller.user_alias.empty()) return 2;
+    if (caller.minutes_left == 0) LogDropFileProblem(argument, "no minutes left");
     if (caller.door32_socket >= 0) {
       line_port = new StreamPort(caller.door32_socket, caller.door32_socket,
                                  true);

@@ -3,8 +3,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
+
+namespace {
+
+// A player file of the wrong size, once a visit in the sysop log: the game
+// goes on with the whole records it holds.
+void LogDamagedScores(size_t size) {
+  static bool logged = false;
+  if (logged) return;
+  logged = true;
+  LogEvent(std::string("bad game file: ") + kScoresFile + " holds " + std::to_string(size) +
+           " bytes, not " + std::to_string(kPlayerRecords) + " records of " +
+           std::to_string(sizeof(Player)));
+}
+
+}  // namespace
 
 Player FreePlayer() {
   Player p = BlankPlayer();
@@ -32,6 +48,7 @@ bool LoadScoreImage(ScoreImage& image, int* records_present) {
     if (errno == ENOENT) return false;
     FatalIoError(errno, kScoresFile);
   }
+  if (bytes.size() != kPlayerRecords * sizeof(Player)) LogDamagedScores(bytes.size());
   image = ScoreImageFromBytes(bytes, records_present);
   return true;
 }

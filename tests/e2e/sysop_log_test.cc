@@ -156,6 +156,38 @@ TEST(SysopLog, LineKindAndCallerTextAreSafe) {
   EXPECT_EQ(events[0], "visit start: Evil[2J (telnet)");
 }
 
+TEST(SysopLog, DropFileProblemsThatStillLetTheCallerIn) {
+  struct Case {
+    const char* what;
+    std::string drop_file;
+    std::string problem, start;
+  };
+  std::string no_alias = DoorSys("", "Test Caller", 60, true);
+  const Case cases[] = {
+      {"no alias", no_alias, "no alias, the caller's real name is used",
+       "visit start: Test Caller (pipe)"},
+      {"no time", DoorSys("Tester", "Test Caller", 0, true), "no minutes left",
+       "visit start: Tester (pipe)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir dir;
+    dir.InstallShippedData();
+    DoorOptions options;
+    options.drop_file_name = "door.sys";
+    options.drop_file_contents = c.drop_file;
+    Door door(dir, options);
+    // The visit goes on (with no time it ends there): the caller hangs up.
+    ASSERT_TRUE(WaitForVisible(door, "Press Any Key")) << door.Output();
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(), 0);
+    std::vector<std::string> events = LogEvents(dir);
+    ASSERT_GE(events.size(), 2u) << dir.Read("zelvina.log");
+    EXPECT_EQ(events[0], "drop file problem: door.sys: " + c.problem);
+    EXPECT_EQ(events[1], c.start);
+  }
+}
+
 TEST(Bulletins, BrowserShowsBothPagesWithTheNamesAndTheArt) {
   GameDir dir;
   PlayOneVisit(dir);

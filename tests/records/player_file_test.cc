@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/sysop_log.h"
 #include "records/names.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -411,4 +412,20 @@ TEST(SortOrder, HolesAndBigFreeRecordsHideNobody) {
   EXPECT_EQ(FirstFreeSlot(image), 5);
   EXPECT_EQ(image[5].reserved_804[0], 2);  // the free ones keep their order
   EXPECT_EQ(image[6].reserved_804[0], 4);
+}
+
+TEST_F(PlayerFileTest, AFileOfTheWrongSizeIsLoggedOnceAndItsWholeRecordsUsed) {
+  ScoreImage image = BlankScoreImage();
+  image[1] = Virus("TESTER", "Stump", 100);
+  std::string bytes(reinterpret_cast<const char*>(image.data()), 3 * sizeof(Player) + 17);
+  ASSERT_EQ(ReplaceFile(kScoresFile, bytes), 0);
+  ScoreImage loaded;
+  ASSERT_TRUE(LoadScoreImage(loaded));
+  ASSERT_TRUE(LoadScoreImage(loaded));
+  EXPECT_EQ(loaded[1].virus_name.Get(), "Stump");
+  std::string log;
+  ReadWholeFile(kSysopLogFile, log);
+  const std::string line = "bad game file: scores.dat holds 2462 bytes, not 101 records of 815";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line));
 }
