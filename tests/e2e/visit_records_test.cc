@@ -244,6 +244,11 @@ TEST(VisitRecords, AFailedDiskOperationEndsWithItsNumberAndReason) {
             std::string::npos)
       << door.LocalOutput();
   EXPECT_EQ(door.Output().find("Fatal I/O error"), std::string::npos);
+  // The sysop log keeps the report and ends the visit with it.
+  std::string log = dir.Read("zelvina.log");
+  size_t report = log.find(": Fatal I/O error 21 (Is a directory) on scores.dat\n");
+  EXPECT_NE(report, std::string::npos) << log;
+  EXPECT_NE(log.find(": visit end: fatal I/O error\n", report), std::string::npos) << log;
   rmdir((dir.path() + "/scores.dat").c_str());
 }
 
