@@ -198,11 +198,21 @@ TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {
 
 TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
   // cat keeps no job control: the Ctrl-C reaches the door's process group.
-  LocalVisit visit({"SHELL=/bin/cat"});
+  // The shell says when it runs, so that the Ctrl-C is typed to it and not
+  // to the door before the terminal left raw mode.
+  char shell[] = "/tmp/zelvina-shell-XXXXXX";
+  int fd = mkstemp(shell);
+  ASSERT_GE(fd, 0);
+  std::string script = "#!/bin/sh\necho shell-ready\nexec cat\n";
+  ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(fd);
+  ASSERT_EQ(chmod(shell, 0755), 0);
+  LocalVisit visit({std::string("SHELL=") + shell});
   Door& door = visit.door;
   ASSERT_TRUE(visit.EnterName()) << door.Output();
   door.Send("\x1bj");
   ASSERT_TRUE(WaitForRow(door, 1, "Type \"exit\" to return to door..."));
+  ASSERT_TRUE(door.WaitFor("shell-ready")) << door.Output();
   door.Send("\x03");
   ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."))
       << door.Output();
@@ -211,6 +221,7 @@ TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
   EXPECT_TRUE(door.LineInRawMode());
   door.Send("\x1bk");
   EXPECT_EQ(door.WaitExit(), 0);
+  unlink(shell);
 }
 
 TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {

@@ -191,7 +191,13 @@ Door::Door(GameDir& dir, DoorOptions options)
     env.push_back("LC_ALL=C.UTF-8");
     private_->painted = std::make_unique<PaintedScreen>(true);
   }
-  for (const std::string& e : options_.env) env.push_back(e);
+  // A test's own NAME=value takes the place of the one inherited: the
+  // program would find the first of two (SHELL, say) otherwise.
+  for (const std::string& e : options_.env) {
+    std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+    env.push_back(e);
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
