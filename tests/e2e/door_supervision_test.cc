@@ -1,7 +1,7 @@
 // The door watching a visit through the real binary: hang-ups and signals
-// end it at once, storing the player as it stands, the clock (moved by libfaketime)
-// brings inactivity, the five-minute warning and the end of the time, and
-// start-up errors end it cleanly.
+// end it at once, storing the player as it stands; the clock (moved by
+// libfaketime) brings inactivity, the five-minute warning and the end of
+// the time; start-up errors end it cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>

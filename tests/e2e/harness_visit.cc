@@ -95,6 +95,13 @@ std::vector<Player> ReadPlayers(const GameDir& dir) {
   return records;
 }
 
+DoorOptions CallerOptions(const std::string& alias, const std::string& faketime) {
+  DoorOptions options;
+  options.alias = alias;
+  options.faketime = faketime;
+  return options;
+}
+
 Player KnownPlayer(const std::string& alias, const std::string& virus_name,
                    char gender, int day, int month, int year) {
   Player p;

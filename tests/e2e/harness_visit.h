@@ -13,6 +13,10 @@
 
 namespace e2e {
 
+// The door options of a caller known by alias, on a clock started at
+// faketime (real time when empty).
+DoorOptions CallerOptions(const std::string& alias, const std::string& faketime = "");
+
 // A scores.dat of 101 records with the given slots (1..100) filled and the
 // rest free blank records.
 void WritePlayers(GameDir& dir, const std::vector<std::pair<int, Player>>& slots);

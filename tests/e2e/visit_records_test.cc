@@ -16,18 +16,11 @@
 namespace e2e {
 namespace {
 
-DoorOptions Caller(const std::string& alias, const std::string& faketime = "") {
-  DoorOptions options;
-  options.alias = alias;
-  options.faketime = faketime;
-  return options;
-}
-
 TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
   GameDir dir;
   dir.InstallShippedData();
   {
-    Door door(dir, Caller("Gooey Caller", "@2026-12-22 10:00:00"));
+    Door door(dir, CallerOptions("Gooey Caller", "@2026-12-22 10:00:00"));
     ASSERT_TRUE(EnterAsNewVirus(door, "|10Sl|02ime", 'F')) << VisibleText(door.Output());
     ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
   }
@@ -55,7 +48,7 @@ TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
   EXPECT_NE(dir.Read("mail.dat").find("quillon"), std::string::npos);
 
   // The next visit finds the virus whatever the letter case of the alias.
-  Door again(dir, Caller("gOOEY cALLER", "@2026-12-22 18:00:00"));
+  Door again(dir, CallerOptions("gOOEY cALLER", "@2026-12-22 18:00:00"));
   ASSERT_TRUE(EnterAsKnownVirus(again)) << VisibleText(again.Output());
   EXPECT_NE(VisibleText(again.Output()).find("Slime"), std::string::npos);
   ASSERT_TRUE(QuitFromMainMenu(again));
@@ -81,7 +74,7 @@ TEST(VisitRecords, KnownCallerIsFoundWhateverTheLetterCase) {
   dir.InstallShippedData();
   WritePlayers(dir, {{4, KnownPlayer("Mixed Case", "Oozer")}});
   WriteMaintStamp(dir);
-  Door door(dir, Caller("mIXED cASE"));
+  Door door(dir, CallerOptions("mIXED cASE"));
   ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
   door.Send("V");
   EXPECT_TRUE(WaitForVisible(door, "Virus Name: Oozer"));
@@ -101,7 +94,7 @@ TEST(VisitRecords, MailSentInOneVisitIsReadAndAnsweredInTheNext) {
   WritePlayers(dir, {{1, KnownPlayer("Alice", "Alicia")}, {2, KnownPlayer("Bob", "Bobby")}});
   WriteMaintStamp(dir);
   {
-    Door door(dir, Caller("Alice"));
+    Door door(dir, CallerOptions("Alice"));
     ASSERT_TRUE(EnterAsKnownVirus(door));
     door.Send("W");
     ASSERT_TRUE(WaitForVisible(door, "Send mail to whom? "));
@@ -116,7 +109,7 @@ TEST(VisitRecords, MailSentInOneVisitIsReadAndAnsweredInTheNext) {
     ASSERT_TRUE(QuitFromMainMenu(door));
   }
   {
-    Door door(dir, Caller("Bob"));
+    Door door(dir, CallerOptions("Bob"));
     std::vector<Answer> answers = EntryAnswers();
     answers.erase(answers.begin() + 2);  // the mail gets an answer here
     ASSERT_TRUE(PlayUntil(door, "Come to the pond tonight", answers)) << VisibleText(door.Output());
@@ -130,7 +123,7 @@ TEST(VisitRecords, MailSentInOneVisitIsReadAndAnsweredInTheNext) {
     ASSERT_TRUE(QuitFromMainMenu(door));
   }
   {
-    Door door(dir, Caller("Alice"));
+    Door door(dir, CallerOptions("Alice"));
     std::vector<Answer> answers = EntryAnswers();
     answers.erase(answers.begin() + 2);
     ASSERT_TRUE(PlayUntil(door, "Wouldn't miss it", answers)) << VisibleText(door.Output());
@@ -169,7 +162,7 @@ TEST(VisitRecords, FirstVisitOfANewDayRunsMaintenance) {
     early.battles_left = 0;
     WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty", 'M', 1, 12, 2026)}, {2, late}, {3, early}});
     dir.Write("maint.dat", c.stamp);
-    Door door(dir, Caller("Host", c.faketime));
+    Door door(dir, CallerOptions("Host", c.faketime));
     ASSERT_TRUE(PlayUntil(door, c.heading, {{"[Press Any Key]", " "}}, {"Choice: <"}))
         << c.faketime << VisibleText(door.Output());
     ASSERT_TRUE(WaitForVisible(door, "Firstling returned from the dead.")) << c.faketime;
@@ -210,7 +203,7 @@ TEST(VisitRecords, AClockSetBackDeletesNobodyWhoPlayedOnLaterDates) {
                      {3, KnownPlayer("Far", "Newyearling", 'M', 1, 1, 2027)},
                      {4, KnownPlayer("Old", "Lastyearling", 'M', 28, 12, 2025)}});
   dir.Write("maint.dat", "3\r\n1\r\n");
-  Door door(dir, Caller("Host", "@2026-12-22 09:00:00"));
+  Door door(dir, CallerOptions("Host", "@2026-12-22 09:00:00"));
   ASSERT_TRUE(PlayUntil(door, "Running Daily Maintenance....", {{"[Press Any Key]", " "}},
                         {"Choice: <"}))
       << VisibleText(door.Output());
@@ -236,7 +229,7 @@ TEST(VisitRecords, AFailedDiskOperationEndsWithItsNumberAndReason) {
   dir.InstallShippedData();
   WriteMaintStamp(dir);
   ASSERT_EQ(mkdir((dir.path() + "/scores.dat").c_str(), 0755), 0);
-  Door door(dir, Caller("Host"));
+  Door door(dir, CallerOptions("Host"));
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));  // the title
   door.Send(" ");
   EXPECT_EQ(door.WaitExit(), EISDIR);
@@ -266,7 +259,7 @@ TEST(VisitRecords, AStartRemovesTheTemporaryFilesOfKilledSaves) {
   const std::string live = "scores.dat.tmp" + std::to_string(getpid());
   dir.Write(stale, std::string(815 * 40, 'x'));
   dir.Write(live, "a save going on");
-  Door door(dir, Caller("Host"));
+  Door door(dir, CallerOptions("Host"));
   ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, EntryAnswers()));
   EXPECT_FALSE(dir.Exists(stale));
   EXPECT_TRUE(dir.Exists(live));

@@ -99,3 +99,24 @@ TEST_F(TopListTest, SortShowsItsHeadingAndLeavesAWaitingKey) {
   ScoreImage image = Stored();
   for (int slot = 1; slot < 5; ++slot) EXPECT_GT(image[slot].max_size, image[slot + 1].max_size);
 }
+
+// A file with holes, as deletions leave it (a deleted player bigger than
+// everyone in front): every virus in use is listed, biggest first.
+TEST_F(TopListTest, FileWithHolesListsEveryVirusInUseBiggestFirst) {
+  Player gone = Virus("GONE", "Gone", 99999);
+  gone.slot_free = 1;
+  Player gap = Virus("GAP", "Gap", 5);
+  gap.slot_free = 1;
+  WriteSlots({{1, gone}, {2, Virus("A", "Small", 10)}, {3, gap}, {4, Virus("B", "Big", 900)},
+              {7, Virus("TESTER", "Mine", 300)}, {9, Virus("C", "Mid", 300)}});
+  OpenPlayerFile();
+  port.input = " ";
+  ShowTopList();
+  const char* expected[] = {"Big A", "Mine A", "Mid A", "Small A"};
+  for (int k = 0; k < 4; ++k) {
+    std::string row = Row(5 + k);
+    EXPECT_NE(row.find(expected[k]), std::string::npos) << k << ": " << row;
+  }
+  EXPECT_EQ(Row(9).find(" A."), std::string::npos) << Row(9);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row).find("Gone"), std::string::npos);
+}
