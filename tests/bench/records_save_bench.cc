@@ -39,8 +39,8 @@ void BM_SaveWorstOrder(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     WriteScoreImage(worst);
-    player = worst[1];
     player_slot = 1;
+    LoadPlayer();  // the caller's record, as a login leaves it
     port.output.clear();
     state.ResumeTiming();
     SavePlayer();
