@@ -21,7 +21,7 @@ play: deps
 	@scripts/play.sh $(BUILD) $(JOBS)
 
 install: all
-	@scripts/make-gamedir.sh $(BUILD) $(DESTDIR)$(PREFIX)
+	@scripts/make-gamedir.sh --strip $(BUILD) $(DESTDIR)$(PREFIX)
 	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"
 
 bench: all

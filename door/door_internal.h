@@ -54,6 +54,8 @@ void FindCallerCharset();
 // until the caller's line or the sysop's keyboard has input or timeout_ms
 // has passed. Keyboard bytes are fed to the console's decoder.
 void WaitForInput(int timeout_ms);
+// The same wait without the flush and the paint (a look at the keys).
+void PollInput(int timeout_ms);
 // Reads the sysop's key when one is waiting: -1 when none. Keys of the
 // door's own terminal come first, then those of watchers on the node's
 // socket; from_watcher (when given) tells which it was.

@@ -226,8 +226,10 @@ int GetKeyCode() {
 bool KeyWaiting() {
   // The sysop's keys are read here too, not only while GetKey waits, so a
   // listing that checks for a key between lines sees them.
+  // A look at the keys paints nothing: a listing that checks between
+  // lines is painted when it next waits, not once per line.
   if (!keyboard_gone && ConsoleKeyboardFd() >= 0) {
-    WaitForInput(0);
+    PollInput(0);
   } else {
     NodeService(0);
   }
@@ -351,6 +353,10 @@ void ResetCallerKeys() {
 
 void WaitForInput(int timeout_ms) {
   FlushOutput();
+  PollInput(timeout_ms);
+}
+
+void PollInput(int timeout_ms) {
   struct pollfd fds[kMaxPolled];
   int count = 0;
   bool port_polled = !caller.local_mode && line_port;

@@ -2,7 +2,7 @@
 # Checks the Debian packages the build and the tests need, and installs the
 # missing ones when it can (as root, or through sudo).
 set -e
-need="g++ cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev"
+need="g++ binutils cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

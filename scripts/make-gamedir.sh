@@ -2,8 +2,10 @@
 # Lays out a game directory: the zelvina binary, the sysop's zeldata tool
 # and the compiled game data.
 #
-#   scripts/make-gamedir.sh [--refresh-data] BUILD_DIR TARGET_DIR
+#   scripts/make-gamedir.sh [--refresh-data] [--strip] BUILD_DIR TARGET_DIR
 #
+# --strip installs the programs without their symbols and debugging
+# information (what `make install` does; the build's own copies keep them).
 # The players' and the community's files (scores.dat, mail.dat, slime.dat,
 # zelvina.nws, zelvina.old, maint.dat) are never written. Game data files
 # that already exist are kept, since a sysop may have edited them, unless
@@ -12,12 +14,16 @@
 set -eu
 
 refresh=${ZELVINA_REFRESH_DATA:-0}
-if [ "${1:-}" = "--refresh-data" ]; then
-  refresh=1
-  shift
-fi
+strip_programs=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --refresh-data) refresh=1; shift ;;
+    --strip) strip_programs=1; shift ;;
+    *) break ;;
+  esac
+done
 if [ $# -ne 2 ]; then
-  echo "usage: $0 [--refresh-data] BUILD_DIR TARGET_DIR" >&2
+  echo "usage: $0 [--refresh-data] [--strip] BUILD_DIR TARGET_DIR" >&2
   exit 2
 fi
 build=$1
@@ -34,7 +40,11 @@ mkdir -p "$target"
 # A program is replaced by renaming a fresh copy over it, which works even
 # while a node is running the old one.
 install_program() {
-  cp "$1" "$target/.$2.new"
+  if [ "$strip_programs" = 1 ] && [ "$(head -c 4 "$1")" = "$(printf '\177ELF')" ]; then
+    strip -o "$target/.$2.new" "$1"
+  else
+    cp "$1" "$target/.$2.new"
+  fi
   chmod 755 "$target/.$2.new"
   mv -f "$target/.$2.new" "$target/$2"
 }

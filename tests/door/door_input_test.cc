@@ -1,8 +1,10 @@
 // Keys from both sides and the prompts built on them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "door/door.h"
+#include "door/door_internal.h"
 #include "door/local_console.h"
 #include "door/test_port.h"
 
@@ -81,6 +83,44 @@ TEST_F(DoorInputTest, LocalKeysComeFirstAndKeepTheirCodes) {
   EXPECT_EQ(GetKey(), 'c');
   EXPECT_FALSE(last_key_local);
   EXPECT_FALSE(KeyWaiting());
+}
+
+// A local game's listing looks for a key after every line: the look takes
+// the sysop's key but paints nothing; the next wait paints the lot once.
+TEST_F(DoorInputTest, ALookAtTheKeysPaintsNothing) {
+  caller.local_mode = true;
+  door_internal::line_port = nullptr;
+  int keys[2], terminal[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(pipe(terminal), 0);
+  fcntl(terminal[0], F_SETFL, O_NONBLOCK);
+  fcntl(terminal[1], F_SETPIPE_SZ, 1 << 20);
+  ConsoleAttachKeyboard(keys[0]);
+  ConsoleAttachTerminal(terminal[1]);
+  door_internal::screen_painted = true;
+  auto painted = [&] {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(terminal[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  };
+  FlushOutput();
+  painted();  // the first full paint
+  for (int i = 0; i < 30; ++i) {
+    WritePipedLine("|13a news line " + IntToStr(i));
+    EXPECT_FALSE(KeyWaiting());
+  }
+  ASSERT_EQ(write(keys[1], "s", 1), 1);
+  EXPECT_TRUE(KeyWaiting());  // the key is seen all the same
+  EXPECT_EQ(painted(), "");
+  EXPECT_EQ(GetKey(), 's');
+  FlushOutput();  // as every wait for a key or for time does first
+  EXPECT_NE(painted().find("a news line 29"), std::string::npos);
+  door_internal::screen_painted = false;
+  ConsoleDetachTerminal();
+  ConsoleAttachKeyboard(-1);
+  for (int fd : {keys[0], keys[1], terminal[0], terminal[1]}) close(fd);
 }
 
 TEST_F(DoorInputTest, SysopSequenceSplitAcrossReadsWaitsItsFullShortWhile) {

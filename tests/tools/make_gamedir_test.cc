@@ -54,6 +54,28 @@ TEST_F(MakeGameDir, NeverTouchesPlayerFilesAndKeepsEditedDataUnlessAsked) {
   for (const char* name : community) EXPECT_EQ(game.Read(std::string("dir/") + name), "the board's own") << name;
 }
 
+// `make install` lays out stripped programs; a plain layout copies them as
+// built. This test's own program stands in for a built one with symbols.
+TEST_F(MakeGameDir, StripInstallsProgramsWithoutTheirSymbols) {
+  std::filesystem::copy_file("/proc/self/exe", build.File("zelvina"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string built = build.Read("zelvina");
+  // Section names, put together here so that this file's own text does
+  // not carry them into the program.
+  const std::string symbols = std::string(".sym") + "tab", debug = std::string(".debug") + "_info";
+  ASSERT_NE(built.find(symbols), std::string::npos);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(game.Read("dir/zelvina"), built);
+  ASSERT_EQ(Run("--strip"), 0);
+  std::string installed = game.Read("dir/zelvina");
+  EXPECT_EQ(installed.substr(0, 4), "\x7f" "ELF");
+  EXPECT_EQ(installed.find(symbols), std::string::npos);
+  EXPECT_EQ(installed.find(debug), std::string::npos);
+  EXPECT_LT(installed.size(), built.size());
+  EXPECT_TRUE(std::filesystem::status(game.File("dir/zelvina")).permissions() >=
+              std::filesystem::perms::owner_exec);
+}
+
 TEST_F(MakeGameDir, RefusesABuildWithoutTheGame) {
   std::filesystem::remove(build.File("zelvina"));
   EXPECT_NE(Run(), 0);
