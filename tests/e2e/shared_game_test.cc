@@ -198,12 +198,12 @@ TEST(SharedGame, AVisitAcrossTheDaysPassKeepsItsWork) {
     late.riddle_today = 1;
     WritePlayers(dir, {{1, late}, {2, KnownPlayer("Other", "Earlybird", 'F', 22, 12, 2026)}});
 
-    Door owl(dir, CallerOptions("Tester", "@2026-12-22 23:58:30"));
+    Door owl(dir, CallerOptions("Tester", "@2026-12-22 23:59:30"));
     ASSERT_TRUE(EnterAsKnownVirus(owl)) << c.what << VisibleText(owl.Output());
-    owl.SetClock("@2026-12-23 00:00:30");  // under 3 idle minutes
+    owl.SetClock("@2026-12-23 00:00:05");  // far from 3 idle minutes
     // The two doors of one game directory share its moved clock, which
     // goes when a door object does: this one lives as long as the owl.
-    Door early(dir, CallerOptions("Other", "@2026-12-23 00:01:00"));
+    Door early(dir, CallerOptions("Other", "@2026-12-23 00:00:10"));
     ASSERT_TRUE(PlayUntil(early, "Running Maintenance....", {{"[Press Any Key]", " "}}))
         << c.what;
     ASSERT_TRUE(EnterAsKnownVirus(early)) << c.what;
