@@ -184,10 +184,15 @@ int MonitorNode(int node) {
   int fd = ConnectNode(node);
   NodeReader reader;
   std::string payload;
-  if (fd < 0 || !WriteAllTo(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
-      !AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs)) {
-    if (fd >= 0) close(fd);
+  if (fd < 0) {
     std::printf("No one is playing on node %d.\n", node);
+    return 1;
+  }
+  if (!WriteAllTo(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
+      !AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs)) {
+    // A visit busy for seconds, or one that has all the watchers it takes.
+    close(fd);
+    std::printf("Node %d does not answer.\n", node);
     return 1;
   }
   InstallSignalHandlers();

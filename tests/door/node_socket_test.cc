@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "door/local_console.h"
@@ -154,6 +155,30 @@ TEST_F(NodeSocketTest, WhoIsAnsweredWithTheVisitAndHungUp) {
   EXPECT_EQ(info.virus_name, "Slimey");
   EXPECT_EQ(info.minutes_left, 60);
   EXPECT_FALSE(reader.Next(type, payload));  // nothing but the answer
+}
+
+TEST_F(NodeSocketTest, EightAreServedAtOnceTheNinthIsHungUpOn) {
+  ASSERT_EQ(NodeOpen(7), 7);
+  std::vector<int> tools;
+  for (int i = 0; i < 9; ++i) {
+    tools.push_back(Connect(NodeMessage::kWatch));
+    Serve();
+  }
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    bool closed = false;
+    std::string got = ReadNow(tools[i], &closed);
+    EXPECT_EQ(closed, i == 8);
+    EXPECT_EQ(got.empty(), i == 8);  // the info and the screen, or nothing
+  }
+  // A place that frees up is taken by the next one.
+  close(tools[0]);
+  Serve();
+  int late = Connect(NodeMessage::kWatch);
+  Serve();
+  EXPECT_FALSE(ReadNow(late).empty());
+  for (int i = 1; i < 9; ++i) close(tools[i]);
+  close(late);
 }
 
 int idle_rounds = 0;
