@@ -27,18 +27,22 @@ void NoChange() {}
 // Every step that changes a file on disk passes here first.
 void Changing() { file_change_hook(); }
 
-int WriteAll(int fd, std::string_view bytes) {
+// Writes all the bytes; written (optional) receives how many went in.
+int WriteAll(int fd, std::string_view bytes, size_t* written = nullptr) {
   size_t done = 0;
+  int error = 0;
   while (done < bytes.size()) {
     Changing();
     ssize_t n = file_write_hook(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      error = errno;
+      break;
     }
     done += static_cast<size_t>(n);
   }
-  return 0;
+  if (written) *written = done;
+  return error;
 }
 
 struct HeldLock {
@@ -125,9 +129,13 @@ int AppendToFile(const std::string& name, std::string_view bytes) {
   // One write call: with O_APPEND the kernel places it whole at the end.
   // Should the disk fill up part way, the part that went in is cut off
   // again, so the file never ends in half a line that the next append
-  // would be glued onto.
-  int error = WriteAll(fd, bytes);
-  if (error != 0) {
+  // would be glued onto. Only when the file ends with that part: a writer
+  // that appends without the lock may have added its own bytes since.
+  size_t written = 0;
+  int error = WriteAll(fd, bytes, &written);
+  struct stat after;
+  if (error != 0 && written > 0 && ::fstat(fd, &after) == 0 &&
+      after.st_size == before.st_size + static_cast<off_t>(written)) {
     Changing();
     while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
     }

@@ -32,8 +32,8 @@ int RemoveStaleTempFiles();
 // Appends bytes with one write on a file opened for appending (created when
 // missing), so that lines from two nodes never interleave. Bytes that cannot
 // be written whole (a full disk) are cut off again: the file is left as it
-// was. Callers that share the file hold its lock, so that cut can only take
-// back their own bytes. Returns 0 or the error number.
+// was (callers that share the file hold its lock; without it, bytes another
+// writer appended meanwhile are never cut). Returns 0 or the error number.
 int AppendToFile(const std::string& name, std::string_view bytes);
 
 // Reads count bytes at offset; returns the number read (short at the end of

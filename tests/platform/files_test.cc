@@ -74,6 +74,20 @@ TEST_F(FilesTest, AnAppendThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
          return -1;
        },
        ENOSPC, "one\r\n"},
+      // Another writer appending without the lock: its bytes are never cut.
+      {"half, another writer's line, then full",
+       [](int fd, const void* data, size_t size) -> ssize_t {
+         if (++write_calls == 1) {
+           ssize_t n = ::write(fd, data, size / 2);
+           int other = ::open("n.txt", O_WRONLY | O_APPEND);
+           ::write(other, "other\r\n", 7);
+           ::close(other);
+           return n;
+         }
+         errno = ENOSPC;
+         return -1;
+       },
+       ENOSPC, "one\r\ntwo andother\r\n"},
       {"interrupted, then whole",
        [](int fd, const void* data, size_t size) -> ssize_t {
          if (++write_calls == 1) {
