@@ -184,8 +184,8 @@ int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
   return error;
 }
 
-int RemoveStaleTempFiles() {
-  DIR* dir = ::opendir(".");
+int RemoveStaleTempFiles(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
   if (!dir) return 0;
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
@@ -201,7 +201,7 @@ int RemoveStaleTempFiles() {
     // Only a process that is gone leaves its file for good; one that still
     // runs (or that we may not signal) may be in the middle of its save.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    stale.emplace_back(name);
+    stale.push_back(directory + "/" + std::string(name));
   }
   ::closedir(dir);
   int removed = 0;

@@ -24,10 +24,11 @@ int ReplaceFileUnflushed(const std::string& name, std::string_view bytes);
 
 // The temporary file ReplaceFile writes beside name: "<name>.tmp<pid>".
 std::string TempFileName(const std::string& name, int pid);
-// Removes from the current directory the temporary files of replaces that
-// never finished: every "<name>.tmp<pid>" whose process no longer runs (a
-// node killed during a save). Returns how many were removed.
-int RemoveStaleTempFiles();
+// Removes from a directory (the current one by default) the temporary
+// files of replaces that never finished: every "<name>.tmp<pid>" whose
+// process no longer runs (a node killed during a save). Returns how many
+// were removed.
+int RemoveStaleTempFiles(const std::string& directory = ".");
 
 // Appends bytes with one write on a file opened for appending (created when
 // missing), so that lines from two nodes never interleave. Bytes that cannot

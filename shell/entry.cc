@@ -16,6 +16,7 @@
 #include "door/node_socket.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
+#include "records/bulletins.h"
 #include "records/maintenance.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -199,6 +200,7 @@ int ProgramEntry(int argc, char** argv) {
   PressAnyKey();
   ClearScreen();
   RemoveStaleTempFiles();
+  RemoveStaleTempFiles(kBulletinDir);
   CheckMaintenance();
   OpenPlayerFile();
   NewsPrompt();

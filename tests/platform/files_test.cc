@@ -190,6 +190,13 @@ TEST_F(FilesTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   for (const std::string& name : removed) ASSERT_EQ(ReplaceFile(name, "half a save"), 0);
   for (const std::string& name : kept) ASSERT_EQ(ReplaceFile(name, "keep"), 0);
   std::filesystem::create_directory(TempFileName("dir", gone));
+  std::filesystem::create_directory("bulletins");
+  ASSERT_EQ(ReplaceFile(TempFileName("bulletins/news.ans", gone), "half"), 0);
+  ASSERT_EQ(ReplaceFile("bulletins/news.ans", "whole"), 0);
+  EXPECT_EQ(RemoveStaleTempFiles("bulletins"), 1);
+  EXPECT_FALSE(std::filesystem::exists(TempFileName("bulletins/news.ans", gone)));
+  EXPECT_TRUE(std::filesystem::exists("bulletins/news.ans"));
+  EXPECT_EQ(RemoveStaleTempFiles("no such folder"), 0);
   EXPECT_EQ(RemoveStaleTempFiles(), 2);
   for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
