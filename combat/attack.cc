@@ -1,7 +1,6 @@
 #include "combat/attack.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "combat/battle.h"
@@ -64,12 +63,11 @@ bool SameVirus(const Player& stored, const Player& wanted) {
 int LocateDefender() {
   std::string bytes;
   if (!ReadWholeFile(kScoresFile, bytes)) return 0;
-  int present = static_cast<int>(bytes.size() / sizeof(Player));
+  int present = static_cast<int>(bytes.size() / kPlayerRecordSize);
   auto matches = [&](int slot) {
     if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
-    Player stored;
-    std::memcpy(&stored, bytes.data() + static_cast<size_t>(slot) * sizeof(Player),
-                sizeof(Player));
+    Player stored = DecodePlayer(std::string_view(bytes).substr(
+        static_cast<size_t>(slot) * kPlayerRecordSize, kPlayerRecordSize));
     return SameVirus(stored, defender);
   };
   if (matches(defender_slot)) return defender_slot;

@@ -1,8 +1,6 @@
 #include "community/mail.h"
 
 #include <cerrno>
-#include <cstddef>
-#include <cstring>
 #include <set>
 
 #include "community/line_editor.h"
@@ -62,7 +60,7 @@ struct MailWalk {
   bool Record(int64_t slot, MailRecord& out) {
     std::string_view bytes = ChunkWith(slot);
     if (bytes.size() < static_cast<size_t>(kMailRecordSize)) return false;
-    std::memcpy(&out, bytes.data(), sizeof out);
+    out = DecodeMail(bytes.substr(0, static_cast<size_t>(kMailRecordSize)));
     return true;
   }
 };
@@ -77,16 +75,19 @@ int64_t NextMailFor(MailWalk& walk, const std::string& reader, int64_t from) {
 }
 
 bool ReadMailRecord(int64_t slot, MailRecord& out) {
-  int64_t n = ReadAt(kMailFile, slot * kMailRecordSize, &out, kMailRecordSize);
+  std::string bytes(static_cast<size_t>(kMailRecordSize), '\0');
+  int64_t n = ReadAt(kMailFile, slot * kMailRecordSize, bytes.data(), kMailRecordSize);
   if (n < 0) FatalIoError(errno != 0 ? errno : EIO, kMailFile);
-  return n == kMailRecordSize;
+  if (n != kMailRecordSize) return false;
+  out = DecodeMail(bytes);
+  return true;
 }
 
 // Drops control characters and clears the bytes past the text, so that a
 // stored field holds nothing but its text.
 void CleanField(PString<255>& field) {
   std::string text = DropControlCharacters(field.Get());
-  std::memset(field.text, 0, sizeof field.text);
+  field = {};
   field.Set(text);
 }
 
@@ -102,7 +103,7 @@ bool ClaimMail(int64_t slot, const std::string& reader, MailRecord& out) {
   if (!ReadMailRecord(slot, out)) return false;
   if (out.read_flag != 0 || !MailBelongsTo(out, reader)) return false;
   const char read = 1;
-  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize + offsetof(MailRecord, read_flag),
+  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize + kMailReadFlagOffset,
                   std::string_view(&read, 1)),
           kMailFile);
   out.read_flag = 1;
@@ -130,15 +131,13 @@ bool StoreEditedMail(MailRecord& record, int stopped_on) {
 }  // namespace
 
 MailRecord BlankMail() {
-  MailRecord record;
-  std::memset(&record, 0, sizeof record);
-  return record;
+  return MailRecord{};
 }
 
 int64_t FindMailSlot(std::string_view file_bytes) {
   int64_t count = static_cast<int64_t>(file_bytes.size()) / kMailRecordSize;
   for (int64_t slot = 0; slot < count; ++slot) {
-    size_t flag = static_cast<size_t>(slot * kMailRecordSize) + offsetof(MailRecord, read_flag);
+    size_t flag = static_cast<size_t>(slot * kMailRecordSize + kMailReadFlagOffset);
     if (file_bytes[flag] == 1) return slot;
   }
   return count;
@@ -160,9 +159,7 @@ int64_t StoreMail(MailRecord record) {
   for (PString<255>& line : record.text_lines) CleanField(line);
   FileLock lock(kMailFile);
   int64_t slot = FindMailSlotInFile();
-  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize,
-                  std::string_view(reinterpret_cast<const char*>(&record), sizeof record)),
-          kMailFile);
+  CheckIo(WriteAt(kMailFile, slot * kMailRecordSize, EncodeMail(record)), kMailFile);
   return slot;
 }
 
@@ -179,10 +176,10 @@ int FreeMailNobodyCanRead(const std::vector<std::string>& virus_names) {
     std::string chunk(bytes.substr(0, static_cast<size_t>(whole * kMailRecordSize)));
     bool changed = false;
     for (int64_t i = 0; i < whole; ++i) {
-      MailRecord record;
-      std::memcpy(&record, chunk.data() + i * kMailRecordSize, sizeof record);
+      size_t at = static_cast<size_t>(i * kMailRecordSize);
+      MailRecord record = DecodeMail(std::string_view(chunk).substr(at, kMailRecordSize));
       if (record.read_flag != 0 || readers.count(UpperCase(record.recipient.Get()))) continue;
-      chunk[static_cast<size_t>(i * kMailRecordSize) + offsetof(MailRecord, read_flag)] = 1;
+      chunk[at + kMailReadFlagOffset] = 1;
       changed = true;
       ++freed;
     }

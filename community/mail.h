@@ -11,7 +11,8 @@
 
 #include "records/pstring.h"
 
-#pragma pack(push, 1)
+// The fields in their order in the record, with their offsets on disk;
+// community/mail_codec.cc reads and writes them there.
 struct MailRecord {
   PString<255> recipient;       // 0
   PString<255> sender;          // 256
@@ -19,10 +20,15 @@ struct MailRecord {
   PString<255> text_lines[15];  // 768: the first empty line ends the text
   uint8_t read_flag;            // 4608: 0 unread, 1 read (a free slot)
 };
-#pragma pack(pop)
-static_assert(sizeof(MailRecord) == 4609);
 inline const char kMailFile[] = "mail.dat";
-constexpr int64_t kMailRecordSize = sizeof(MailRecord);
+constexpr int64_t kMailRecordSize = 4609;
+// The read flag's offset in a record: marking a message read, or a slot
+// free, writes that one byte.
+constexpr int64_t kMailReadFlagOffset = 4608;
+// The record from its bytes on disk (bytes past a short buffer read as 0),
+// and back: a record decoded and encoded again gives the same bytes.
+MailRecord DecodeMail(std::string_view bytes);
+std::string EncodeMail(const MailRecord& record);
 
 // Stores one unread message whose only line is text. Pipe codes are removed
 // from both names; control characters from all four strings.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "community/news.h"
 #include "door/door.h"
@@ -48,9 +47,7 @@ void TakeStoredRecord(const ScoreImage& image, int slot) {
 }  // namespace
 
 Player BlankPlayer() {
-  Player p;
-  std::memset(&p, 0, sizeof p);
-  return p;
+  return Player{};
 }
 
 std::string CallerHandle() { return UpperCase(caller.user_alias); }

@@ -2,18 +2,17 @@
 // the game keeps for the whole run.
 #pragma once
 
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/pstring.h"
 
 enum class NameVerdict;
 
-static_assert(std::endian::native == std::endian::little,
-              "records are stored little-endian and read in place");
-
-#pragma pack(push, 1)
+// The fields in their order in the record, with their offsets in the
+// 815 bytes on disk; records/player_codec.cc reads and writes them there.
 struct Player {
   PString<255> handle;        // 0: upper-cased BBS handle
   PString<255> virus_name;    // 256: may carry pipe codes
@@ -44,8 +43,13 @@ struct Player {
   uint8_t battles_left;       // 813
   uint8_t stealth_level;      // 814
 };
-#pragma pack(pop)
-static_assert(sizeof(Player) == 815);
+
+constexpr size_t kPlayerRecordSize = 815;
+// The record from its bytes on disk (bytes past a short buffer read as 0),
+// and back: a record decoded and encoded again gives the same bytes.
+Player DecodePlayer(std::string_view bytes);
+std::string EncodePlayer(const Player& p);
+void AppendPlayer(std::string& out, const Player& p);
 
 constexpr int kPlayerSlots = 100;              // slots 1..100; record 0 unused
 constexpr int kPlayerRecords = kPlayerSlots + 1;

@@ -1,10 +1,11 @@
 // A length-prefixed string field of a record: one length byte, then N
-// bytes of text. Only the first length bytes count. A length byte past the
-// field (a damaged file) reads as the whole field.
+// bytes of text (records/le_fields.h reads and writes it). Only the first
+// length bytes count. A length byte past the field (a damaged file) reads
+// as the whole field.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,7 @@ struct PString {
   // Stores s cut to N characters; the bytes after it are left as they are.
   void Set(std::string_view s) {
     size_t n = s.size() > static_cast<size_t>(N) ? N : s.size();
-    std::memcpy(text, s.data(), n);
+    std::copy_n(s.data(), n, text);
     length = static_cast<uint8_t>(n);
   }
 };
-static_assert(sizeof(PString<255>) == 256);

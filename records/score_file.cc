@@ -1,7 +1,6 @@
 #include "records/score_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "door/sysop_log.h"
 #include "platform/files.h"
@@ -17,7 +16,7 @@ void LogDamagedScores(size_t size) {
   logged = true;
   LogEvent(std::string("bad game file: ") + kScoresFile + " holds " + std::to_string(size) +
            " bytes, not " + std::to_string(kPlayerRecords) + " records of " +
-           std::to_string(sizeof(Player)));
+           std::to_string(kPlayerRecordSize));
 }
 
 }  // namespace
@@ -32,10 +31,10 @@ ScoreImage BlankScoreImage() { return ScoreImage(kPlayerRecords, FreePlayer()); 
 
 ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present) {
   ScoreImage image = BlankScoreImage();
-  size_t whole = bytes.size() / sizeof(Player);
+  size_t whole = bytes.size() / kPlayerRecordSize;
   if (whole > static_cast<size_t>(kPlayerRecords)) whole = kPlayerRecords;
   for (size_t i = 0; i < whole; ++i)
-    std::memcpy(&image[i], bytes.data() + i * sizeof(Player), sizeof(Player));
+    image[i] = DecodePlayer(bytes.substr(i * kPlayerRecordSize, kPlayerRecordSize));
   if (records_present) *records_present = static_cast<int>(whole);
   return image;
 }
@@ -48,14 +47,15 @@ bool LoadScoreImage(ScoreImage& image, int* records_present) {
     if (errno == ENOENT) return false;
     FatalIoError(errno, kScoresFile);
   }
-  if (bytes.size() != kPlayerRecords * sizeof(Player)) LogDamagedScores(bytes.size());
+  if (bytes.size() != kPlayerRecords * kPlayerRecordSize) LogDamagedScores(bytes.size());
   image = ScoreImageFromBytes(bytes, records_present);
   return true;
 }
 
 void WriteScoreImage(const ScoreImage& image) {
-  std::string bytes(reinterpret_cast<const char*>(image.data()),
-                    image.size() * sizeof(Player));
+  std::string bytes;
+  bytes.reserve(image.size() * kPlayerRecordSize);
+  for (const Player& p : image) AppendPlayer(bytes, p);
   int error = ReplaceFile(kScoresFile, bytes);
   if (error != 0) FatalIoError(error, kScoresFile);
   UpdateTopBulletins(image);

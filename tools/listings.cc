@@ -1,6 +1,6 @@
 #include "tools/listings.h"
 
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "community/mail.h"
@@ -58,14 +58,13 @@ bool MailSlotFree(const MailRecord& m) { return m.read_flag != 0; }
 
 // The blocks of the records from first on; free ones only when all is set.
 template <typename Record>
-std::string ListRecords(std::string_view bytes, size_t first, bool all,
-                        bool (*is_free)(const Record&),
+std::string ListRecords(std::string_view bytes, size_t record_size, Record (*decode)(std::string_view),
+                        size_t first, bool all, bool (*is_free)(const Record&),
                         std::string (*block)(size_t, const Record&), int& shown) {
   std::string out;
   shown = 0;
-  for (size_t slot = first; slot < bytes.size() / sizeof(Record); ++slot) {
-    Record r;
-    std::memcpy(&r, bytes.data() + slot * sizeof(Record), sizeof r);
+  for (size_t slot = first; slot < bytes.size() / record_size; ++slot) {
+    Record r = decode(bytes.substr(slot * record_size, record_size));
     if (is_free(r) && !all) continue;
     out += block(slot, r);
     ++shown;
@@ -76,19 +75,21 @@ std::string ListRecords(std::string_view bytes, size_t first, bool all,
 }  // namespace
 
 std::string ListScores(std::string_view bytes, bool all) {
-  size_t records = bytes.size() / sizeof(Player);
+  size_t records = bytes.size() / kPlayerRecordSize;
   int shown = 0;
-  std::string out = ListRecords<Player>(bytes, 1, all, PlayerSlotFree, PlayerBlock, shown);
+  std::string out =
+      ListRecords(bytes, kPlayerRecordSize, DecodePlayer, 1, all, PlayerSlotFree, PlayerBlock, shown);
   std::string head = "scores.dat: " + Num(records > 0 ? static_cast<long long>(records - 1) : 0) +
                      " slots, " + Num(shown) + (all ? " listed\n" : " in use\n");
-  return head + TailNote(bytes.size(), sizeof(Player)) + out;
+  return head + TailNote(bytes.size(), kPlayerRecordSize) + out;
 }
 
 std::string ListMail(std::string_view bytes, bool all) {
-  size_t records = bytes.size() / sizeof(MailRecord);
+  const size_t record_size = static_cast<size_t>(kMailRecordSize);
+  size_t records = bytes.size() / record_size;
   int shown = 0;
-  std::string out = ListRecords<MailRecord>(bytes, 0, all, MailSlotFree, MailBlock, shown);
+  std::string out = ListRecords(bytes, record_size, DecodeMail, 0, all, MailSlotFree, MailBlock, shown);
   std::string head = "mail.dat: " + Num(static_cast<long long>(records)) + " slots, " + Num(shown) +
                      (all ? " listed\n" : " unread\n");
-  return head + TailNote(bytes.size(), sizeof(MailRecord)) + out;
+  return head + TailNote(bytes.size(), record_size) + out;
 }

@@ -12,9 +12,11 @@
 
 namespace {
 
-constexpr size_t kRecordSize = sizeof(Player);
-constexpr size_t kNameOffset = offsetof(Player, virus_name);  // length byte, then the text
-constexpr size_t kSlotFreeOffset = offsetof(Player, slot_free);
+// Writes the changed record back over its own bytes: the rest of the file,
+// damaged tail included, stays byte for byte as it was.
+void PutRecord(std::string& bytes, int slot, const Player& p) {
+  bytes.replace(static_cast<size_t>(slot) * kPlayerRecordSize, kPlayerRecordSize, EncodePlayer(p));
+}
 
 bool ToCp437(const std::string& utf8, std::string& out, std::string& message) {
   int bad_column = 0;
@@ -88,9 +90,9 @@ bool RenameVirus(const std::string& scores_path, const std::string& name,
     message = "refused " + Shown(new_cp437) + ": " + NameVerdictText(verdict);
     return false;
   }
-  size_t at = static_cast<size_t>(slot) * kRecordSize + kNameOffset;
-  bytes[at] = static_cast<char>(new_cp437.size());
-  bytes.replace(at + 1, new_cp437.size(), new_cp437);
+  Player renamed = p;
+  renamed.virus_name.Set(new_cp437);
+  PutRecord(bytes, slot, renamed);
   if (!Replace(scores_path, bytes, message)) return false;
   message = "renamed " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +
             ", handle " + Shown(p.handle.Get()) + ") to " + Shown(new_cp437);
@@ -106,7 +108,9 @@ bool DeleteVirus(const std::string& scores_path, const std::string& name,
   ScoreImage image;
   int slot = 0;
   if (!FindOne(scores_path, cp437, bytes, image, slot, message)) return false;
-  bytes[static_cast<size_t>(slot) * kRecordSize + kSlotFreeOffset] = 1;
+  Player deleted = image[slot];
+  deleted.slot_free = 1;
+  PutRecord(bytes, slot, deleted);
   if (!Replace(scores_path, bytes, message)) return false;
   const Player& p = image[slot];
   message = "deleted " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +

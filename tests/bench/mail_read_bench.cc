@@ -44,7 +44,7 @@ std::string WaitingMail(int n) {
       record.sender.Set("Zelvina");
       record.topic.Set("Message " + std::to_string(i));
       record.text_lines[0].Set("A line of text for the benchmark.");
-      bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+      bytes += EncodeMail(record);
     }
   }
   return bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "community/mail.h"
+#include "records/le_fields.h"
 #include "tests/combat/combat_fixture.h"
 
 namespace {
@@ -17,9 +18,7 @@ using scripted::Script;
 // The mail records of mail.dat.
 std::vector<MailRecord> Mails() {
   std::string bytes = ReadFile(kMailFile);
-  std::vector<MailRecord> out(bytes.size() / sizeof(MailRecord));
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(MailRecord));
-  return out;
+  return DecodeRecords(bytes, kMailRecordSize, DecodeMail);
 }
 
 class Attack : public Visit {
@@ -177,7 +176,7 @@ TEST_F(Attack, EscapeLeavesTheStoredDefenderAlone) {
   EXPECT_NE(Screen().find("You manage to escape... WUSS..."), std::string::npos);
   EXPECT_EQ(player.attacks_left, 0);
   Player stored = StoredSlot(2);
-  EXPECT_EQ(std::memcmp(&stored, &victim, sizeof stored), 0);
+  EXPECT_EQ(EncodePlayer(stored), EncodePlayer(victim));
   EXPECT_EQ(News(), "");
   EXPECT_EQ(ReadFile(kMailFile), "");
 }

@@ -17,6 +17,7 @@
 #include "door/door.h"
 #include "door/test_port.h"
 #include "platform/files.h"
+#include "records/le_fields.h"
 #include "records/player.h"
 #include "shell/game.h"
 #include "tests/combat/scripted_random.h"
@@ -97,7 +98,7 @@ inline void WriteScores(const std::vector<std::pair<int, Player>>& slots) {
   for (Player& p : records) p.slot_free = 1;
   records[0].slot_free = 0;
   for (const auto& [slot, p] : slots) records[static_cast<size_t>(slot)] = p;
-  ReplaceFile(kScoresFile, RecordBytes(records.data(), records.size() * sizeof(Player)));
+  ReplaceFile(kScoresFile, EncodeRecords(records, EncodePlayer));
 }
 
 inline Player StoredSlot(int slot) {

@@ -24,29 +24,17 @@ MailRecord WithFlag(uint8_t flag, const std::string& topic) {
   record.read_flag = flag;
   return record;
 }
-std::string Bytes(const MailRecord& record) {
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
+std::string Bytes(const MailRecord& record) { return EncodeMail(record); }
 
 class MailFiles : public NewsMailDir {
  protected:
   static MailRecord At(int64_t slot) {
-    MailRecord record = BlankMail();
-    EXPECT_EQ(ReadAt(kMailFile, slot * kMailRecordSize, &record, sizeof record),
+    std::string bytes(kMailRecordSize, '\0');
+    EXPECT_EQ(ReadAt(kMailFile, slot * kMailRecordSize, bytes.data(), kMailRecordSize),
               kMailRecordSize);
-    return record;
+    return DecodeMail(bytes);
   }
 };
-
-TEST(MailLayout, FieldsSitAtTheirFileOffsets) {
-  EXPECT_EQ(offsetof(MailRecord, recipient), 0u);
-  EXPECT_EQ(offsetof(MailRecord, sender), 256u);
-  EXPECT_EQ(offsetof(MailRecord, topic), 512u);
-  EXPECT_EQ(offsetof(MailRecord, text_lines), 768u);
-  EXPECT_EQ(offsetof(MailRecord, text_lines) + 14 * 256, 4352u);
-  EXPECT_EQ(offsetof(MailRecord, read_flag), 4608u);
-  EXPECT_EQ(sizeof(MailRecord), 4609u);
-}
 
 TEST(MailLayout, FindMailSlotTakesTheLowestFreeWholeRecord) {
   std::string unread = Bytes(WithFlag(0, "u"));
@@ -195,14 +183,14 @@ class MailScreens : public MailFiles {
   // scores.dat with these virus names in slots 1, 2, ...; a name starting
   // with "-" is a free slot that still bears the name.
   static void WritePlayers(std::initializer_list<std::string> names) {
-    std::string bytes(sizeof(Player) * kPlayerRecords, '\0');
+    std::string bytes(kPlayerRecordSize * kPlayerRecords, '\0');
     int slot = 1;
     for (const std::string& name : names) {
       Player p = BlankPlayer();
       bool free_slot = name[0] == '-';
       p.virus_name.Set(free_slot ? name.substr(1) : name);
       p.slot_free = free_slot;
-      std::memcpy(&bytes[sizeof(Player) * slot++], &p, sizeof p);
+      bytes.replace(kPlayerRecordSize * slot++, kPlayerRecordSize, EncodePlayer(p));
     }
     ASSERT_EQ(ReplaceFile(kScoresFile, bytes), 0);
   }

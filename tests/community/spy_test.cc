@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "community/mail.h"
+#include "records/le_fields.h"
 // The visit fixture of the combat tests: temporary game dir, memory port,
 // scripted generator, player file helpers.
 #include "tests/combat/combat_fixture.h"
@@ -56,9 +57,7 @@ class SpyVisit : public combat_test::Visit {
   static std::vector<std::string> Mail() {
     std::string bytes = combat_test::ReadFile(kMailFile);
     std::vector<std::string> mail;
-    for (size_t at = 0; at + sizeof(MailRecord) <= bytes.size(); at += sizeof(MailRecord)) {
-      MailRecord m;
-      std::memcpy(&m, bytes.data() + at, sizeof m);
+    for (const MailRecord& m : DecodeRecords(bytes, kMailRecordSize, DecodeMail)) {
       if (m.read_flag == 0)
         mail.push_back(m.recipient.Get() + " / " + m.sender.Get() + " / " + m.topic.Get() +
                        " / " + m.text_lines[0].Get());

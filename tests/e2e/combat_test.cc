@@ -9,6 +9,7 @@
 
 #include "combat/target.h"
 #include "community/mail.h"
+#include "records/le_fields.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 
@@ -37,9 +38,7 @@ const Player* Stored(const std::vector<Player>& records, const std::string& hand
 // The text of the mail in mail.dat to recipient with topic; "" when none.
 std::string MailText(const GameDir& dir, const std::string& recipient, const std::string& topic) {
   std::string bytes = dir.Read(kMailFile);
-  for (size_t at = 0; at + sizeof(MailRecord) <= bytes.size(); at += sizeof(MailRecord)) {
-    MailRecord m;
-    std::memcpy(&m, bytes.data() + at, sizeof m);
+  for (const MailRecord& m : DecodeRecords(bytes, kMailRecordSize, DecodeMail)) {
     if (m.recipient.Get() == recipient && m.topic.Get() == topic) {
       EXPECT_EQ(m.sender.Get(), "Zelvina");
       return m.text_lines[0].Get();

@@ -1,17 +1,17 @@
 #include "tests/e2e/harness_visit.h"
 
+#include "records/le_fields.h"
+
 #include <time.h>
 
 #include <chrono>
-#include <cstring>
 
 namespace e2e {
 
 namespace {
 
 Player FreeRecord() {
-  Player p;
-  std::memset(&p, 0, sizeof p);
+  Player p{};
   p.slot_free = 1;
   return p;
 }
@@ -83,16 +83,12 @@ void WritePlayers(GameDir& dir, const std::vector<std::pair<int, Player>>& slots
   std::vector<Player> image(kPlayerRecords, FreeRecord());
   for (const auto& [slot, record] : slots)
     if (slot >= 1 && slot <= kPlayerSlots) image[slot] = record;
-  dir.Write(kScoresFile, std::string_view(reinterpret_cast<const char*>(image.data()),
-                                          image.size() * sizeof(Player)));
+  dir.Write(kScoresFile, EncodeRecords(image, EncodePlayer));
 }
 
 std::vector<Player> ReadPlayers(const GameDir& dir) {
   std::string bytes = dir.Read(kScoresFile);
-  std::vector<Player> records(bytes.size() / sizeof(Player));
-  if (!records.empty())
-    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(Player));
-  return records;
+  return DecodeRecords(bytes, kPlayerRecordSize, DecodePlayer);
 }
 
 DoorOptions CallerOptions(const std::string& alias, const std::string& faketime) {
@@ -104,8 +100,7 @@ DoorOptions CallerOptions(const std::string& alias, const std::string& faketime)
 
 Player KnownPlayer(const std::string& alias, const std::string& virus_name,
                    char gender, int day, int month, int year) {
-  Player p;
-  std::memset(&p, 0, sizeof p);
+  Player p{};
   std::string handle = alias;
   for (char& c : handle)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);

@@ -29,13 +29,11 @@ const std::vector<Answer> kToFirstMessage = {
 
 MailRecord MailAt(const GameDir& dir, int slot) {
   std::string file = dir.Read(kMailFile);
-  MailRecord record = BlankMail();
-  if (file.size() < (slot + 1) * sizeof record) {
+  if (static_cast<int64_t>(file.size()) < (slot + 1) * kMailRecordSize) {
     ADD_FAILURE() << "mail.dat holds no record " << slot;
-    return record;
+    return BlankMail();
   }
-  std::memcpy(&record, file.data() + slot * sizeof record, sizeof record);
-  return record;
+  return DecodeMail(std::string_view(file).substr(slot * kMailRecordSize, kMailRecordSize));
 }
 
 TEST(MailVisits, WrittenMailIsReadAndAnsweredWithAQuotation) {
@@ -91,7 +89,7 @@ TEST(MailVisits, WrittenMailIsReadAndAnsweredWithAQuotation) {
   }
   // The answer took the slot of the message it answers.
   MailRecord reply = MailAt(dir, 0);
-  EXPECT_EQ(dir.Read(kMailFile).size(), sizeof(MailRecord));
+  EXPECT_EQ(dir.Read(kMailFile).size(), static_cast<size_t>(kMailRecordSize));
   EXPECT_EQ(reply.recipient.Get(), "BLOB");
   EXPECT_EQ(reply.sender.Get(), "GLOP");
   EXPECT_EQ(reply.topic.Get(), "Lunch");

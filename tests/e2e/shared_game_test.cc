@@ -23,8 +23,7 @@ namespace {
 Player StoredOf(const GameDir& dir, const std::string& handle) {
   for (const Player& p : ReadPlayers(dir))
     if (!p.slot_free && p.handle.Get() == handle) return p;
-  Player none;
-  std::memset(&none, 0, sizeof none);
+  Player none{};
   none.slot_free = 1;
   return none;
 }

@@ -6,6 +6,7 @@
 
 #include "community/mail.h"
 #include "community/news.h"
+#include "records/le_fields.h"
 #include "records/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -237,8 +238,8 @@ TEST_F(MaintenanceTest, APassKilledAtAnyStepIsCompletedOnceAtTheNextStart) {
     EXPECT_EQ(image[1].dead, 0);
     EXPECT_EQ(image[1].battles_left, players_done ? 7 : 15);
     EXPECT_EQ(image[2].slot_free, 1);
-    MailRecord mail[2];
-    ASSERT_EQ(ReadAt(kMailFile, 0, mail, sizeof mail), static_cast<int64_t>(sizeof mail));
+    std::vector<MailRecord> mail = DecodeRecords(Read(kMailFile), kMailRecordSize, DecodeMail);
+    ASSERT_EQ(mail.size(), 2u);
     EXPECT_EQ(mail[0].read_flag, 0);  // Survivor's, waiting
     EXPECT_EQ(mail[1].read_flag, 1);  // Goner's, freed
     // The report of the players' step shows once: here, or never when the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/sysop_log.h"
+#include "records/le_fields.h"
 #include "records/names.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -417,7 +418,7 @@ TEST(SortOrder, HolesAndBigFreeRecordsHideNobody) {
 TEST_F(PlayerFileTest, AFileOfTheWrongSizeIsLoggedOnceAndItsWholeRecordsUsed) {
   ScoreImage image = BlankScoreImage();
   image[1] = Virus("TESTER", "Stump", 100);
-  std::string bytes(reinterpret_cast<const char*>(image.data()), 3 * sizeof(Player) + 17);
+  std::string bytes = EncodeRecords(image, EncodePlayer).substr(0, 3 * kPlayerRecordSize + 17);
   ASSERT_EQ(ReplaceFile(kScoresFile, bytes), 0);
   ScoreImage loaded;
   ASSERT_TRUE(LoadScoreImage(loaded));

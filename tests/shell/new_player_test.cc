@@ -4,6 +4,7 @@
 
 #include "community/mail.h"
 #include "door/local_console.h"
+#include "records/le_fields.h"
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -14,9 +15,7 @@ namespace {
 std::vector<MailRecord> Mail() {
   std::string bytes;
   ReadWholeFile(kMailFile, bytes);
-  std::vector<MailRecord> records(bytes.size() / sizeof(MailRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(MailRecord));
-  return records;
+  return DecodeRecords(bytes, kMailRecordSize, DecodeMail);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,13 +8,14 @@
 
 namespace {
 
-std::string Scores(Player* players, int count) {
-  return std::string(reinterpret_cast<char*>(players), sizeof(Player) * count);
+std::string Scores(const Player* players, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += EncodePlayer(players[i]);
+  return bytes;
 }
 
 TEST(ListScores, ShowsTheSlotsInUseWithTheirFigures) {
-  Player p[3];
-  std::memset(p, 0, sizeof p);
+  Player p[3] = {};
   for (Player& each : p) each.slot_free = 1;
   p[1].slot_free = 0;
   p[1].handle.Set("SYSOP");
@@ -46,8 +46,7 @@ TEST(ListScores, ShowsTheSlotsInUseWithTheirFigures) {
 }
 
 TEST(ListScores, ADamagedFileIsListedAsFarAsItGoesAndSaysSo) {
-  Player p[2];
-  std::memset(p, 0, sizeof p);
+  Player p[2] = {};
   p[1].virus_name.length = 255;  // a length byte past nothing: still safe
   std::string bytes = Scores(p, 2) + "xyz";
   std::string list = ListScores(bytes, true);
@@ -57,8 +56,7 @@ TEST(ListScores, ADamagedFileIsListedAsFarAsItGoesAndSaysSo) {
 }
 
 TEST(ListMail, ShowsUnreadMessagesUpToTheFirstEmptyLine) {
-  MailRecord m[2];
-  std::memset(m, 0, sizeof m);
+  MailRecord m[2] = {};
   m[0].recipient.Set("GREENBLOB");
   m[0].sender.Set("Zelvina");
   m[0].topic.Set("Welcome!");
@@ -66,7 +64,7 @@ TEST(ListMail, ShowsUnreadMessagesUpToTheFirstEmptyLine) {
   m[0].text_lines[2].Set("left over from an older message");
   m[1].read_flag = 1;
   m[1].topic.Set("Already read");
-  std::string bytes(reinterpret_cast<char*>(m), sizeof m);
+  std::string bytes = EncodeMail(m[0]) + EncodeMail(m[1]);
   std::string list = ListMail(bytes, false);
   EXPECT_NE(list.find("mail.dat: 2 slots, 1 unread"), std::string::npos) << list;
   EXPECT_NE(list.find("Message 0  unread\n  to    GREENBLOB\n  from  Zelvina\n  topic Welcome!\n"

@@ -1,10 +1,11 @@
 #include "tools/player_repair.h"
 
-#include <cstring>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "records/le_fields.h"
 #include "records/player.h"
 #include "tests/tools/tools_fixture.h"
 
@@ -13,8 +14,8 @@ namespace {
 using tools_test::TempDir;
 
 Player InUse(const std::string& handle, const std::string& name) {
-  Player p;
-  std::memset(&p, 0x5A, sizeof p);  // bytes a repair must leave alone
+  // bytes a repair must leave alone
+  Player p = DecodePlayer(std::string(kPlayerRecordSize, '\x5A'));
   p.handle.Set(handle);
   p.virus_name.Set(name);
   p.slot_free = 0;
@@ -24,15 +25,14 @@ Player InUse(const std::string& handle, const std::string& name) {
 // 101 records: three viruses, a free record with an old name, and free
 // blank slots; then a partial record, as a damaged file may end.
 std::string SampleFile() {
-  Player records[101];
-  std::memset(records, 0, sizeof records);
+  std::vector<Player> records(101, Player{});
   for (Player& p : records) p.slot_free = 1;
   records[2] = InUse("ALICE", "|12Sl|04ime");
   records[5] = InUse("BOB", "Ooze");
   records[9] = InUse("CAROL", "Blob");
   records[11] = InUse("DAVE", "Goner");
   records[11].slot_free = 1;
-  return std::string(reinterpret_cast<const char*>(records), sizeof records) + "tail";
+  return EncodeRecords(records, EncodePlayer) + "tail";
 }
 
 // The offsets at which two files of the same size differ.
@@ -89,7 +89,7 @@ TEST_F(PlayerRepair, RefusalsChangeNothingAndSayWhy) {
   // A second "Ooze" under other colours, as old files may hold.
   Player twin = InUse("EVE", "|02OOZE");
   std::string file = dir.Read("scores.dat");
-  std::memcpy(file.data() + 20 * 815, &twin, sizeof twin);
+  file.replace(20 * 815, 815, EncodePlayer(twin));
   dir.Write("scores.dat", file);
   struct Case {
     const char* name;
