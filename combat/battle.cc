@@ -236,10 +236,12 @@ void BattleMenu() {
         break;
       case 'M':
         // Once a day per virus: the flag is stored with the player, so a
-        // second visit of the same day finds the quiz closed too.
+        // second visit of the same day finds the quiz closed too. It is set
+        // as the quiz opens: a visit that ends inside it (a hang-up at its
+        // last pause) stores the reward and the closed quiz together.
         if (!player.quiz_today) {
-          HiddenQuiz();
           player.quiz_today = 1;
+          HiddenQuiz();
         }
         break;
       case 'R':

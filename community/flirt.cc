@@ -128,6 +128,10 @@ void Flirt(const FlirtPartner& partner) {
   BlankLines(1);
   // Charm is a byte: at 255 it stays there rather than falling to 0.
   if (partner.raises_charm) player.charm = AddToByte(player.charm, 1);
+  // Every key of the menu is a flirt, so the day's flirt is used from here:
+  // a caller who hangs up at the menu or at a refusal's pause (the visit is
+  // stored as it stands) cannot come back for another charm point or try.
+  player.flirted_today = 1;
   for (const FlirtAction& action : partner.actions)
     WritePipedLine(action.menu_line);
   BlankLines(1);

@@ -183,6 +183,53 @@ INSTANTIATE_TEST_SUITE_P(Flirts, FlirtVisitTest, ::testing::ValuesIn(kFlirtVisit
                                   std::to_string(info.param.charm) + info.param.key;
                          });
 
+// The flirt menu raises Zelvina's charm as it opens, and every key of it is
+// the day's flirt. A caller who hangs up there, or at a refusal's pause, is
+// stored as the visit stands: with the charm point and the flirt used, so
+// hanging up and calling again is no way to more charm or a second try.
+struct FlirtCut {
+  const char* name;
+  const char* keys;    // sent at the menu; empty: the hang-up comes there
+  const char* cut_at;  // then the hang-up comes when this shows
+};
+
+void PrintTo(const FlirtCut& cut, std::ostream* os) { *os << cut.name; }
+
+class FlirtCutVisit : public ::testing::TestWithParam<FlirtCut> {};
+
+TEST_P(FlirtCutVisit, HangUpStillUsesTheDaysFlirt) {
+  const FlirtCut& cut = GetParam();
+  GameDir dir;
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{1, KnownPlayer("Tester", "Gunk", 'M')}});
+  {
+    Door door(dir);
+    ASSERT_TRUE(EnterSewers(door));
+    ASSERT_TRUE(Say(door, "F", "Whatcha gunna do: "));
+    if (*cut.keys) {
+      ASSERT_TRUE(Say(door, cut.keys, cut.cut_at));
+    }
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(), 0);
+  }
+  Player stored = StoredTester(dir);
+  EXPECT_EQ(stored.charm, 2);
+  EXPECT_EQ(stored.flirted_today, 1);
+
+  Door again(dir);
+  ASSERT_TRUE(EnterSewers(again));
+  ASSERT_TRUE(Say(again, "F", "She walks away form you."));
+  ASSERT_TRUE(PauseToSewers(again));
+  EXPECT_EQ(QuitFromSewers(again), 0);
+  EXPECT_EQ(StoredTester(dir).charm, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FlirtCutVisit,
+    ::testing::Values(FlirtCut{"AtTheMenu", "", ""},
+                      FlirtCut{"AtARefusalsPause", "R", "calls you a little boy!"}),
+    [](const ::testing::TestParamInfo<FlirtCut>& info) { return std::string(info.param.name); });
+
 // Finds the unread mail to a recipient in mail.dat and returns its first
 // text line ("" when there is none).
 std::string MailTextTo(const GameDir& dir, const std::string& recipient) {

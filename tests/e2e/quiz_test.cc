@@ -3,6 +3,7 @@
 // The days are moved with libfaketime.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,59 @@ TEST(QuizVisit, OpensOnceADayAcrossVisitsAndAgainTheNextDay) {
   ASSERT_NE(gunk, nullptr);
   EXPECT_EQ(gunk->battles_left, 16);
 }
+
+// A visit that ends inside the quiz stores the virus as it stands: the
+// quiz counts as used from the moment it opens, so a hang-up at its last
+// pause keeps the one reward and no second visit of the day reopens it.
+struct QuizCut {
+  const char* name;
+  std::vector<Answer> answers;  // played from the first question on
+  const char* cut_at;           // the hang-up comes when this shows
+  int battles_after;
+};
+
+void PrintTo(const QuizCut& cut, std::ostream* os) { *os << cut.name; }
+
+class QuizCutVisit : public ::testing::TestWithParam<QuizCut> {};
+
+TEST_P(QuizCutVisit, HangUpInsideTheQuizStillClosesItForTheDay) {
+  const QuizCut& cut = GetParam();
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir, 22, 12);
+  WritePlayers(dir, {{1, KnownPlayer("Tester", "Gunk", 'M', 22, 12, 2026)}});
+  {
+    DoorOptions options;
+    options.faketime = "@2026-12-22 10:00:00";
+    Door door(dir, options);
+    ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+    door.Send("B");
+    ASSERT_TRUE(WaitForVisible(door, "Choice: [ ]"));
+    door.Send("M");
+    ASSERT_TRUE(PlayUntil(door, cut.cut_at, cut.answers)) << VisibleText(door.Output());
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(), 0);
+  }
+  const Player* gunk = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(gunk, nullptr);
+  EXPECT_EQ(gunk->quiz_today, 1);
+  EXPECT_EQ(gunk->battles_left, cut.battles_after);
+
+  EXPECT_FALSE(VisitAndTryTheQuiz(dir, "2026-12-22")) << "the quiz opened again the same day";
+  gunk = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_NE(gunk, nullptr);
+  EXPECT_EQ(gunk->battles_left, cut.battles_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, QuizCutVisit,
+    ::testing::Values(
+        QuizCut{"AtTheFirstQuestion", {}, "What does M stand for? ", 15},
+        QuizCut{"AtTheLastPause",
+                {{"What does M stand for? ", "zvof\r"}, {"What do we think of Zvof? ", "great\r"}},
+                "Correct!",
+                16}),
+    [](const ::testing::TestParamInfo<QuizCut>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
