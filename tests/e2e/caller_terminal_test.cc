@@ -9,6 +9,7 @@
 
 #include <sstream>
 
+#include "community/mail.h"
 #include "door/cp437.h"
 #include "door/local_console.h"
 #include "tests/e2e/harness.h"
@@ -63,6 +64,13 @@ class TerminalVisit {
     return reached;
   }
   void Send(std::string_view keys) { door_.Send(keys); }
+  // Up to the title's key pause, the terminal answering the door's
+  // questions about it on the way (PlayUntil alone would not answer them).
+  bool UntilTitle() {
+    for (int i = 0; i < 250 && !TitleShown(); ++i) Sync();
+    Settle();
+    return TitleShown();
+  }
 
   // The door's screen model at this moment: the game's CP437 stream since
   // the first clear screen (the UTF-8 probe before it is no part of the
@@ -115,6 +123,9 @@ class TerminalVisit {
   }
 
  private:
+  bool TitleShown() const {
+    return VisibleText(door_.Output()).find("[Press Any Key]") != std::string::npos;
+  }
   static DoorOptions Options(Line line) {
     DoorOptions options;
     options.line = line;
@@ -136,14 +147,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   Door& door = visit.door();
 
   // The title, after the probe: nothing of it left on the screen.
-  for (int i = 0; i < 250 && VisibleText(door.Output()).find("[Press Any Key]") ==
-                                 std::string::npos;
-       ++i) {
-    visit.Sync();
-  }
-  visit.Settle();
-  ASSERT_NE(VisibleText(door.Output()).find("[Press Any Key]"), std::string::npos)
-      << door.Output();
+  ASSERT_TRUE(visit.UntilTitle()) << door.Output();
   EXPECT_EQ(visit.Differences(), "") << "title";
   // The logo's blocks: Unicode on a UTF-8 terminal, CP437 bytes otherwise.
   std::string raw = door.Output();
@@ -269,6 +273,45 @@ TEST(CallerCharset, CommandLineOrProbe) {
     EXPECT_EQ(raw.find("\xe2\x96\x88") != std::string::npos, c.utf8);
     EXPECT_EQ(raw.find('\xDB') != std::string::npos, !c.utf8);
   }
+}
+
+// A dead virus with mail waiting reads the mail and then gets the dead
+// virus's text: a screen of its own, not drawn on under the message.
+TEST(DeadCallerTerminal, TheDeadTextStandsOnAClearedScreenAfterTheMail) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "Gunk");
+  gunk.dead = 1;
+  WritePlayers(dir, {{1, gunk}});
+  MailRecord mail = BlankMail();
+  mail.recipient.Set("GUNK");
+  mail.sender.Set("Zelvina");
+  mail.topic.Set("Defeat!");
+  mail.text_lines[0].Set("You were enslaved by Blob for a day.");
+  dir.Write(kMailFile, std::string(reinterpret_cast<const char*>(&mail), sizeof mail));
+
+  TerminalVisit visit(dir, {"PtyUtf8", Line::kPty, true});
+  ASSERT_TRUE(visit.UntilTitle()) << visit.door().Output();
+  ASSERT_TRUE(visit.Until("End of message command: ",
+                          {{"[Press Any Key]", " "}, {"esterday's News: ", "C"}}))
+      << VisibleText(visit.door().Output());
+  visit.Send("N");
+  ASSERT_TRUE(visit.Until("You are dead.")) << VisibleText(visit.door().Output());
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(visit.door().Output());
+  EXPECT_EQ(visit.Differences(), "");
+  const CallerTerminal& terminal = visit.terminal();
+  EXPECT_EQ(terminal.CodePointAt(1, 1), U'\u2554') << "the frame's corner in the top row";
+  std::string ascii;  // the screen's ASCII letters, row by row
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      char32_t c = terminal.CodePointAt(column, row);
+      ascii += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    ascii += '\n';
+  }
+  EXPECT_EQ(ascii.find("End of message command"), std::string::npos) << ascii;
+  EXPECT_EQ(ascii.find("enslaved"), std::string::npos) << ascii;
 }
 
 INSTANTIATE_TEST_SUITE_P(
