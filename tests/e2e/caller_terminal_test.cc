@@ -289,7 +289,7 @@ TEST(DeadCallerTerminal, TheDeadTextStandsOnAClearedScreenAfterTheMail) {
   mail.sender.Set("Zelvina");
   mail.topic.Set("Defeat!");
   mail.text_lines[0].Set("You were enslaved by Blob for a day.");
-  dir.Write(kMailFile, std::string(reinterpret_cast<const char*>(&mail), sizeof mail));
+  dir.Write(kMailFile, EncodeMail(mail));
 
   TerminalVisit visit(dir, {"PtyUtf8", Line::kPty, true});
   ASSERT_TRUE(visit.UntilTitle()) << visit.door().Output();
