@@ -1,5 +1,8 @@
 #include "combat/level_file.h"
 
+#include <string>
+#include <string_view>
+
 #include "platform/files.h"
 
 // Whole records in a file of fixed-size records, or -1 when it is missing.
@@ -9,19 +12,21 @@ static int64_t RecordCount(const std::string& name, int64_t record_size) {
   return bytes / record_size;
 }
 
+// Record index of a file of record_size-byte records, decoded; false when
+// the file is missing or the record is not all there.
 template <typename Record>
-static bool ReadRecord(const std::string& name, int64_t index, Record& out) {
+static bool ReadRecord(const std::string& name, int64_t index, size_t record_size,
+                       Record (*decode)(std::string_view), Record& out) {
   if (index < 0) return false;
-  Record record;
-  int64_t got = ReadAt(name, index * static_cast<int64_t>(sizeof(Record)), &record,
-                       sizeof(Record));
-  if (got != static_cast<int64_t>(sizeof(Record))) return false;
-  out = record;
+  const int64_t size = static_cast<int64_t>(record_size);
+  std::string bytes(record_size, '\0');
+  if (ReadAt(name, index * size, bytes.data(), size) != size) return false;
+  out = decode(bytes);
   return true;
 }
 
 int32_t CountTargets(int level) {
-  int64_t records = RecordCount(LevelFileName(level), sizeof(Target));
+  int64_t records = RecordCount(LevelFileName(level), kTargetRecordSize);
   if (records < 0) return -1;
   if (records <= 1) return 0;
   // The record number is a signed 32-bit value.
@@ -30,14 +35,16 @@ int32_t CountTargets(int level) {
 }
 
 bool ReadTarget(int level, int32_t index, Target& out) {
-  return ReadRecord(LevelFileName(level), index, out);
+  return ReadRecord(LevelFileName(level), index, kTargetRecordSize, DecodeTarget, out);
 }
 
 int CountRiddles() {
-  int64_t records = RecordCount(kRiddlesFile, sizeof(Riddle));
+  int64_t records = RecordCount(kRiddlesFile, kRiddleRecordSize);
   if (records <= 1) return 0;
   if (records > 255) records = 255;
   return static_cast<int>(records - 1);
 }
 
-bool ReadRiddle(int index, Riddle& out) { return ReadRecord(kRiddlesFile, index, out); }
+bool ReadRiddle(int index, Riddle& out) {
+  return ReadRecord(kRiddlesFile, index, kRiddleRecordSize, DecodeRiddle, out);
+}

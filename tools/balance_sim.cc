@@ -1,12 +1,13 @@
 #include "tools/balance_sim.h"
 
 #include <cstdio>
-#include <cstring>
 #include <random>
+#include <vector>
 
 #include "combat/battle_rules.h"
 #include "combat/growth.h"
 #include "platform/files.h"
+#include "records/le_fields.h"
 #include "shell/game.h"
 
 namespace {
@@ -136,16 +137,12 @@ bool LoadLevelTables(const std::string& dir, LevelTables& tables, std::string& e
       error = path + ": cannot read";
       return false;
     }
-    if (bytes.size() % sizeof(Target) != 0 || bytes.size() < 2 * sizeof(Target)) {
+    if (bytes.size() % kTargetRecordSize != 0 || bytes.size() < 2 * kTargetRecordSize) {
       error = path + ": damaged or holds no target";
       return false;
     }
-    size_t count = bytes.size() / sizeof(Target);
-    for (size_t i = 1; i < count; ++i) {
-      Target t;
-      std::memcpy(&t, bytes.data() + i * sizeof(Target), sizeof t);
-      tables[level - 1].push_back(t);
-    }
+    std::vector<Target> records = DecodeRecords(bytes, kTargetRecordSize, DecodeTarget);
+    tables[level - 1].assign(records.begin() + 1, records.end());  // record 0 holds no target
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -124,10 +123,8 @@ bool GetTables(Reader& r, const TomlValue& root, const std::string& key,
   return true;
 }
 
-template <typename Record>
-void AppendRecord(std::string& out, const Record& record) {
-  out.append(reinterpret_cast<const char*>(&record), sizeof(Record));
-}
+void AppendRecord(std::string& out, const Target& record) { out += EncodeTarget(record); }
+void AppendRecord(std::string& out, const Riddle& record) { out += EncodeRiddle(record); }
 
 // The key a source line sets ("bytes = 1O" gives "bytes"), so that a
 // syntax fault names its field as the other faults do; "" when the line
@@ -171,9 +168,7 @@ template <typename Record>
 bool BeginRecords(Reader& r, std::string_view source, const std::string& key,
                   TomlValue& root, const std::vector<TomlValue>*& tables, std::string& out) {
   if (!ParseToml(r, source, root) || !GetTables(r, root, key, tables)) return false;
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  AppendRecord(out, record);
+  AppendRecord(out, Record{});
   return true;
 }
 
@@ -183,7 +178,7 @@ bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
   if (!BeginRecords<Target>(r, source, "target", root, targets, out)) return false;
   Target record;
   for (const auto& t : *targets) {
-    std::memset(&record, 0, sizeof record);
+    record = {};
     std::string name, defeat, victory;
     if (!OnlyKeys(r, t, {"name", "bytes", "reward_bytes", "defeat_line", "victory_line"}) ||
         !GetText(r, t, "name", 255, name) ||
@@ -233,7 +228,7 @@ bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
   if (riddles->size() > 254) return r.Fail(LineOf((*riddles)[254]), "riddle", "at most 254 riddles fit in riddles.dat");
   Riddle record;
   for (const auto& t : *riddles) {
-    std::memset(&record, 0, sizeof record);
+    record = {};
     if (!OnlyKeys(r, t, {"question", "prompt_line", "answer"})) return false;
     const auto& table = t.as_table();
     auto q = table.find("question");

@@ -2,13 +2,13 @@
 // colour conversion of the instructions.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "community/news.h"
+#include "records/le_fields.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
 
@@ -76,23 +76,23 @@ std::string FieldText(const PString<N>& field) {
 }
 
 template <typename Record>
-bool SplitRecords(std::string_view bytes, const char* what, std::vector<Record>& out,
+bool SplitRecords(std::string_view bytes, const char* what, size_t record_size,
+                  Record (*decode)(std::string_view), std::vector<Record>& out,
                   std::string& error) {
-  if (bytes.size() % sizeof(Record) != 0) {
+  if (bytes.size() % record_size != 0) {
     error = std::string(what) + " is " + std::to_string(bytes.size()) +
-            " bytes, not a whole number of " + std::to_string(sizeof(Record)) +
+            " bytes, not a whole number of " + std::to_string(record_size) +
             "-byte records: the file is damaged";
     return false;
   }
-  size_t count = bytes.size() / sizeof(Record);
-  out.resize(count);
-  if (count > 0) std::memcpy(out.data(), bytes.data(), bytes.size());
+  out = DecodeRecords(bytes, record_size, decode);
   return true;
 }
 
 bool DecompileLevel(int level, std::string_view bytes, std::string& out, std::string& error) {
   std::vector<Target> records;
-  if (!SplitRecords(bytes, "the level file", records, error)) return false;
+  if (!SplitRecords(bytes, "the level file", kTargetRecordSize, DecodeTarget, records, error))
+    return false;
   size_t targets = records.empty() ? 0 : records.size() - 1;
   out = "# Targets of stealth level " + std::to_string(level) + " (" + std::to_string(targets) +
         " targets).\n"
@@ -114,7 +114,8 @@ bool DecompileLevel(int level, std::string_view bytes, std::string& out, std::st
 
 bool DecompileRiddles(std::string_view bytes, std::string& out, std::string& error) {
   std::vector<Riddle> records;
-  if (!SplitRecords(bytes, "riddles.dat", records, error)) return false;
+  if (!SplitRecords(bytes, "riddles.dat", kRiddleRecordSize, DecodeRiddle, records, error))
+    return false;
   out = "# The riddles asked before a virus may rise a level. Each question has\n"
         "# 1 to 10 lines of up to 80 characters; the answer is compared without\n"
         "# regard to letter case.\n";

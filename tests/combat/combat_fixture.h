@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,8 +52,7 @@ inline Player MakeVirus(const std::string& handle, const std::string& name, int3
 }
 
 inline Target MakeTarget(const std::string& name, int32_t bytes, int32_t reward) {
-  Target t;
-  std::memset(&t, 0, sizeof t);
+  Target t{};
   t.name.Set(name);
   t.defeat_line.Set("You got me!");
   t.victory_line.Set("Back to the recycle bin with you!");
@@ -63,22 +61,17 @@ inline Target MakeTarget(const std::string& name, int32_t bytes, int32_t reward)
   return t;
 }
 
-inline std::string RecordBytes(const void* p, size_t n) {
-  return std::string(static_cast<const char*>(p), n);
-}
-
 // level<level>.dat with record 0 and then the given targets.
 inline void WriteLevel(int level, const std::vector<Target>& targets) {
   Target zero = MakeTarget("record zero", 0, 0);
-  std::string file = RecordBytes(&zero, sizeof zero);
-  for (const Target& t : targets) file += RecordBytes(&t, sizeof t);
+  std::string file = EncodeTarget(zero);
+  for (const Target& t : targets) file += EncodeTarget(t);
   ReplaceFile(LevelFileName(level), file);
 }
 
 inline Riddle MakeRiddle(const std::vector<std::string>& lines, const std::string& prompt,
                          const std::string& answer) {
-  Riddle r;
-  std::memset(&r, 0, sizeof r);
+  Riddle r{};
   for (size_t i = 0; i < lines.size() && i < 10; ++i) r.question[i].Set(lines[i]);
   r.prompt_line.Set(prompt);
   r.answer.Set(answer);
@@ -87,8 +80,8 @@ inline Riddle MakeRiddle(const std::vector<std::string>& lines, const std::strin
 
 inline void WriteRiddles(const std::vector<Riddle>& riddles) {
   Riddle zero = MakeRiddle({"record zero"}, "", "");
-  std::string file = RecordBytes(&zero, sizeof zero);
-  for (const Riddle& r : riddles) file += RecordBytes(&r, sizeof r);
+  std::string file = EncodeRiddle(zero);
+  for (const Riddle& r : riddles) file += EncodeRiddle(r);
   ReplaceFile(kRiddlesFile, file);
 }
 

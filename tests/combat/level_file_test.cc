@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "tests/combat/combat_fixture.h"
 
 namespace {
 
 using combat_test::MakeTarget;
-using combat_test::RecordBytes;
 
 class LevelFiles : public combat_test::Visit {};
 
@@ -18,12 +15,12 @@ TEST_F(LevelFiles, CountsWholeTargetsAfterRecordZero) {
   ReplaceFile("level3.dat", "");
   EXPECT_EQ(CountTargets(3), 0) << "empty file";
   Target zero = MakeTarget("unused", 0, 0);
-  ReplaceFile("level3.dat", RecordBytes(&zero, sizeof zero));
+  ReplaceFile("level3.dat", EncodeTarget(zero));
   EXPECT_EQ(CountTargets(3), 0) << "only record 0";
   std::string file;
   for (int i = 0; i < 3; ++i) {
     Target t = MakeTarget("T" + std::to_string(i), 10 * i, 0);
-    file += RecordBytes(&t, sizeof t);
+    file += EncodeTarget(t);
   }
   file += std::string(500, 'x');  // a cut-off fourth record
   ReplaceFile("level3.dat", file);
@@ -40,21 +37,19 @@ TEST_F(LevelFiles, CountsWholeTargetsAfterRecordZero) {
 
 TEST_F(LevelFiles, DamagedLengthBytesStayInsideTheirFields) {
   Target t = MakeTarget("", 5, 0);
-  std::memset(t.name.text, 'N', sizeof t.name.text);
-  t.name.length = 255;
+  t.name.Set(std::string(255, 'N'));
   t.defeat_line.length = 0;
-  std::string file = RecordBytes(&t, sizeof t) + RecordBytes(&t, sizeof t);
+  std::string file = EncodeTarget(t) + EncodeTarget(t);
   ReplaceFile("level1.dat", file);
   Target got;
   ASSERT_TRUE(ReadTarget(1, 1, got));
   EXPECT_EQ(got.name.Get(), std::string(255, 'N'));
   EXPECT_EQ(got.defeat_line.Get(), "");
 
-  Riddle r;
-  std::memset(&r, 'Q', sizeof r);
+  Riddle r = DecodeRiddle(std::string(kRiddleRecordSize, 'Q'));
   r.question[0].length = 200;  // past its 80-character field
   r.answer.length = 51;
-  std::string riddles = RecordBytes(&r, sizeof r) + RecordBytes(&r, sizeof r);
+  std::string riddles = EncodeRiddle(r) + EncodeRiddle(r);
   ReplaceFile(kRiddlesFile, riddles);
   Riddle back;
   ASSERT_TRUE(ReadRiddle(1, back));

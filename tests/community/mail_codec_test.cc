@@ -1,48 +1,31 @@
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "community/mail.h"
+#include "tests/records/record_codec_check.h"
 
 namespace {
 
 // Each field set alone on a blank message lands at its offset in mail.dat
 // and nowhere else, and reads back from there.
 TEST(MailCodec, EachFieldSitsAtItsOffset) {
-  struct Field {
-    const char* name;
-    size_t offset;
-    std::string bytes;
-    void (*set)(MailRecord&);
-  };
-  const Field fields[] = {
-      {"recipient", 0, "\x04" "GLOP", [](MailRecord& m) { m.recipient.Set("GLOP"); }},
-      {"sender", 256, "\x07" "Zelvina", [](MailRecord& m) { m.sender.Set("Zelvina"); }},
-      {"topic", 512, "\x05" "Lunch", [](MailRecord& m) { m.topic.Set("Lunch"); }},
-      {"line 1", 768, "\x02" "hi", [](MailRecord& m) { m.text_lines[0].Set("hi"); }},
-      {"line 2", 1024, "\x03" "two", [](MailRecord& m) { m.text_lines[1].Set("two"); }},
-      {"line 15", 4352, "\x03" "end", [](MailRecord& m) { m.text_lines[14].Set("end"); }},
-      {"read_flag", 4608, "\x01", [](MailRecord& m) { m.read_flag = 1; }},
-  };
-  for (const Field& f : fields) {
-    MailRecord m = BlankMail();
-    f.set(m);
-    std::string expected(kMailRecordSize, '\0');
-    expected.replace(f.offset, f.bytes.size(), f.bytes);
-    EXPECT_EQ(EncodeMail(m), expected) << f.name;
-    EXPECT_EQ(EncodeMail(DecodeMail(expected)), expected) << f.name;
-  }
+  codec_test::ExpectFieldsAtTheirOffsets<MailRecord>(
+      {
+          {"recipient", 0, "\x04" "GLOP", [](MailRecord& m) { m.recipient.Set("GLOP"); }},
+          {"sender", 256, "\x07" "Zelvina", [](MailRecord& m) { m.sender.Set("Zelvina"); }},
+          {"topic", 512, "\x05" "Lunch", [](MailRecord& m) { m.topic.Set("Lunch"); }},
+          {"line 1", 768, "\x02" "hi", [](MailRecord& m) { m.text_lines[0].Set("hi"); }},
+          {"line 2", 1024, "\x03" "two", [](MailRecord& m) { m.text_lines[1].Set("two"); }},
+          {"line 15", 4352, "\x03" "end", [](MailRecord& m) { m.text_lines[14].Set("end"); }},
+          {"read_flag", 4608, "\x01", [](MailRecord& m) { m.read_flag = 1; }},
+      },
+      kMailRecordSize, DecodeMail, EncodeMail);
   EXPECT_EQ(kMailReadFlagOffset, 4608);
 }
 
 TEST(MailCodec, AnyRecordReadAndWrittenAgainIsTheSameBytes) {
-  std::mt19937 generator(5);
-  for (int round = 0; round < 4; ++round) {
-    std::string bytes(kMailRecordSize, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-    EXPECT_EQ(EncodeMail(DecodeMail(bytes)), bytes) << round;
-  }
+  codec_test::ExpectAnyBytesRoundTrip(kMailRecordSize, DecodeMail, EncodeMail);
 }
 
 // A full length byte reads the whole line and nothing of the next one; a

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "community/mail.h"
 #include "records/le_fields.h"

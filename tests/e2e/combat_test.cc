@@ -3,7 +3,6 @@
 // falls to any strike, one of two billion kills with its first.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,14 @@
 namespace e2e {
 namespace {
 
-std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
-
 void WriteOneTargetLevel(GameDir& dir, const std::string& name, int32_t bytes, int32_t reward) {
-  Target records[2];
-  std::memset(records, 0, sizeof records);
+  Target records[2] = {};
   records[1].name.Set(name);
   records[1].defeat_line.Set("Nooo, my precious bytes!");
   records[1].victory_line.Set("Go back to the floppy you came from!");
   records[1].bytes = bytes;
   records[1].reward_bytes = reward;
-  dir.Write("level1.dat", Bytes(records, sizeof records));
+  dir.Write("level1.dat", EncodeTarget(records[0]) + EncodeTarget(records[1]));
 }
 
 const Player* Stored(const std::vector<Player>& records, const std::string& handle) {

@@ -1,7 +1,6 @@
 // Growth through the sewers menu's A key, played through the real binary.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,12 @@ namespace {
 constexpr char kSewersPrompt[] = "[Sewers]";
 
 void WriteOneRiddle(GameDir& dir) {
-  Riddle records[2];
-  std::memset(records, 0, sizeof records);
+  Riddle records[2] = {};
   records[1].question[0].Set("I purr, I nap, I have nine lives.");
   records[1].question[1].Set("What am I?");
   records[1].prompt_line.Set("Three letters:");
   records[1].answer.Set("cat");
-  dir.Write("riddles.dat", std::string(reinterpret_cast<const char*>(records), sizeof records));
+  dir.Write("riddles.dat", EncodeRiddle(records[0]) + EncodeRiddle(records[1]));
 }
 
 // Asks for growth and answers the riddle; waits for the reply.

@@ -2,7 +2,6 @@
 // a quotation, and the answer reaches the first caller on the next visit.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "community/mail.h"
 #include "tests/e2e/harness.h"

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,11 +21,12 @@ std::string Compile(DataFile kind, const std::string& source) {
   return out;
 }
 
-template <typename Record>
-Record RecordAt(const std::string& bytes, size_t index) {
-  Record r;
-  std::memcpy(&r, bytes.data() + index * sizeof(Record), sizeof r);
-  return r;
+Target TargetAt(const std::string& bytes, size_t index) {
+  return DecodeTarget(bytes.substr(index * kTargetRecordSize, kTargetRecordSize));
+}
+
+Riddle RiddleAt(const std::string& bytes, size_t index) {
+  return DecodeRiddle(bytes.substr(index * kRiddleRecordSize, kRiddleRecordSize));
 }
 
 TEST(CompileLevel, WritesRecordZeroEmptyThenTheTargetsInOrder) {
@@ -45,16 +45,16 @@ reward_bytes = 0
 defeat_line = "d"
 victory_line = "v"
 )");
-  ASSERT_EQ(bytes.size(), 3 * sizeof(Target));
-  EXPECT_EQ(bytes.substr(0, sizeof(Target)), std::string(sizeof(Target), '\0'));
-  Target first = RecordAt<Target>(bytes, 1);
+  ASSERT_EQ(bytes.size(), 3 * kTargetRecordSize);
+  EXPECT_EQ(bytes.substr(0, kTargetRecordSize), std::string(kTargetRecordSize, '\0'));
+  Target first = TargetAt(bytes, 1);
   EXPECT_EQ(first.name.Get(), "FIRST.EXE");
   EXPECT_EQ(first.bytes, 300);
   EXPECT_EQ(first.reward_bytes, 12);
   // The news brackets become code page 437 bytes 174 and 175.
   EXPECT_EQ(first.defeat_line.Get(), "Beaten \xAE by \xAF you.");
   EXPECT_EQ(first.victory_line.Get(), "Ha!");
-  Target second = RecordAt<Target>(bytes, 2);
+  Target second = TargetAt(bytes, 2);
   EXPECT_EQ(second.name.Get(), "SECOND.COM");
   EXPECT_EQ(second.bytes, 2147483647);
   // Bytes past a string's length are zero, so a build is reproducible.
@@ -68,8 +68,8 @@ question = ["Line one", "Line two"]
 prompt_line = "Your answer"
 answer = "Echo"
 )");
-  ASSERT_EQ(bytes.size(), 2 * sizeof(Riddle));
-  Riddle r = RecordAt<Riddle>(bytes, 1);
+  ASSERT_EQ(bytes.size(), 2 * kRiddleRecordSize);
+  Riddle r = RiddleAt(bytes, 1);
   EXPECT_EQ(r.question[0].Get(), "Line one");
   EXPECT_EQ(r.question[1].Get(), "Line two");
   EXPECT_EQ(r.question[2].length, 0);
@@ -202,7 +202,7 @@ TEST(CompileErrors, MoreRiddlesThanTheRecordCountHoldsAreRefused) {
   EXPECT_NE(error.message.find("at most 254"), std::string::npos);
   source.erase(source.rfind("[[riddle]]"));
   EXPECT_TRUE(CompileSource(kRiddles, source, "r.toml", out, error));
-  EXPECT_EQ(out.size(), 255 * sizeof(Riddle));
+  EXPECT_EQ(out.size(), 255 * kRiddleRecordSize);
 }
 
 TEST(DataFileNames, SourcesAndInstalledFilesPair) {

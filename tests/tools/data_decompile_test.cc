@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,7 @@ TEST(Decompile, ShippedDataSurvivesARoundTrip) {
 }
 
 TEST(Decompile, RecordsKeepTheirTextAndNumbers) {
-  Target records[2];
-  std::memset(records, 0, sizeof records);
+  Target records[2] = {};
   records[1].name.Set("QUOTE\"D.EXE");
   records[1].defeat_line.Set("back\\slash \xAE\x1b");
   records[1].victory_line.Set("v");
@@ -42,7 +40,7 @@ TEST(Decompile, RecordsKeepTheirTextAndNumbers) {
   records[1].reward_bytes = 5;
   std::string source, error;
   ASSERT_TRUE(DecompileFile({DataKind::kLevel, 4},
-                            std::string(reinterpret_cast<char*>(records), sizeof records), source, error));
+                            EncodeTarget(records[0]) + EncodeTarget(records[1]), source, error));
   EXPECT_NE(source.find("name = \"QUOTE\\\"D.EXE\""), std::string::npos) << source;
   // The bracket is written as the Unicode character, ESC as its PC glyph.
   EXPECT_NE(source.find("defeat_line = \"back\\\\slash \xC2\xAB\xE2\x86\x90\""), std::string::npos) << source;
@@ -50,17 +48,16 @@ TEST(Decompile, RecordsKeepTheirTextAndNumbers) {
 }
 
 TEST(Decompile, RiddlesStopAtTheFirstShortLineAsTheGameDoes) {
-  Riddle records[2];
-  std::memset(records, 0, sizeof records);
+  Riddle records[2] = {};
   records[1].question[0].Set("first");
   records[1].question[1].Set("x");  // ends the text in the game
   records[1].question[2].Set("never shown");
   records[1].prompt_line.Set("p");
   records[1].answer.length = 255;  // damaged: past the field, read as all 50
-  std::memset(records[1].answer.text, 'A', sizeof records[1].answer.text);
+  for (char& c : records[1].answer.text) c = 'A';
   std::string source, error;
   ASSERT_TRUE(DecompileFile({DataKind::kRiddles, 0},
-                            std::string(reinterpret_cast<char*>(records), sizeof records), source, error));
+                            EncodeRiddle(records[0]) + EncodeRiddle(records[1]), source, error));
   EXPECT_NE(source.find("question = [\n  \"first\",\n]"), std::string::npos) << source;
   EXPECT_EQ(source.find("never shown"), std::string::npos);
   EXPECT_NE(source.find("answer = \"" + std::string(50, 'A') + "\""), std::string::npos);
@@ -68,7 +65,7 @@ TEST(Decompile, RiddlesStopAtTheFirstShortLineAsTheGameDoes) {
 
 TEST(Decompile, DamagedFilesGiveAClearError) {
   std::string source, error;
-  EXPECT_FALSE(DecompileFile({DataKind::kLevel, 1}, std::string(sizeof(Target) + 3, '\0'), source, error));
+  EXPECT_FALSE(DecompileFile({DataKind::kLevel, 1}, std::string(kTargetRecordSize + 3, '\0'), source, error));
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
   EXPECT_FALSE(DecompileFile({DataKind::kRiddles, 0}, std::string(100, 'x'), source, error));
   EXPECT_FALSE(DecompileFile({DataKind::kLaugh, 0}, "no number\r\njoke\r\n", source, error));
