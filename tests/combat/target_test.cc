@@ -16,7 +16,8 @@ TEST(TargetCodec, EachFieldSitsAtItsOffset) {
           {"name", 0, "\x08" "FILE.EXE", [](Target& t) { t.name.Set("FILE.EXE"); }},
           {"defeat_line", 256, "\x03" "Ow!", [](Target& t) { t.defeat_line.Set("Ow!"); }},
           {"victory_line", 512, "\x02" "Ha", [](Target& t) { t.victory_line.Set("Ha"); }},
-          {"bytes", 768, "\x2C\x01\x01\x80", [](Target& t) { t.bytes = static_cast<int32_t>(0x8001012C); }},
+          {"bytes", 768, "\x2C\x01\x01\x80",
+           [](Target& t) { t.bytes = static_cast<int32_t>(0x8001012C); }},
           {"reward_bytes", 772, "\xFF\xFF\xFF\x7F", [](Target& t) { t.reward_bytes = 0x7FFFFFFF; }},
       },
       kTargetRecordSize, DecodeTarget, EncodeTarget);
