@@ -8,6 +8,7 @@
 // (Encode functions make one of the record's size first).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,7 +57,7 @@ template <typename Byte, size_t N>
 void GetBytes(std::string_view bytes, size_t at, Byte (&out)[N]) {
   static_assert(sizeof(Byte) == 1);
   if (at <= bytes.size() && N <= bytes.size() - at) {
-    for (size_t i = 0; i < N; ++i) out[i] = static_cast<Byte>(bytes[at + i]);
+    std::copy_n(bytes.data() + at, N, out);
     return;
   }
   for (size_t i = 0; i < N; ++i) out[i] = static_cast<Byte>(GetU8(bytes, at + i));
@@ -65,7 +66,7 @@ void GetBytes(std::string_view bytes, size_t at, Byte (&out)[N]) {
 template <typename Byte, size_t N>
 void PutBytes(std::string& bytes, size_t at, const Byte (&in)[N]) {
   static_assert(sizeof(Byte) == 1);
-  for (size_t i = 0; i < N; ++i) bytes[at + i] = static_cast<char>(in[i]);
+  std::copy_n(in, N, bytes.data() + at);
 }
 
 // The width of a string field of at most N characters: the length byte
