@@ -53,6 +53,7 @@ install_program "$build/zelvina" zelvina
 
 # Only the game data by name: whatever else lies in gamedata/ stays there.
 kept=""
+refreshed=""
 for src in "$build"/gamedata/level*.dat "$build"/gamedata/riddles.dat \
            "$build"/gamedata/laugh.dat "$build"/gamedata/instruct.doc \
            "$build"/gamedata/zel-scr.*; do
@@ -66,11 +67,14 @@ for src in "$build"/gamedata/level*.dat "$build"/gamedata/riddles.dat \
   elif [ "$refresh" = 1 ]; then
     cp -p "$dest" "$dest.bak"
     cp "$src" "$target/.$name.new" && mv -f "$target/.$name.new" "$dest"
-    echo "Refreshed $dest (the old one is $name.bak)"
+    refreshed="$refreshed $name"
   else
     kept="$kept $name"
   fi
 done
+if [ -n "$refreshed" ]; then
+  echo "Refreshed the game data of $target from this build:$refreshed (each old file is kept as <name>.bak)"
+fi
 if [ -n "$kept" ]; then
   echo "Kept the game data of $target that differs from this build:$kept"
   echo "(run with --refresh-data, or ZELVINA_REFRESH_DATA=1, to replace it)"

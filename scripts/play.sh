@@ -1,7 +1,8 @@
 #!/bin/sh
 # make play: builds only what a local game needs (the game, zeldata and the
 # game data) with the build's chatter kept in a log, lays out a game
-# directory under the build directory and starts a local game in it.
+# directory under the build directory with this build's game data and
+# starts a local game in it.
 #
 #   scripts/play.sh BUILD_DIR JOBS
 set -u
@@ -18,7 +19,10 @@ if ! { cmake -S . -B "$build" && cmake --build "$build" -j "$jobs" --target zelv
   echo "The build failed; its whole output is in $log." >&2
   exit 1
 fi
-scripts/make-gamedir.sh "$build" "$build/game" || exit 1
+# The local game plays the data of this build: data/ edited or updated
+# since the last game replaces what build/game holds (each old file is kept
+# as <name>.bak); the players' files there stay as they are.
+scripts/make-gamedir.sh --refresh-data "$build" "$build/game" || exit 1
 if ! scripts/check-terminal.sh; then
   printf 'Press Enter to play anyway, or Ctrl-C to stop. '
   read -r _ || exit 1

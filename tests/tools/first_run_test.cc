@@ -27,11 +27,11 @@ struct ScriptRun {
   std::string out;  // standard output and error together
 };
 
-// Runs a script of scripts/ with only the given environment; its standard
-// input is a pseudo-terminal of the given size, or /dev/null when columns
-// is 0.
+// Runs a script of scripts/ from the source directory with only the given
+// environment and arguments; its standard input is a pseudo-terminal of
+// the given size, or /dev/null when columns is 0.
 ScriptRun RunScript(const std::string& script, const std::vector<std::string>& env, int columns = 0,
-              int rows = 0) {
+              int rows = 0, const std::vector<std::string>& args = {}) {
   int pipe_fds[2];
   EXPECT_EQ(pipe(pipe_fds), 0);
   int master = -1, slave = -1;
@@ -51,8 +51,11 @@ ScriptRun RunScript(const std::string& script, const std::vector<std::string>& e
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>(path.c_str()), nullptr};
-    execve("/bin/sh", argv, envp.data());
+    std::vector<char*> argv = {const_cast<char*>("/bin/sh"), const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (chdir(SourceDir().c_str()) != 0) _exit(126);
+    execve("/bin/sh", argv.data(), envp.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -108,6 +111,38 @@ TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
   EXPECT_EQ(run.out.rfind("Please install these Debian packages (as root): ", 0), 0u) << run.out;
   EXPECT_NE(run.out.find(" g++ "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+}
+
+// make play after data/ changed: the local game plays this build's data,
+// the stale files of its game directory replaced (and kept as .bak) in one
+// line of output, the players' files left alone. cmake and the game are
+// stand-ins here; the real build is the one of the whole suite.
+TEST(FirstRun, PlayStartsTheGameWithThisBuildsData) {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::setlocale(LC_CTYPE, "C");
+  TempDir bin, build;
+  bin.Write("cmake", "#!/bin/sh\nexit 0\n");
+  build.Write("zelvina", "#!/bin/sh\necho \"zelvina $1 in $(basename \"$(pwd)\")\"\n");
+  for (const std::string& file : {bin.File("cmake"), build.File("zelvina")})
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(build.File("gamedata"));
+  std::filesystem::create_directories(build.File("game"));
+  build.Write("gamedata/level1.dat", "level one");
+  build.Write("gamedata/laugh.dat", "this build's jokes");
+  build.Write("game/level1.dat", "level one");
+  build.Write("game/laugh.dat", "the last game's jokes");
+  build.Write("game/scores.dat", "the players");
+
+  ScriptRun run = RunScript("play.sh", {"PATH=" + bin.path() + ":" + std::getenv("PATH"), "LANG=C.UTF-8"},
+                            0, 0, {build.path(), "1"});
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+  EXPECT_EQ(run.out, "Building the game, zeldata and the game data in " + build.path() +
+                         " ...\nRefreshed the game data of " + build.path() +
+                         "/game from this build: laugh.dat (each old file is kept as "
+                         "<name>.bak)\nzelvina -L in game\n");
+  EXPECT_EQ(build.Read("game/laugh.dat"), "this build's jokes");
+  EXPECT_EQ(build.Read("game/laugh.dat.bak"), "the last game's jokes");
+  EXPECT_EQ(build.Read("game/scores.dat"), "the players");
 }
 
 }  // namespace
