@@ -19,6 +19,10 @@ NameVerdict JudgeNameText(std::string_view name) {
   if (name.size() > static_cast<size_t>(kMaxVirusNameLength)) return NameVerdict::kTooLong;
   for (size_t i = 0; i < name.size(); ++i) {
     if (IsControl(name[i])) return NameVerdict::kScreenCode;
+    // A backtick at the end takes the first character written after the
+    // name as its colour, or shows with it as text: "Goo`" would eat the
+    // bar of the "|13says" that follows it in the news.
+    if (name[i] == '`' && i + 1 == name.size()) return NameVerdict::kScreenCode;
     if (name[i] != '|') continue;
     // A bar with fewer than two characters after it becomes a code with
     // whatever text follows the name on the screen.

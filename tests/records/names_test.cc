@@ -40,6 +40,8 @@ TEST(NameRules, TextOfANewName) {
       {"Del\x7f" "ete", V::kScreenCode},
       {"Trailing|", V::kScreenCode},   // would join the "|02A" written after it
       {"Trailing|C", V::kScreenCode},  // would make "|CL" of a following "L"
+      {"Trailing`", V::kScreenCode},   // would take the bar of a following "|13"
+      {"Back`4tick", V::kAccepted},    // a whole backtick colour
       {"|clean", V::kAccepted},        // lower case is no screen code
       {std::string(50, 'x'), V::kAccepted},
       {std::string(51, 'x'), V::kTooLong},
