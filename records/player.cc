@@ -52,6 +52,16 @@ Player BlankPlayer() {
 
 std::string CallerHandle() { return UpperCase(caller.user_alias); }
 
+Player StoredForm(const Player& p) {
+  Player stored = p;
+  stored.handle.Set(CallerHandle());
+  stored.slot_free = 0;
+  stored.last_day = today.day;
+  stored.last_month = today.month;
+  stored.last_year = today.year;
+  return stored;
+}
+
 std::string PlainVirusName(const Player& p) {
   return UpperCase(StripCodes(p.virus_name.Get()));
 }
@@ -258,12 +268,7 @@ bool StorePlayer() {
   }
   image[own].slot_free = 1;
   int slot = FirstFreeSlot(image);
-  outgoing = player;
-  outgoing.handle.Set(CallerHandle());
-  outgoing.slot_free = 0;
-  outgoing.last_day = today.day;
-  outgoing.last_month = today.month;
-  outgoing.last_year = today.year;
+  outgoing = StoredForm(player);
   image[slot] = outgoing;
   slot = SortScoreImage(image, slot);
   WriteScoreImage(image);

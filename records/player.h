@@ -94,11 +94,15 @@ bool StorePlayer();
 
 // The caller's handle as stored: user_alias upper-cased.
 std::string CallerHandle();
+// The player in play as its record is stored: the caller's handle, in use,
+// dated today.
+Player StoredForm(const Player& p);
 // A virus name as FindVirusByName compares it: codes removed, upper-cased.
 std::string PlainVirusName(const Player& p);
-// A record never saved holds only what the new-player dialogue wrote first
-// (name, gender, size 64, zeros elsewhere); when that visit was cut short the
-// rest of the starting values were lost with it. Loading gives them back
+// A record never saved that an older game wrote holds only what its
+// new-player dialogue wrote first (name, gender, size 64, zeros elsewhere);
+// when that visit was cut short the rest of the starting values were lost
+// with it. Loading gives them back
 // (level 1, maximum size 64, 15 battles, 1 attack, charm 1) so the virus
 // does not go on with a maximum size of 0 that nothing would ever repair.
 void RestoreStartingValues(Player& p);

@@ -148,15 +148,15 @@ void CreatePlayer() {
   for (;;) {
     name = AskVirusName();
     gender = AskGender();
-    outgoing.handle.Set(CallerHandle());
-    outgoing.virus_name.Set(name);
-    outgoing.gender = gender;
-    outgoing.size = 64;
-    outgoing.slot_free = 0;
-    outgoing.dead = 0;
     player.virus_name.Set(name);
     player.gender = gender;
     GiveStartingValues();
+    // The stored record is the whole new virus, dated today: a visit that
+    // ends without a save (a crash), and a daily pass run on another node
+    // during this first visit, find a virus with its starting values, not
+    // one of no maximum size and no last visit (which the pass would
+    // delete, and whose refill the save would add to the caller's own).
+    outgoing = StoredForm(player);
     // The name is judged again as the record is written: another node may
     // have taken it while this caller chose a gender.
     if (StoreNewPlayerRecord() == NameVerdict::kAccepted) break;

@@ -40,9 +40,17 @@ TEST_P(DoorCut, EndsWithinASecondStoringThePlayerAsItStands) {
   options.line = c.line;
   Door door(dir, options);
   ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
-  // The first record holds only what creation writes (no maximum size, no
-  // battles); the rest of the starting values are in memory.
-  ASSERT_EQ(ReadPlayers(dir)[1].max_size, 0);
+  // In the middle of a fight: the battle it used is in memory only.
+  door.Send("B");
+  ASSERT_TRUE(WaitForVisible(door, "Choice: [ ]"));
+  door.Send("S");
+  ASSERT_TRUE(PlayUntil(door, "Your Choice: ", {{"[ ]", "S"},
+                                               {"[Press Any Key]", " "},
+                                               {"Open it? ", "\r"},
+                                               {"to save her? ", "\r"},
+                                               {"Listen to him? ", "\r"}}))
+      << VisibleText(door.Output());
+  ASSERT_EQ(ReadPlayers(dir)[1].battles_left, 15);
   int64_t start = Ms();
   if (c.signal_number) {
     door.Signal(c.signal_number);
@@ -58,7 +66,7 @@ TEST_P(DoorCut, EndsWithinASecondStoringThePlayerAsItStands) {
   EXPECT_EQ(players[1].handle.Get(), "TESTER");
   EXPECT_EQ(players[1].virus_name.Get(), "Slimey");
   EXPECT_EQ(players[1].max_size, 64);
-  EXPECT_EQ(players[1].battles_left, 15);
+  EXPECT_LT(players[1].battles_left, 15);
   EXPECT_EQ(players[1].charm, 1);
   EXPECT_NE(players[1].last_year, 0);
   if (c.line == Line::kPty && c.signal_number) {

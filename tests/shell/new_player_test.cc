@@ -1,10 +1,12 @@
 #include <cstring>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "community/mail.h"
 #include "door/local_console.h"
 #include "records/le_fields.h"
+#include "records/maintenance.h"
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -51,10 +53,14 @@ TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
   EXPECT_EQ(stored.gender, 'M');
   EXPECT_EQ(stored.size, 64);
   EXPECT_EQ(stored.slot_free, 0);
-  // The first record holds only what creation writes until the first save.
-  EXPECT_EQ(stored.max_size + stored.stealth_level + stored.battles_left + stored.charm +
-                stored.attacks_left + stored.last_day + stored.last_month,
-            0);
+  // The first record is the whole new virus, as in play, dated today.
+  EXPECT_EQ(std::make_tuple(stored.max_size, stored.stealth_level, stored.battles_left,
+                            stored.attacks_left, stored.charm),
+            std::make_tuple(player.max_size, player.stealth_level, player.battles_left,
+                            player.attacks_left, player.charm));
+  EXPECT_EQ(stored.last_day, 22);
+  EXPECT_EQ(stored.last_month, 12);
+  EXPECT_EQ(stored.last_year, 2026);
   EXPECT_EQ(player.virus_name.Get(), "|13Goo");
   EXPECT_EQ(player.size, 64);
   EXPECT_EQ(player.max_size, 64);
@@ -125,4 +131,28 @@ TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
   std::string after;
   ReadWholeFile(kScoresFile, after);
   EXPECT_EQ(after, before);
+}
+
+// The first visit of a new virus runs past midnight, and another node runs
+// the new day's pass before this caller's first save: the virus is neither
+// deleted as one never seen nor given the refill on top of its own battles.
+TEST_F(NewPlayerTest, AFirstVisitSpanningTheDaysPassKeepsTheVirusAndOneRefill) {
+  port.input = "Y" "Goo\r" "m";
+  OpenPlayerFile();
+  ASSERT_TRUE(player_on_file);
+  player.battles_left = 12;  // three battles fought before midnight
+  ScoreImage image = Stored();
+  MaintainImage(image, {23, 12, 2026});
+  WriteScoreImage(image);
+  ASSERT_TRUE(StorePlayer());
+  int slots_of_tester = 0;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    const Player& p = Stored()[slot];
+    if (p.slot_free != 0 || p.handle.Get() != "TESTER") continue;
+    ++slots_of_tester;
+    EXPECT_EQ(p.battles_left, 15);
+    EXPECT_EQ(p.max_size, 64);
+    EXPECT_EQ(p.size, 64);
+  }
+  EXPECT_EQ(slots_of_tester, 1);
 }
