@@ -47,10 +47,20 @@ bool CanGrow(int next_level) {
     PressAnyKey();
     return false;
   }
-  return AskRiddle();
+  return AskRiddle(next_level);
 }
 
-bool AskRiddle() {
+// The rise itself: stored with the player from the moment the answer is
+// right, before the pauses that tell it.
+static void GainLevel(int next_level) {
+  player.attacks_left = AddToByte(player.attacks_left, 1);
+  player.stealth_level = static_cast<uint8_t>(next_level);
+  AddNewsEntry({"|15" + player.virus_name.Get() + " |05made it to level " +
+                IntToStr(next_level) + " today|15!"});
+  LogEvent("level gained: " + LogSafeText(player.virus_name.Get()) + " made it to level " + IntToStr(next_level));
+}
+
+bool AskRiddle(int next_level) {
   // riddles.dat is the sysop's: without a riddle there is nothing to ask,
   // and the day's riddle is not used up.
   int count = CountRiddles();
@@ -78,9 +88,17 @@ bool AskRiddle() {
   SendLineRaw(riddle.prompt_line.Get());
   WritePiped("|08>");
   std::string answer = riddle.answer.Get();
+  // A visit may end at any key below (a hang-up, the time up) and is then
+  // stored as it stands. So the riddle asked is the day's riddle until it
+  // is answered right, and a right answer raises the level at once: a
+  // hang-up neither buys another riddle nor loses a passed one.
+  player.riddle_today = 1;
   std::string typed = LineInput(0, static_cast<int>(answer.size()), PrintableAscii(), "");
   bool correct = UpperCase(typed) == UpperCase(answer);
-  if (!correct) player.riddle_today = 1;
+  if (correct) {
+    player.riddle_today = 0;
+    GainLevel(next_level);
+  }
   PressAnyKey();
   WritePipedLine(correct ? "|10You Got it|15! |10Zelvina smiles upon thee|15!"
                          : "|04Sorry, That was not the correct answer. Go study, and try again "
@@ -90,11 +108,6 @@ bool AskRiddle() {
 }
 
 void LevelUp(int next_level) {
-  player.attacks_left = AddToByte(player.attacks_left, 1);
-  player.stealth_level = static_cast<uint8_t>(next_level);
-  AddNewsEntry({"|15" + player.virus_name.Get() + " |05made it to level " +
-                IntToStr(next_level) + " today|15!"});
-  LogEvent("level gained: " + LogSafeText(player.virus_name.Get()) + " made it to level " + IntToStr(next_level));
   WritePipedLine("|15YIPEE|07! |11You are worthy of growth!");
   WritePipedLine(std::string("Your Stealth will be increased to the ") + GoalOf(next_level).ordinal +
                  " level!");

@@ -12,7 +12,11 @@ struct Goal {
 extern const Goal goal_table[12];
 
 void TryToGrow();
+// Asks the riddle when the virus is big enough for next_level; true when
+// it was answered right, and then the virus is at next_level already.
 bool CanGrow(int next_level);
+// Tells the caller of the rise that CanGrow made.
 void LevelUp(int next_level);
 void ShowNotWorthy(int next_level);
-bool AskRiddle();
+// Asks one riddle; a right answer raises the virus to next_level.
+bool AskRiddle(int next_level);

@@ -87,7 +87,7 @@ TEST_F(Growth, AnswerIsTakenAsTypedUpToItsLength) {
     player.riddle_today = 0;
     Script script({0});
     Keys(std::string(" ") + c.keys + "  ");
-    EXPECT_EQ(AskRiddle(), c.right) << Screen();
+    EXPECT_EQ(AskRiddle(2), c.right) << Screen();
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(Growth, NoRiddlesLeavesTheDaysRiddleUnused) {
   EXPECT_EQ(player.stealth_level, 1);
   WriteRiddles({});
   Keys(" ");
-  EXPECT_FALSE(AskRiddle());
+  EXPECT_FALSE(AskRiddle(2));
 }
 
 TEST_F(Growth, RiddleIsDrawnFromAllRecordsAfterTheFirst) {
@@ -141,7 +141,7 @@ TEST_F(Growth, RiddleIsDrawnFromAllRecordsAfterTheFirst) {
                 MakeRiddle({"Three?"}, "p", "c")});
   Script script({2});
   Keys(" c\r  ");
-  EXPECT_TRUE(AskRiddle());
+  EXPECT_TRUE(AskRiddle(2));
   EXPECT_EQ(scripted::asked[0], 3);
   EXPECT_NE(Screen().find("Three?"), std::string::npos);
 }

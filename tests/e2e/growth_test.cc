@@ -1,6 +1,7 @@
 // Growth through the sewers menu's A key, played through the real binary.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,22 @@ void WriteOneRiddle(GameDir& dir) {
   dir.Write("riddles.dat", EncodeRiddle(records[0]) + EncodeRiddle(records[1]));
 }
 
+// A game of the caller's Gunk, of the given maximum size, and one riddle.
+void GameWithGunk(GameDir& dir, int32_t max_size, int32_t size) {
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "Gunk");
+  gunk.max_size = max_size;
+  gunk.size = size;
+  WritePlayers(dir, {{1, gunk}});
+  WriteOneRiddle(dir);
+}
+
+bool EnterSewers(Door& door) {
+  if (!EnterAsKnownVirus(door)) return false;
+  door.Send("S");
+  return WaitForVisible(door, kSewersPrompt);
+}
+
 // Asks for growth and answers the riddle; waits for the reply.
 bool TakeRiddle(Door& door, const std::string& answer, const std::string& reply) {
   door.Send("A");
@@ -35,16 +52,9 @@ bool TakeRiddle(Door& door, const std::string& answer, const std::string& reply)
 
 TEST(GrowthVisit, RightThenWrongRiddleOnTheSameDay) {
   GameDir dir;
-  WriteMaintStamp(dir);
-  Player gunk = KnownPlayer("Tester", "Gunk");
-  gunk.max_size = 300;  // past the goals of levels 2 and 3
-  gunk.size = 12;
-  WritePlayers(dir, {{1, gunk}});
-  WriteOneRiddle(dir);
+  GameWithGunk(dir, 300, 12);  // past the goals of levels 2 and 3
   Door door(dir);
-  ASSERT_TRUE(EnterAsKnownVirus(door));
-  door.Send("S");
-  ASSERT_TRUE(WaitForVisible(door, kSewersPrompt));
+  ASSERT_TRUE(EnterSewers(door));
 
   ASSERT_TRUE(TakeRiddle(door, "CAT", "Your Stealth will be increased to the second level!"));
   ASSERT_TRUE(PlayUntil(door, kSewersPrompt, {{"[Press Any Key]", " "}}));
@@ -71,6 +81,53 @@ TEST(GrowthVisit, RightThenWrongRiddleOnTheSameDay) {
   EXPECT_NE(dir.Read("zelvina.nws").find("|15Gunk |05made it to level 2 today|15!\r\n\r\n"),
             std::string::npos);
 }
+
+// A visit that ends inside the riddle is stored as it stands: a riddle
+// asked and not answered is the day's riddle used, and a right answer has
+// raised the level before the pauses that tell it.
+struct RiddleCut {
+  const char* name;
+  const char* answer;  // typed before the hang-up; empty: none
+  const char* cut_at;  // the hang-up comes when this shows
+  int level_after;
+  bool riddle_used;
+};
+
+void PrintTo(const RiddleCut& cut, std::ostream* os) { *os << cut.name; }
+
+class RiddleCutVisit : public ::testing::TestWithParam<RiddleCut> {};
+
+TEST_P(RiddleCutVisit, HangUpKeepsWhatTheRiddleDecided) {
+  const RiddleCut& cut = GetParam();
+  GameDir dir;
+  GameWithGunk(dir, 130, 64);
+  {
+    Door door(dir);
+    ASSERT_TRUE(EnterSewers(door));
+    door.Send("A");
+    ASSERT_TRUE(PlayUntil(door, "Three letters:\r\n>", {{"[Press Any Key]", " "}}));
+    if (*cut.answer) {
+      door.Send(std::string(cut.answer) + "\r");
+      ASSERT_TRUE(PlayUntil(door, cut.cut_at, {{"[Press Any Key]", " "}}));
+    }
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(), 0);
+  }
+  std::vector<Player> records = ReadPlayers(dir);
+  ASSERT_GT(records.size(), 1u);
+  EXPECT_EQ(records[1].stealth_level, cut.level_after);
+  EXPECT_EQ(records[1].riddle_today, cut.riddle_used ? 1 : 0);
+  EXPECT_EQ(dir.Read("zelvina.nws").find("made it to level 2") != std::string::npos,
+            cut.level_after == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RiddleCutVisit,
+    ::testing::Values(RiddleCut{"AtTheAnswer", "", "", 1, true},
+                      RiddleCut{"AfterTheRightAnswer", "cat", "[Press Any Key]", 2, false},
+                      RiddleCut{"AtYouGotIt", "cat", "Zelvina smiles upon thee!", 2, false},
+                      RiddleCut{"AfterAWrongAnswer", "dog", "[Press Any Key]", 1, true}),
+    [](const ::testing::TestParamInfo<RiddleCut>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
