@@ -161,13 +161,19 @@ void TransferPods() {
     FileLock lock(kScoresFile);
     int slot = LocateReceiver(found_slot, context.expected_name);
     given = slot != 0 && UpdatePlayerSlot(slot, ApplyTransfer, &context) && !context.gone;
+    // The giver's record is stored under the same lock hold: a visit that
+    // ended before its next save (a crash, a power cut) would otherwise
+    // keep the pods the receiver already has.
+    if (given) {
+      player.pods = context.result.giver_pods;
+      StorePlayer();
+    }
   }
   if (!given) {
     WritePipedLine("|15Sorry, I couldn't Find that person");
     PressAnyKey();
     return;
   }
-  player.pods = context.result.giver_pods;
   SendMail(typed, player.virus_name.Get(), "Protoplasm!",
            "My Friend! I just transfered " + IntToStr(context.result.given) +
                " protoplams pods to you. ENJOY!");

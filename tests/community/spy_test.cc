@@ -184,6 +184,31 @@ TEST_F(SpyVisit, AReceiverMovedByAnotherNodesSaveStillGetsThePods) {
   EXPECT_EQ(Mail().size(), 1u);
 }
 
+// The giver's purse is stored with the gift: a visit cut off before its
+// next save does not keep the pods the receiver already has.
+TEST_F(SpyVisit, TheGiversPodsAreStoredWithTheGift) {
+  caller.user_alias = "Caller";
+  player_slot = 1;
+  LoadPlayer();
+  ASSERT_TRUE(player_on_file);
+  player.pods = 20;  // found this visit, not stored yet
+  Keys("blob\r7\r ");
+  TransferPods();
+  ASSERT_NE(Screen().find("Success!"), std::string::npos) << Screen();
+  EXPECT_EQ(player.pods, 12);
+  int givers = 0;
+  for (int slot = 1; slot <= 2; ++slot) {
+    const Player stored = StoredSlot(slot);
+    if (stored.handle.Get() == "CALLER") {
+      ++givers;
+      EXPECT_EQ(stored.pods, 12);
+    } else {
+      EXPECT_EQ(stored.pods, 107);
+    }
+  }
+  EXPECT_EQ(givers, 1);
+}
+
 TEST_F(SpyVisit, TheOwnRecordUnderAGivenUpNameIsNoReceiver) {
   player.pods = 20;
   player.virus_name.Set("Newname");  // renamed in the exchange this visit
