@@ -135,6 +135,20 @@ int ProgramEntry(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "--monitor" && NodeArgument(args[1]) > 0) {
     return MonitorNode(NodeArgument(args[1]));
   }
+  // A sysop's option typed wrong (--monitor without a node, --who with
+  // more) is no drop file: say what is wrong and show the usage.
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) != 0) continue;
+    if (arg == "--monitor") {
+      std::fprintf(stderr, "zelvina: --monitor needs a node number, e.g. --monitor 3\n");
+    } else if (arg == "--who") {
+      std::fprintf(stderr, "zelvina: --who takes nothing more\n");
+    } else {
+      std::fprintf(stderr, "zelvina: unknown option %s\n", arg.c_str());
+    }
+    PrintUsage();
+    return 0;
+  }
   InstallDoorHooks();
   InstallStoringEndings();
   // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
@@ -151,6 +165,8 @@ int ProgramEntry(int argc, char** argv) {
     } else if (set == "CP437") {
       caller_charset = CallerCharset::kCp437;
     } else {
+      std::fprintf(stderr, "zelvina: -c takes utf8 or cp437, not \"%s\"\n",
+                   i + 1 < args.size() ? args[i + 1].c_str() : "");
       options_ok = false;
     }
     args.erase(args.begin() + static_cast<long>(i),

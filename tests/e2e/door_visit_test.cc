@@ -43,9 +43,20 @@ TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
 }
 
 TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
-  const std::vector<std::vector<std::string>> wrong = {
-      {"a", "b"}, {"-c", "latin1", "door.sys"}, {"door.sys", "-c"}, {"-c", "utf8"}};
-  for (const std::vector<std::string>& args : wrong) {
+  // The arguments, and what the console says before the usage (nothing
+  // where the count alone is wrong). A mistyped sysop option is never
+  // taken for a drop file.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{"a", "b"}, ""},
+      {{"-c", "latin1", "door.sys"}, "zelvina: -c takes utf8 or cp437, not \"latin1\"\n"},
+      {{"door.sys", "-c"}, "zelvina: -c takes utf8 or cp437, not \"\"\n"},
+      {{"-c", "utf8"}, ""},
+      {{"--monitor"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
+      {{"--monitor", "x"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
+      {{"--who", "3"}, "zelvina: --who takes nothing more\n"},
+      {{"--help"}, "zelvina: unknown option --help\n"},
+  };
+  for (const auto& [args, console] : wrong) {
     SCOPED_TRACE(testing::PrintToString(args));
     GameDir dir;
     DoorOptions options;
@@ -61,6 +72,8 @@ TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
               "Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)\n"
               "Nodes in play: zelvina --who\n"
               "Watch a node: zelvina --monitor 3\n");
+    EXPECT_EQ(door.LocalOutput(), console);
+    EXPECT_FALSE(dir.Exists("zelvina.log"));
   }
 }
 
