@@ -108,11 +108,15 @@ void Receive(Connection& c) {
   c.reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
   NodeMessage type;
   std::string payload;
+  // A connection asks once, to be answered or watched: the same question
+  // again is passed over, so a tool that repeats it without reading cannot
+  // pile up answers in the door.
   while (c.fd >= 0 && c.reader.Next(type, payload)) {
-    if (type == NodeMessage::kWho && !c.watching) {
+    bool asked = c.watching || c.hang_up_when_sent;
+    if (type == NodeMessage::kWho && !asked) {
       c.pending += EncodeNodeInfo(CurrentInfo());
       c.hang_up_when_sent = true;
-    } else if (type == NodeMessage::kWatch && !c.hang_up_when_sent) {
+    } else if (type == NodeMessage::kWatch && !asked) {
       c.watching = true;
       c.pending += EncodeNodeInfo(CurrentInfo());
       RefreshScreen();

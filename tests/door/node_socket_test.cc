@@ -181,6 +181,53 @@ TEST_F(NodeSocketTest, EightAreServedAtOnceTheNinthIsHungUpOn) {
   close(late);
 }
 
+// A tool that repeats its question thousands of times without reading gets
+// one answer: the door piles nothing up for it.
+TEST_F(NodeSocketTest, AQuestionRepeatedIsAnsweredOnce) {
+  ASSERT_EQ(NodeOpen(7), 7);
+  const std::string who = EncodeNodeMessage(NodeMessage::kWho);
+  const std::string watch = EncodeNodeMessage(NodeMessage::kWatch);
+  auto repeated = [](const std::string& message, int times) {
+    std::string stream;
+    for (int i = 0; i < times; ++i) stream += message;
+    return stream;
+  };
+  struct Case {
+    const char* what;
+    std::string stream;
+    int screens;  // the info comes once in every case
+    bool hung_up;
+  } cases[] = {
+      {"watch again and again", repeated(watch, 3000), 1, false},
+      {"who again and again", repeated(who, 3000), 0, true},
+      {"who, then watch", who + repeated(watch, 1000), 0, true},
+      {"watch, then who", watch + repeated(who, 1000), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int tool = ConnectLocalSocket(NodeSocketPath(7));
+    ASSERT_GE(tool, 0);
+    Send(tool, c.stream);
+    for (int i = 0; i < 30; ++i) NodeService(0);
+    bool closed = false;
+    std::string got = ReadNow(tool, &closed);
+    close(tool);
+    Serve();
+    NodeReader reader;
+    reader.Feed(got);
+    NodeMessage type;
+    std::string payload;
+    int infos = 0, screens = 0;
+    while (reader.Next(type, payload)) {
+      infos += type == NodeMessage::kInfo;
+      screens += type == NodeMessage::kScreen;
+    }
+    EXPECT_EQ(infos, 1);
+    EXPECT_EQ(screens, c.screens);
+    EXPECT_EQ(closed, c.hung_up);
+  }
+}
+
 int idle_rounds = 0;
 
 TEST_F(NodeSocketTest, WatcherKeysAreTheSysopsButNotTheShellCallerKeysAreNeither) {
