@@ -45,16 +45,6 @@ std::string ForTerminal(const std::string& text) {
   return utf8 ? Cp437ToUtf8(text) : text;
 }
 
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The node numbers that have a socket in the folder, in order.
 std::vector<int> SocketNodes(bool& readable) {
   std::vector<int> nodes;
@@ -162,7 +152,7 @@ int ListNodes() {
     NodeReader reader;
     std::string payload;
     NodeInfo info;
-    if (WriteAllTo(fd, EncodeNodeMessage(NodeMessage::kWho)) &&
+    if (SendAll(fd, EncodeNodeMessage(NodeMessage::kWho)) &&
         AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs) &&
         DecodeNodeInfo(payload, info)) {
       lines.push_back(NodeListLine(info, static_cast<int64_t>(std::time(nullptr))));
@@ -188,7 +178,7 @@ int MonitorNode(int node) {
     std::printf("No one is playing on node %d.\n", node);
     return 1;
   }
-  if (!WriteAllTo(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
+  if (!SendAll(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
       !AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs)) {
     // A visit busy for seconds, or one that has all the watchers it takes.
     close(fd);
@@ -253,7 +243,7 @@ int MonitorNode(int node) {
       if (key == kDetachKey) {
         keyboard_open = false;
       } else if (key != kAltJ) {  // the sysop has a shell already
-        if (!WriteAllTo(fd, EncodeNodeKey(key))) visit_ended = true;
+        if (!SendAll(fd, EncodeNodeKey(key))) visit_ended = true;
       }
     }
     ConsolePaint();

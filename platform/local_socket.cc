@@ -108,6 +108,16 @@ long SendWithoutWaiting(int fd, std::string_view bytes) {
   }
 }
 
+bool SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 const char* DescriptorKindName(int fd) {
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) return "closed";

@@ -37,6 +37,12 @@ bool IsSocketFile(const std::string& path, dev_t& device, ino_t& inode);
 // written, 0 when it takes none now, -1 when the other end is gone.
 long SendWithoutWaiting(int fd, std::string_view bytes);
 
+// Writes all the bytes to a socket, waiting for room as needed; false when
+// the other end is gone. Never raises SIGPIPE: a node that hangs up on a
+// tool at once (it has all the watchers it takes, or its visit just
+// ended) must not kill the tool before it can say so.
+bool SendAll(int fd, std::string_view bytes);
+
 // What a descriptor is, for the sysop's list of nodes: "serial" (a serial
 // device), "terminal", "socket", "pipe", "file" or "closed".
 const char* DescriptorKindName(int fd);
