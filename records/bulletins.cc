@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kBoxEntries = 16;
 constexpr int kBoxWidth = 39;
+constexpr char kTopTitle[] = "Zelvina: top virii";
 
 // A failure is worth a line in the sysop log; the same failure again at
 // every save is not.
@@ -110,7 +111,11 @@ int WriteBulletin(const std::string& dir, const std::string& base, std::string_v
 }
 
 void UpdateTopBulletins(const ScoreImage& image) {
-  WriteBulletins("top", "Zelvina: top virii", TopBulletinLines(image));
+  WriteBulletins("top", kTopTitle, TopBulletinLines(image));
+}
+
+int WriteTopBulletins(const std::string& dir, const ScoreImage& image) {
+  return WriteBulletin(dir, "top", kTopTitle, TopBulletinLines(image));
 }
 
 void UpdateNewsBulletins() {

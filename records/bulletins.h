@@ -21,6 +21,10 @@ inline const char kBulletinDir[] = "bulletins";
 
 // Rewrites the top list bulletins from the player file image as stored.
 void UpdateTopBulletins(const ScoreImage& image);
+// Rewrites top.ans, top.txt and top.html in the folder `dir` (for the
+// sysop's tools, which work on a game directory from anywhere and keep
+// no log). Returns 0 or the first error number met.
+int WriteTopBulletins(const std::string& dir, const ScoreImage& image);
 // Rewrites the news bulletins from today's news file.
 void UpdateNewsBulletins();
 

@@ -1,11 +1,14 @@
 #include "tools/player_repair.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "platform/files.h"
+#include "records/bulletins.h"
 #include "records/names.h"
 #include "records/score_file.h"
 #include "tools/cp437_text.h"
@@ -65,6 +68,22 @@ bool Replace(const std::string& path, const std::string& bytes, std::string& mes
   return true;
 }
 
+// The game directory's top list bulletins show the repair at once, not
+// only after the next save (a deleted cheater leaves the BBS's bulletin
+// now). Called under the scores.dat lock, so a node's save cannot be
+// overwritten by this older picture. A player file with no bulletins
+// folder beside it (a copy being mended) gets none.
+void RefreshTopBulletins(const std::string& scores_path, const std::string& bytes,
+                         std::string& message) {
+  size_t slash = scores_path.rfind('/');
+  std::string folder =
+      (slash == std::string::npos ? "" : scores_path.substr(0, slash + 1)) + kBulletinDir;
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (int error = WriteTopBulletins(folder, ScoreImageFromBytes(bytes)))
+    message += "; " + folder + "/top.* not rewritten: " + std::strerror(error);
+}
+
 }  // namespace
 
 bool RenameVirus(const std::string& scores_path, const std::string& name,
@@ -96,6 +115,7 @@ bool RenameVirus(const std::string& scores_path, const std::string& name,
   if (!Replace(scores_path, bytes, message)) return false;
   message = "renamed " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +
             ", handle " + Shown(p.handle.Get()) + ") to " + Shown(new_cp437);
+  RefreshTopBulletins(scores_path, bytes, message);
   return true;
 }
 
@@ -115,5 +135,6 @@ bool DeleteVirus(const std::string& scores_path, const std::string& name,
   const Player& p = image[slot];
   message = "deleted " + Shown(p.virus_name.Get()) + " (slot " + std::to_string(slot) +
             ", handle " + Shown(p.handle.Get()) + ")";
+  RefreshTopBulletins(scores_path, bytes, message);
   return true;
 }

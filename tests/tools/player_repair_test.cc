@@ -1,7 +1,10 @@
 #include "tools/player_repair.h"
 
-#include <vector>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,31 @@ TEST_F(PlayerRepair, RefusalsChangeNothingAndSayWhy) {
   std::string message;
   EXPECT_FALSE(RenameVirus(dir.File("missing.dat"), "Slime", "Goo", message));
   EXPECT_NE(message.find("cannot read"), std::string::npos) << message;
+}
+
+// The game directory's top list bulletin shows a repair at once (a deleted
+// cheater leaves the BBS's bulletin now, not at the next caller's save); a
+// player file with no bulletins folder beside it gets none.
+TEST_F(PlayerRepair, TheTopBulletinFollowsARepair) {
+  ASSERT_EQ(mkdir(dir.File("bulletins").c_str(), 0755), 0);
+  std::string message;
+  ASSERT_TRUE(RenameVirus(Path(), "slime", "|10Goo", message)) << message;
+  ASSERT_TRUE(DeleteVirus(Path(), "blob", message)) << message;
+  std::string top = dir.Read("bulletins/top.txt");
+  struct Case {
+    const char* name;
+    bool listed;
+  } cases[] = {{"Goo", true}, {"Ooze", true}, {"Slime", false}, {"Blob", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(top.find(c.name) != std::string::npos, c.listed) << c.name << "\n" << top;
+  }
+  EXPECT_NE(dir.Read("bulletins/top.html").find("Goo"), std::string::npos);
+  EXPECT_NE(dir.Read("bulletins/top.ans").find("Goo"), std::string::npos);
+
+  TempDir copy;  // a copy mended elsewhere: no bulletins appear beside it
+  copy.Write("scores.dat", SampleFile());
+  ASSERT_TRUE(DeleteVirus(copy.File("scores.dat"), "ooze", message)) << message;
+  EXPECT_FALSE(std::filesystem::exists(copy.File("bulletins")));
 }
 
 }  // namespace
