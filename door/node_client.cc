@@ -70,18 +70,25 @@ std::vector<int> SocketNodes(bool& readable) {
 
 // Connects to a node; a socket no one listens on any more is removed
 // (under the lock the doors take while they claim a node, so a visit
-// starting this moment keeps its new socket). -1 when no one plays there.
-int ConnectNode(int node) {
+// starting this moment keeps its new socket). -1 when no one plays there,
+// or (`busy` set) when the node's visit takes no connection now: it is
+// stopped, or its sysop is in the shell, and its backlog is full.
+int ConnectNode(int node, bool& busy) {
+  busy = false;
   std::string path = NodeSocketPath(node);
-  int fd = ConnectLocalSocket(path);
-  if (fd >= 0 || errno != ECONNREFUSED) return fd;
-  FileLock claim(std::string(kNodeFolder) + "/claim");
-  fd = ConnectLocalSocket(path);
-  if (fd >= 0 || errno != ECONNREFUSED) return fd;
-  dev_t device;
-  ino_t inode;
-  if (IsSocketFile(path, device, inode)) unlink(path.c_str());
-  return -1;
+  int fd = ConnectLocalSocket(path, kAnswerWaitMs);
+  if (fd < 0 && errno == ECONNREFUSED) {
+    FileLock claim(std::string(kNodeFolder) + "/claim");
+    fd = ConnectLocalSocket(path, kAnswerWaitMs);
+    dev_t device;
+    ino_t inode;
+    if (fd < 0 && errno == ECONNREFUSED && IsSocketFile(path, device, inode)) {
+      unlink(path.c_str());
+      errno = ECONNREFUSED;
+    }
+  }
+  busy = fd < 0 && errno == EAGAIN;
+  return fd;
 }
 
 // Reads from fd into the reader until a message of the type arrives or the
@@ -147,19 +154,20 @@ int ListNodes() {
   }
   std::vector<std::string> lines;
   for (int node : nodes) {
-    int fd = ConnectNode(node);
-    if (fd < 0) continue;
+    bool busy = false;
+    int fd = ConnectNode(node, busy);
+    if (fd < 0 && !busy) continue;
     NodeReader reader;
     std::string payload;
     NodeInfo info;
-    if (SendAll(fd, EncodeNodeMessage(NodeMessage::kWho)) &&
+    if (fd >= 0 && SendAll(fd, EncodeNodeMessage(NodeMessage::kWho)) &&
         AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs) &&
         DecodeNodeInfo(payload, info)) {
       lines.push_back(NodeListLine(info, static_cast<int64_t>(std::time(nullptr))));
     } else {
       lines.push_back(Right(std::to_string(node), 5) + "  (in play, not answering)");
     }
-    close(fd);
+    if (fd >= 0) close(fd);
   }
   if (lines.empty()) {
     std::puts("No one is playing.");
@@ -171,17 +179,18 @@ int ListNodes() {
 }
 
 int MonitorNode(int node) {
-  int fd = ConnectNode(node);
+  bool busy = false;
+  int fd = ConnectNode(node, busy);
   NodeReader reader;
   std::string payload;
-  if (fd < 0) {
+  if (fd < 0 && !busy) {
     std::printf("No one is playing on node %d.\n", node);
     return 1;
   }
-  if (!SendAll(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
+  if (fd < 0 || !SendAll(fd, EncodeNodeMessage(NodeMessage::kWatch)) ||
       !AwaitMessage(fd, reader, NodeMessage::kInfo, payload, kAnswerWaitMs)) {
     // A visit busy for seconds, or one that has all the watchers it takes.
-    close(fd);
+    if (fd >= 0) close(fd);
     std::printf("Node %d does not answer.\n", node);
     return 1;
   }

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ bool MakeAddress(const std::string& path, struct sockaddr_un& address) {
   }
   std::memcpy(address.sun_path, path.data(), path.size());
   return true;
+}
+
+// 0 waits without limit.
+bool SetSendTimeout(int fd, int timeout_ms) {
+  struct timeval limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  return setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 }  // namespace
@@ -58,17 +65,21 @@ int ListenLocalSocket(const std::string& path) {
   return fd;
 }
 
-int ConnectLocalSocket(const std::string& path) {
+int ConnectLocalSocket(const std::string& path, int timeout_ms) {
   struct sockaddr_un address;
   if (!MakeAddress(path, address)) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  int done;
-  do {
-    done = connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
-  } while (done != 0 && errno == EINTR);
-  if (done != 0) {
-    int error = errno;
+  // A local socket's connect waits while the listener's backlog is full,
+  // as long as the send timeout allows; afterwards sends wait as ever.
+  int done = SetSendTimeout(fd, timeout_ms) ? 0 : -1;
+  if (done == 0) {
+    do {
+      done = connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
+    } while (done != 0 && errno == EINTR);
+  }
+  if (done != 0 || !SetSendTimeout(fd, 0)) {
+    int error = errno == EINPROGRESS ? EAGAIN : errno;
     close(fd);
     errno = error;
     return -1;

@@ -19,8 +19,10 @@ int ListenLocalSocket(const std::string& path);
 
 // Connects to the socket at `path`; the descriptor is closed on exec.
 // -1 with errno set: ECONNREFUSED when no one listens there (a socket left
-// behind by a program that was killed), ENOENT when there is none.
-int ConnectLocalSocket(const std::string& path);
+// behind by a program that was killed), ENOENT when there is none, EAGAIN
+// when the listener took no connection within timeout_ms (a program that
+// is stopped or busy, its backlog full: connect would wait for ever).
+int ConnectLocalSocket(const std::string& path, int timeout_ms = 3000);
 
 // Takes one waiting connection, non-blocking and closed on exec, and the
 // effective user id of the program on the other end. -1 when none waits.

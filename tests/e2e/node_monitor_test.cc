@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +311,37 @@ TEST(NodeMonitor, MonitorOfANodeNoOneIsOnSaysSo) {
   EXPECT_EQ(monitor.WaitExit(), 1);
   EXPECT_NE(monitor.Output().find("No one is playing on node 5."), std::string::npos);
   EXPECT_FALSE(monitor.LineInRawMode());
+}
+
+// A visit that takes no connections (stopped, or its sysop in the shell)
+// with its backlog full of tools that gave up: --who and --monitor say it
+// does not answer instead of waiting for ever in connect.
+TEST(NodeMonitor, ANodeThatTakesNoConnectionsIsNotWaitedForForEver) {
+  GameDir dir;
+  std::string path = dir.path() + "/nodes/5.sock";
+  ASSERT_EQ(MakePrivateFolder(dir.path() + "/nodes"), 0);
+  int stuck = ListenLocalSocket(path);
+  ASSERT_GE(stuck, 0);
+  // Connects that do not wait, until the backlog takes no more.
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  std::vector<int> given_up;
+  while (given_up.size() < 64) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      break;
+    }
+    given_up.push_back(fd);
+  }
+  EXPECT_NE(WhoLine(Who(dir), 5).find("(in play, not answering)"), std::string::npos);
+  Door monitor(dir, Monitor(5));
+  EXPECT_EQ(monitor.WaitExit(10000), 1);
+  EXPECT_NE(monitor.Output().find("Node 5 does not answer."), std::string::npos)
+      << monitor.Output();
+  for (int fd : given_up) close(fd);
+  close(stuck);
 }
 
 TEST(NodeMonitor, AWatcherThatNeverReadsDoesNotHoldTheCallerUp) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,70 @@ TEST(LocalSocket, SendAllDeliversOrSaysThePeerIsGone) {
     }
   }
   sigaction(SIGPIPE, &old_action, nullptr);
+}
+
+// Fills the backlog of a listener that never accepts, with connects that
+// do not wait: the connections made, closed again by the caller.
+std::vector<int> FillBacklog(const std::string& path) {
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  std::vector<int> held;
+  for (int i = 0; i < 64; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      break;
+    }
+    held.push_back(fd);
+  }
+  return held;
+}
+
+// What a connect meets: no socket, a socket no one listens on (its program
+// was killed), a listener that takes no more (stopped, its backlog full:
+// connect must give up instead of waiting for ever), a live one.
+TEST(LocalSocket, ConnectTellsTheListenersApartAndNeverWaitsForEver) {
+  char pattern[] = "/tmp/zelvina-socket-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  enum Kind { kNone, kStale, kFull, kLive };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int error;  // 0: connected
+  } cases[] = {
+      {"no socket", kNone, ENOENT},
+      {"a killed program's socket", kStale, ECONNREFUSED},
+      {"a listener whose backlog is full", kFull, EAGAIN},
+      {"a live listener", kLive, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir + "/" + std::to_string(c.kind) + ".sock";
+    int listener = c.kind == kNone ? -1 : ListenLocalSocket(path);
+    if (c.kind != kNone) {
+      ASSERT_GE(listener, 0);
+    }
+    if (c.kind == kStale) close(listener);
+    std::vector<int> held;
+    if (c.kind == kFull) held = FillBacklog(path);
+    // In a child with an alarm, so a connect that waits for ever fails the
+    // test instead of hanging it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      int fd = ConnectLocalSocket(path, 200);
+      _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.error);
+    for (int fd : held) close(fd);
+    if (c.kind != kNone && c.kind != kStale) close(listener);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
