@@ -128,8 +128,8 @@ void TimedDelay(int milliseconds) {
 }
 
 void OnCarrierLost() {
-  // No pause for the sysop to read this: nobody watches a caller's visit
-  // here, and a hang-up must end the door at once.
+  // No pause for the sysop to read this: a hang-up must end the door at
+  // once, and a watching monitor gets the last screen as the door ends.
   screen.attribute = 12;
   LogVisitEnd(HangupEnding());
   LocalMessage("Connection lost.\r\n");
