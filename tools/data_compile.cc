@@ -58,16 +58,23 @@ bool ConvertText(Reader& r, const TomlValue& v, const std::string& field,
 // of 80 would leave an empty row under it: 79 columns is what never wraps.
 constexpr int kScreenColumns = 79;
 
+// Refuses a line `width` columns wide when more than `columns` fit; `where`
+// follows the width in the message and `hint` ends it.
+bool FitsColumns(Reader& r, int line, const std::string& field, int width,
+                 int columns = kScreenColumns, const char* where = "", const char* hint = "") {
+  if (width <= columns) return true;
+  return r.Fail(line, field, "would wrap: " + std::to_string(width) + " columns" + where +
+                                 ", at most " + std::to_string(columns) + " fit" + hint);
+}
+
 // Refuses a text that wraps where the game shows it: shown is the text as
 // the game writes it from column 1 (with the game's own words around it).
 bool FitsScreen(Reader& r, int line, const std::string& field, const std::string& shown,
                 int columns = kScreenColumns) {
   int widest = 0;
   for (int width : ShownLineWidths(shown)) widest = std::max(widest, width);
-  if (widest <= columns) return true;
-  return r.Fail(line, field,
-                "would wrap: " + std::to_string(widest) + " columns where the game shows it, at most " +
-                    std::to_string(columns) + " fit (break it at a word with |CR, or shorten it)");
+  return FitsColumns(r, line, field, widest, columns, " where the game shows it",
+                     " (break it at a word with |CR, or shorten it)");
 }
 
 // A required text field of a table.
@@ -241,11 +248,7 @@ bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
       std::string text;
       if (!ConvertText(r, lines[i], field, 80, text)) return false;
       // Question lines are sent as they are, without codes.
-      if (text.size() > static_cast<size_t>(kScreenColumns)) {
-        return r.Fail(LineOf(lines[i]), field,
-                      "would wrap: " + std::to_string(text.size()) + " columns, at most " +
-                          std::to_string(kScreenColumns) + " fit");
-      }
+      if (!FitsColumns(r, LineOf(lines[i]), field, static_cast<int>(text.size()))) return false;
       // The game stops at the first line after line 1 shorter than 2.
       if (i > 0 && text.size() < 2) {
         return r.Fail(LineOf(lines[i]), field,
@@ -353,9 +356,8 @@ bool TextLinesFit(Reader& r, const std::string& compiled, bool sections) {
       }
       if (!shown) continue;
       if (!FitsScreen(r, line, "", lines[i])) return false;
-    } else if (int width = AnsiLineWidth(lines[i]); width > kScreenColumns) {
-      return r.Fail(line, "", "would wrap: " + std::to_string(width) + " columns, at most " +
-                                  std::to_string(kScreenColumns) + " fit");
+    } else if (!FitsColumns(r, line, "", AnsiLineWidth(lines[i]))) {
+      return false;
     }
   }
   return true;
