@@ -36,12 +36,6 @@ const std::string& Line(const std::vector<std::string>& lines, int n) {
   return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : empty;
 }
 
-// A node number as stored: 0 (none) for anything but a positive number.
-int32_t NodeNumberOf(const std::string& text) {
-  int32_t n = StrToInt(text);
-  return n > 0 ? n : 0;
-}
-
 // The number of a line, with the whole part taken of a decimal fraction
 // ("2700.00" reads as 2700).
 int32_t WholeNumber(const std::string& text) {
@@ -185,6 +179,11 @@ uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
   info.comm_port = info.local_mode ? 0 : (handle > 0 ? handle : 1);
   info.node = NodeNumberOf(Line(lines, 11));
   return result;
+}
+
+int32_t NodeNumberOf(const std::string& text) {
+  int32_t n = StrToInt(text);
+  return n > 0 ? n : 0;
 }
 
 int32_t DorinfoNode(const std::string& name) {

@@ -34,6 +34,10 @@ uint8_t ReadDorinfo(const std::string& name, CallerInfo& info);
 uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
                       int& comm_type);
 
+// A node number as a drop file or the command line gives it: 0 (none) for
+// anything but a positive number.
+int32_t NodeNumberOf(const std::string& text);
+
 // The node number in a DORINFOn.DEF file name (DORINFO3.DEF is node 3);
 // 0 when the name carries none (DORINFO.DEF).
 int32_t DorinfoNode(const std::string& name);

@@ -11,6 +11,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/drop_files.h"
 #include "door/local_console.h"
 #include "door/node_client.h"
 #include "door/node_socket.h"
@@ -59,12 +60,6 @@ void PrintUsage() {
   std::puts("Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)");
   std::puts("Nodes in play: zelvina --who");
   std::puts("Watch a node: zelvina --monitor 3");
-}
-
-// A node number given on the command line: 0 when it is none.
-int NodeArgument(const std::string& text) {
-  int32_t node = StrToInt(text);
-  return node > 0 ? node : 0;
 }
 
 // The caller's virus name for the sysop's list of nodes, once logged in.
@@ -132,8 +127,8 @@ int ProgramEntry(int argc, char** argv) {
   KeepStandardErrorOpen();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--who") return ListNodes();
-  if (args.size() == 2 && args[0] == "--monitor" && NodeArgument(args[1]) > 0) {
-    return MonitorNode(NodeArgument(args[1]));
+  if (args.size() == 2 && args[0] == "--monitor" && NodeNumberOf(args[1]) > 0) {
+    return MonitorNode(NodeNumberOf(args[1]));
   }
   // A sysop's option typed wrong (--monitor without a node, --who with
   // more) is no drop file: say what is wrong and show the usage.
@@ -177,11 +172,11 @@ int ProgramEntry(int argc, char** argv) {
   int node = 0;
   bool node_given = false;
   if (args.size() == 3 && (args[0] == "-N" || args[0] == "-n")) {
-    node = NodeArgument(args[1]);
+    node = NodeNumberOf(args[1]);
     node_given = true;
     args.erase(args.begin(), args.begin() + 2);
   } else if (args.size() == 3 && (args[1] == "-N" || args[1] == "-n")) {
-    node = NodeArgument(args[2]);
+    node = NodeNumberOf(args[2]);
     node_given = true;
     args.resize(1);
   }
