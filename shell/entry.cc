@@ -69,30 +69,19 @@ std::string PlayerVirusName() { return player.virus_name.Get(); }
 // as the quit's save does but without its screens: the line may be gone,
 // and the store neither writes to it nor waits. Before login, during the
 // new-virus dialogue, and after a deletion there is nothing to store.
-void StoreThenLoseCarrier() {
+template <void (*Ending)()>
+void StoreThen() {
   StorePlayer();
-  OnCarrierLost();
-}
-void StoreThenInactivity() {
-  StorePlayer();
-  OnInactivity();
-}
-void StoreThenTimeUp() {
-  StorePlayer();
-  OnTimeUp();
-}
-void StoreThenKick() {
-  StorePlayer();
-  KickCaller();
+  Ending();
 }
 
 }  // namespace
 
 void InstallStoringEndings() {
-  hooks.on_carrier_lost = StoreThenLoseCarrier;
-  hooks.on_inactivity = StoreThenInactivity;
-  hooks.on_time_up = StoreThenTimeUp;
-  hooks.kick_caller = StoreThenKick;
+  hooks.on_carrier_lost = StoreThen<OnCarrierLost>;
+  hooks.on_inactivity = StoreThen<OnInactivity>;
+  hooks.on_time_up = StoreThen<OnTimeUp>;
+  hooks.kick_caller = StoreThen<KickCaller>;
 }
 
 void ShowTitle() {
