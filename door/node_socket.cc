@@ -111,7 +111,7 @@ void Receive(Connection& c) {
   // A connection asks once, to be answered or watched: the same question
   // again is passed over, so a tool that repeats it without reading cannot
   // pile up answers in the door.
-  while (c.fd >= 0 && c.reader.Next(type, payload)) {
+  while (c.reader.Next(type, payload)) {
     bool asked = c.watching || c.hang_up_when_sent;
     if (type == NodeMessage::kWho && !asked) {
       c.pending += EncodeNodeInfo(CurrentInfo());
@@ -128,11 +128,11 @@ void Receive(Connection& c) {
       }
     }
   }
-  if (c.fd >= 0 && c.reader.broken()) {
+  if (c.reader.broken()) {
     Drop(c);
     return;
   }
-  if (c.fd >= 0) Push(c);
+  Push(c);
 }
 
 void AcceptWaiting() {
@@ -202,8 +202,9 @@ int NodeOpen(int wanted) {
   }
   // Two visits starting at once must not both take one stale socket.
   FileLock claim(std::string(kNodeFolder) + "/claim");
+  // The process id is the second choice, unless it was the first.
   int pid = static_cast<int>(getpid());
-  for (int number : {wanted, pid}) {
+  for (int number : {wanted, pid != wanted ? pid : 0}) {
     if (number <= 0 || !Claim(NodeSocketPath(number))) continue;
     if (number != wanted) {
       door_internal::LocalMessage("Node " + std::to_string(wanted) +
