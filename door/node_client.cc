@@ -124,6 +124,16 @@ std::string SinceText(int64_t since, int64_t now) {
   return text;
 }
 
+// Takes the screens that have come in whole into the local screen model:
+// of several that arrived together only the newest shows.
+void TakeScreens(NodeReader& reader) {
+  NodeMessage type;
+  std::string payload;
+  while (reader.Next(type, payload)) {
+    if (type == NodeMessage::kScreen) DecodeNodeScreen(payload, screen);
+  }
+}
+
 // The monitor's terminal, put back on every way out.
 void LeaveTerminal() {
   ConsoleDetachTerminal();
@@ -203,11 +213,7 @@ int MonitorNode(int node) {
   bool keyboard_open = true;
   bool visit_ended = false;
   int64_t pending_since = 0;
-  NodeMessage type;
-  // What came with the node's answer is shown at once.
-  while (reader.Next(type, payload)) {
-    if (type == NodeMessage::kScreen) DecodeNodeScreen(payload, screen);
-  }
+  TakeScreens(reader);  // what came with the node's answer is shown at once
   ConsolePaint();
   while (!HangupSignal() && keyboard_open && !visit_ended) {
     // A resized terminal may show anything now: paint it whole.
@@ -231,10 +237,7 @@ int MonitorNode(int node) {
         visit_ended = true;
       } else if (n > 0) {
         reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-        // Only the newest screen is painted of what arrived together.
-        while (reader.Next(type, payload)) {
-          if (type == NodeMessage::kScreen) DecodeNodeScreen(payload, screen);
-        }
+        TakeScreens(reader);
         if (reader.broken()) visit_ended = true;
       }
     }
