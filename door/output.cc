@@ -200,26 +200,15 @@ void DisplayFile(const std::string& name, bool pause) {
 
 std::vector<int> ShownLineWidths(std::string_view text) {
   std::vector<int> widths{0};
-  size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    if (text[i] == '`' && i + 1 < n) {
-      if (BacktickColour(text[i + 1]) < 0) widths.back() += 2;
-      i += 2;
-    } else if (text[i] == '|' && i + 2 < n) {
-      char a = text[i + 1], b = text[i + 2];
-      bool colour = IsDigit(a) && IsDigit(b) && (a - '0') * 10 + (b - '0') <= 23;
-      bool new_line = a == 'C' && (b == 'R' || b == 'L');
-      if (new_line) widths.push_back(0);
-      if (!colour && !new_line) {
-        widths.back() += 1;  // the bar alone; what follows is looked at again
-        i += 1;
-        continue;
-      }
-      i += 3;
-    } else {
-      widths.back() += 1;
-      i += 1;
+  for (size_t i = 0; i < text.size();) {
+    PipeCode code = ReadPipeCode(text, i);
+    if (code.kind == PipeCode::kText) {
+      widths.back() += static_cast<int>(code.length);
+    } else if (code.kind == PipeCode::kClearScreen ||
+               code.kind == PipeCode::kLineBreak) {
+      widths.push_back(0);
     }
+    i += code.length;
   }
   return widths;
 }
