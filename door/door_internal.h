@@ -50,6 +50,10 @@ void ResetCallerKeys();
 // line said (door/caller_terminal.cc).
 void FindCallerCharset();
 
+// Room for the descriptors a wait polls: the caller's line, the sysop's
+// keyboard, the node's socket and its watchers.
+constexpr int kMaxPolled = 16;
+
 // Flushes the caller's output and paints the local screen, then blocks
 // until the caller's line or the sysop's keyboard has input or timeout_ms
 // has passed. Keyboard bytes are fed to the console's decoder.

@@ -36,8 +36,6 @@ constexpr int kEscapeWaitMs = 50;
 constexpr int kSequenceWaitMs = 1000;
 
 constexpr int kSecondsPerDay = 86400;
-// The caller's line, the sysop's keyboard, the node's socket and watchers.
-constexpr int kMaxPolled = 16;
 
 // When the sysop's keyboard last got a byte that left a sequence unfinished
 // (monotonic milliseconds): its short wait counts from there, however short
@@ -125,8 +123,8 @@ bool CallerKeyReady(bool wait) {
 }
 
 // A decoded caller key as the local keyboard's codes: the WordStar control
-// keys (Ctrl-E up, Ctrl-X down, ...) as their scan codes, the cursor and editing keys as
-// theirs; -1 for a key that has none (Insert).
+// keys (Ctrl-E up, Ctrl-X down, ...) as their scan codes, the cursor and
+// editing keys as theirs; -1 for a key that has none (Insert).
 int TranslateCallerKey(int key) {
   if (key >= kExtendedKey) {
     return IsNavigationScan(key - kExtendedKey) ? key : -1;

@@ -114,14 +114,14 @@ void TimedDelay(int milliseconds) {
   for (int64_t left = milliseconds; left > 0 && !CallerGone();
        left = end - MonotonicMs()) {
     // Watchers and --who questions are served during a pause too.
-    struct pollfd fds[16];
+    struct pollfd fds[kMaxPolled];
     int count = 0;
     if (line_fd >= 0) fds[count++] = {line_fd, POLLIN, 0};
-    if (NodeNumber() > 0) count += NodeAddPollFds(fds + count, 16 - count);
+    count += NodeAddPollFds(fds + count, kMaxPolled - count);
     int step = static_cast<int>(left < 100 ? left : 100);
     if (poll(fds, static_cast<nfds_t>(count), step) > 0) {
       if (line_fd >= 0 && fds[0].revents) line_port->CharReady();
-      if (NodeNumber() > 0) NodeHandlePoll(fds, count);
+      NodeHandlePoll(fds, count);
     }
   }
   if (CallerGone()) hooks.on_carrier_lost();
