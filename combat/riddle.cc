@@ -18,8 +18,7 @@ static_assert(kAnswerAt + kPStringWidth<50> == kRiddleRecordSize, "the fields fi
 
 Riddle DecodeRiddle(std::string_view bytes) {
   Riddle riddle;
-  for (size_t i = 0; i < kQuestionLines; ++i)
-    riddle.question[i] = GetPString<80>(bytes, kQuestionAt + i * kPStringWidth<80>);
+  GetPStrings(bytes, kQuestionAt, riddle.question);
   riddle.prompt_line = GetPString<50>(bytes, kPromptLineAt);
   riddle.answer = GetPString<50>(bytes, kAnswerAt);
   return riddle;
@@ -27,8 +26,7 @@ Riddle DecodeRiddle(std::string_view bytes) {
 
 std::string EncodeRiddle(const Riddle& riddle) {
   std::string bytes(kRiddleRecordSize, '\0');
-  for (size_t i = 0; i < kQuestionLines; ++i)
-    PutPString(bytes, kQuestionAt + i * kPStringWidth<80>, riddle.question[i]);
+  PutPStrings(bytes, kQuestionAt, riddle.question);
   PutPString(bytes, kPromptLineAt, riddle.prompt_line);
   PutPString(bytes, kAnswerAt, riddle.answer);
   return bytes;

@@ -23,8 +23,7 @@ MailRecord DecodeMail(std::string_view bytes) {
   record.recipient = GetPString<255>(bytes, kRecipientAt);
   record.sender = GetPString<255>(bytes, kSenderAt);
   record.topic = GetPString<255>(bytes, kTopicAt);
-  for (size_t i = 0; i < kLineCount; ++i)
-    record.text_lines[i] = GetPString<255>(bytes, kTextLinesAt + i * kPStringWidth<255>);
+  GetPStrings(bytes, kTextLinesAt, record.text_lines);
   record.read_flag = GetU8(bytes, kReadFlagAt);
   return record;
 }
@@ -34,8 +33,7 @@ std::string EncodeMail(const MailRecord& record) {
   PutPString(bytes, kRecipientAt, record.recipient);
   PutPString(bytes, kSenderAt, record.sender);
   PutPString(bytes, kTopicAt, record.topic);
-  for (size_t i = 0; i < kLineCount; ++i)
-    PutPString(bytes, kTextLinesAt + i * kPStringWidth<255>, record.text_lines[i]);
+  PutPStrings(bytes, kTextLinesAt, record.text_lines);
   PutU8(bytes, kReadFlagAt, record.read_flag);
   return bytes;
 }

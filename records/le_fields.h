@@ -91,6 +91,18 @@ void PutPString(std::string& bytes, size_t at, const PString<N>& field) {
   PutBytes(bytes, at + 1, field.text);
 }
 
+// A run of string fields of the same width, one after another with no gaps
+// (the lines of a text).
+template <int N, size_t Count>
+void GetPStrings(std::string_view bytes, size_t at, PString<N> (&out)[Count]) {
+  for (size_t i = 0; i < Count; ++i) out[i] = GetPString<N>(bytes, at + i * kPStringWidth<N>);
+}
+
+template <int N, size_t Count>
+void PutPStrings(std::string& bytes, size_t at, const PString<N> (&in)[Count]) {
+  for (size_t i = 0; i < Count; ++i) PutPString(bytes, at + i * kPStringWidth<N>, in[i]);
+}
+
 // The whole records of a file of fixed-size records, decoded in order; a
 // partial record at the end is left out.
 template <typename Record>
