@@ -49,7 +49,6 @@ constexpr size_t kPlayerRecordSize = 815;
 // and back: a record decoded and encoded again gives the same bytes.
 Player DecodePlayer(std::string_view bytes);
 std::string EncodePlayer(const Player& p);
-void AppendPlayer(std::string& out, const Player& p);
 
 constexpr int kPlayerSlots = 100;              // slots 1..100; record 0 unused
 constexpr int kPlayerRecords = kPlayerSlots + 1;

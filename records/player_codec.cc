@@ -70,7 +70,7 @@ Player DecodePlayer(std::string_view bytes) {
   return p;
 }
 
-void AppendPlayer(std::string& out, const Player& p) {
+std::string EncodePlayer(const Player& p) {
   std::string b(kPlayerRecordSize, '\0');
   PutPString(b, kHandleAt, p.handle);
   PutPString(b, kVirusNameAt, p.virus_name);
@@ -100,11 +100,5 @@ void AppendPlayer(std::string& out, const Player& p) {
   PutU8(b, kMutationAt, p.mutation);
   PutU8(b, kBattlesLeftAt, p.battles_left);
   PutU8(b, kStealthLevelAt, p.stealth_level);
-  out += b;
-}
-
-std::string EncodePlayer(const Player& p) {
-  std::string out;
-  AppendPlayer(out, p);
-  return out;
+  return b;
 }

@@ -5,6 +5,7 @@
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
+#include "records/le_fields.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ bool LoadScoreImage(ScoreImage& image, int* records_present) {
 }
 
 void WriteScoreImage(const ScoreImage& image) {
-  std::string bytes;
-  bytes.reserve(image.size() * kPlayerRecordSize);
-  for (const Player& p : image) AppendPlayer(bytes, p);
-  int error = ReplaceFile(kScoresFile, bytes);
+  int error = ReplaceFile(kScoresFile, EncodeRecords(image, EncodePlayer));
   if (error != 0) FatalIoError(error, kScoresFile);
   UpdateTopBulletins(image);
 }
