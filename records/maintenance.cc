@@ -92,12 +92,9 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     // back into the range the game knows.
     if (p.stealth_level < 1) p.stealth_level = 1;
     if (p.stealth_level > 12) p.stealth_level = 12;
-    p.dead = 0;
+    ClearDailyFlags(p);
     report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
     p.attacks_left = p.stealth_level;
-    p.flirted_today = 0;
-    p.riddle_today = 0;
-    p.quiz_today = 0;
     p.battles_left = 15;
     // Tells a visit that began before this pass, at its save, that the
     // record has been through the new day's pass since it was loaded.

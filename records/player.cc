@@ -63,7 +63,7 @@ Player StoredForm(const Player& p) {
 }
 
 std::string PlainVirusName(const Player& p) {
-  return UpperCase(StripCodes(p.virus_name.Get()));
+  return ComparableName(p.virus_name.Get());
 }
 
 void OpenPlayerFile() {
@@ -117,13 +117,15 @@ void RestoreStartingValues(Player& p) {
   if (p.charm == 0) p.charm = 1;
 }
 
+void ClearDailyFlags(Player& p) {
+  p.dead = 0;
+  p.flirted_today = 0;
+  p.riddle_today = 0;
+  p.quiz_today = 0;
+}
+
 void ApplyNewDayReset(Player& p) {
-  if (p.last_day != today.day) {
-    p.dead = 0;
-    p.flirted_today = 0;
-    p.riddle_today = 0;
-    p.quiz_today = 0;
-  }
+  if (p.last_day != today.day) ClearDailyFlags(p);
 }
 
 void LoadPlayer() {

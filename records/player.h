@@ -105,8 +105,11 @@ std::string PlainVirusName(const Player& p);
 // (level 1, maximum size 64, 15 battles, 1 attack, charm 1) so the virus
 // does not go on with a maximum size of 0 that nothing would ever repair.
 void RestoreStartingValues(Player& p);
-// Clears dead, flirted_today, riddle_today and quiz_today when the record
-// was last saved on another day of the month.
+// The flags a new day clears: dead, flirted_today, riddle_today and
+// quiz_today.
+void ClearDailyFlags(Player& p);
+// Clears the daily flags when the record was last saved on another day of
+// the month.
 void ApplyNewDayReset(Player& p);
 // New-player creation's first write: the outgoing record goes into the
 // player slot, or into the first free slot when another node took that one
