@@ -10,8 +10,8 @@
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/player.h"
-#include "shell/game.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
-#include "shell/game.h"
+#include "records/game.h"
 #include "shell/main_menu.h"
 
 Target current_target{};

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/game.h"
+#include "records/game.h"
 
 Blow BlowForDraw(int32_t k) {
   if (k >= 0 && k <= 3) return Blow::kTargetStrikes;

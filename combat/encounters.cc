@@ -2,8 +2,8 @@
 
 #include "combat/battle_rules.h"
 #include "door/door.h"
+#include "records/game.h"
 #include "records/player.h"
-#include "shell/game.h"
 
 void FindProtoPod() {
   ClearScreen();

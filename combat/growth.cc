@@ -7,8 +7,8 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
+#include "records/game.h"
 #include "records/player.h"
-#include "shell/game.h"
 
 // Size to enter each level, the goal while at it, and its ordinal word.
 const Goal goal_table[12] = {

@@ -6,8 +6,8 @@
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/player.h"
-#include "shell/game.h"
 
 std::vector<std::string> ParseJokes(const std::string& file_text) {
   std::vector<std::string> lines = SplitLines(file_text);

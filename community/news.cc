@@ -5,8 +5,8 @@
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
+#include "records/game.h"
 #include "records/player.h"
-#include "shell/game.h"
 
 namespace {
 

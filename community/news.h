@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/game.h"
+#include "records/game.h"
 
 inline const char kNewsFile[] = "zelvina.nws";
 inline const char kOldNewsFile[] = "zelvina.old";

@@ -11,7 +11,7 @@
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
-#include "shell/game.h"
+#include "records/game.h"
 
 namespace {
 

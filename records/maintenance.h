@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "records/game.h"
 #include "records/score_file.h"
-#include "shell/game.h"
 
 inline const char kMaintFile[] = "maint.dat";
 

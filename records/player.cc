@@ -14,10 +14,10 @@
 #include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/names.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
-#include "shell/game.h"
 #include "shell/new_player.h"
 
 Player player, other_player, outgoing;

@@ -18,10 +18,10 @@
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
+#include "records/game.h"
 #include "records/maintenance.h"
 #include "records/player.h"
 #include "records/ranking.h"
-#include "shell/game.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "records/game.h"
 #include "records/player.h"
 #include "records/ranking.h"
 #include "records/text_section.h"
-#include "shell/game.h"
 #include "shell/sewers.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "combat/battle_rules.h"
 #include "combat/growth.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/le_fields.h"
-#include "shell/game.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "community/news.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
+#include "records/game.h"
 #include "records/player.h"
 #include "records/score_file.h"
-#include "shell/game.h"
 #include "tests/bench/bench_dir.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "door/door.h"
 #include "door/test_port.h"
+#include "records/game.h"
 #include "records/player.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
-#include "shell/game.h"
 #include "tests/bench/bench_dir.h"
 
 namespace {

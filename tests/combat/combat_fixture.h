@@ -16,9 +16,9 @@
 #include "door/door.h"
 #include "door/test_port.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/le_fields.h"
 #include "records/player.h"
-#include "shell/game.h"
 #include "tests/combat/scripted_random.h"
 
 namespace combat_test {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "shell/game.h"
+#include "records/game.h"
 
 namespace scripted {
 

@@ -14,9 +14,9 @@
 
 #include "door/door.h"
 #include "door/local_console.h"
-#include "records/player.h"
 #include "platform/files.h"
-#include "shell/game.h"
+#include "records/game.h"
+#include "records/player.h"
 #include "tests/community/news_mail_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "community/news.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "shell/game.h"
+#include "records/game.h"
 
 // The visit fixture of the combat tests: temporary game dir, memory port,
 // scripted generator.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "community/news.h"
-#include "shell/game.h"
+#include "records/game.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 

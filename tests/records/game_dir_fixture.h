@@ -17,9 +17,9 @@
 #include "door/door.h"
 #include "door/test_port.h"
 #include "platform/files.h"
+#include "records/game.h"
 #include "records/player.h"
 #include "records/score_file.h"
-#include "shell/game.h"
 
 class GameDirTest : public ::testing::Test {
  public:

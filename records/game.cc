@@ -1,4 +1,4 @@
-#include "shell/game.h"
+#include "records/game.h"
 
 #include <random>
 
