@@ -2,7 +2,7 @@
 # Checks the Debian packages the build and the tests need, and installs the
 # missing ones when it can (as root, or through sudo).
 set -e
-need="g++ binutils cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev"
+need="g++ binutils cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev binkd"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -13,6 +13,18 @@ if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null; then SUDO=
 fi
 echo "Installing missing packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
+# binkd (the FTN mailer the league tests run on loopback) comes with a system
+# service. Nothing here uses it: each test starts binkd with its own config
+# and ports. So no service may start during the install (it would hold port
+# 24554 and write to /var/spool/binkd): a policy-rc.d that refuses every
+# start is put in place for the install when the machine has none, and
+# removed afterwards. A service left from an earlier install does no harm.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ] && echo "$missing" | grep -q binkd; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -qq || true
 if ! $SUDO apt-get install -y -qq $missing >/dev/null; then
   echo "Could not install:$missing. Please install them and try again." >&2

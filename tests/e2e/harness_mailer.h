@@ -1,0 +1,76 @@
+// The league's end-to-end harness: two boards' binkd mailers on 127.0.0.1,
+// each with its own configuration, BSO outbound, password-protected inbound
+// and log in a temporary directory. Board A's binkd listens (-s) on a port
+// free at run time; board B polls it for one session (-p -P) and exits.
+// Every wait is on a process exit or a log line, with a generous limit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace e2e {
+
+// A program run to its end.
+struct ProgramRun {
+  int exit_code = -1;  // 128 + signal; -1 when it outran its time and was killed
+  std::string output;  // standard output and error together
+};
+// Runs argv[0] (a path) with the arguments in dir, standard input /dev/null.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                      int timeout_ms = 60000);
+// The built zeldata in the game directory, e.g. {"league", "toss"}.
+ProgramRun RunZeldata(const GameDir& dir, const std::vector<std::string>& args);
+
+// The installed binkd ("" when there is none).
+std::string BinkdBinary();
+
+// The BSO flow file of a node of the default zone, "Z:NET/NODE" to
+// "nnnnmmmm.flo" (net and node in four lower-case hex digits each).
+std::string FlowFileName(const std::string& address);
+
+// One board's mailer.
+struct Mailer {
+  std::string address;  // "1:250/11"
+  std::string root;     // holds everything below
+  std::string Outbound() const { return root + "/outbound"; }
+  std::string Inbound() const { return root + "/inbound"; }  // password sessions only
+  std::string UnprotectedInbound() const { return root + "/inbound-unprotected"; }
+  std::string Config() const { return root + "/binkd.conf"; }
+  std::string Log() const { return root + "/binkd.log"; }
+  // The flow file this mailer sends to `to` from.
+  std::string FlowFile(const Mailer& to) const { return Outbound() + "/" + FlowFileName(to.address); }
+};
+
+class LoopbackMailers {
+ public:
+  LoopbackMailers();   // lays out both mailers' directories; starts nothing
+  ~LoopbackMailers();  // stops the server, removes the directories
+  LoopbackMailers(const LoopbackMailers&) = delete;
+  LoopbackMailers& operator=(const LoopbackMailers&) = delete;
+
+  const Mailer& a() const { return a_; }  // listens
+  const Mailer& b() const { return b_; }  // polls
+
+  // Starts A's binkd -s on a port of 127.0.0.1 that is free now; another
+  // one is tried when someone takes it first. False with the reason in
+  // *error when no server listens.
+  bool StartServer(std::string* error);
+  // B's binkd -p -P A: one session that carries what either side has
+  // waiting, then exits. True when both sides logged the session as done
+  // (so A has finished its files too).
+  bool PollOnce(std::string* error);
+  // Both logs and the port, for a failing test's output.
+  std::string Logs() const;
+
+ private:
+  bool WriteConfigs(std::string* error);
+  void StopServer();
+  Mailer a_, b_;
+  std::string root_;
+  int port_ = 0;
+  int server_pid_ = -1;
+};
+
+}  // namespace e2e
