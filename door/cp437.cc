@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // Glyphs of the control bytes 00h-1Fh.
@@ -114,36 +116,21 @@ std::string Cp437ToUtf8(std::string_view text) {
 }
 
 char32_t DecodeUtf8(std::string_view text, size_t pos, size_t& length) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = byte(pos);
+  char32_t cp = 0;
+  length = ReadUtf8Character(text, pos, cp);
+  if (length > 0) return cp;
+  // A lead byte whose continuation bytes run to the end of the text is a
+  // character cut off (more may follow on the line): it takes them all.
+  uint8_t lead = static_cast<uint8_t>(text[pos]);
+  size_t needed = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
   length = 1;
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t cp;
-  char32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0xFFFD;
+  if (needed > text.size() - pos) {
+    size_t i = pos + 1;
+    while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+    if (i == text.size()) length = text.size() - pos;
   }
-  for (int i = 1; i <= extra; ++i) {
-    if (pos + i >= text.size()) {
-      length = text.size() - pos;
-      return 0xFFFD;
-    }
-    uint8_t next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0xFFFD;
-  }
-  length = static_cast<size_t>(extra) + 1;
-  return cp;
+  return 0xFFFD;
 }
 
 std::string Utf8ToCp437(std::string_view text, int replacement) {

@@ -13,6 +13,7 @@
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "door/door.h"
+#include "platform/utf8.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
 
@@ -25,7 +26,7 @@ struct Reader {
   DataError* error;
 
   bool Fail(int line, const std::string& field, const std::string& message) {
-    *error = {file, line, field, message};
+    *error = {file, line, 0, field, message};
     return false;
   }
 };
@@ -369,6 +370,13 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
                    std::string& out, DataError& error) {
   Reader r{file_name, &error};
   out.clear();
+  // toml11 reads past its buffer on some malformed UTF-8 (a bad byte in a
+  // literal string): no source reaches a parser before this check.
+  Utf8Fault fault;
+  if (!IsValidUtf8(source, &fault)) {
+    error = {file_name, fault.line, fault.column, "", Utf8FaultText(fault)};
+    return false;
+  }
   switch (kind.kind) {
     case DataKind::kLevel: return CompileLevel(r, source, out);
     case DataKind::kRiddles: return CompileRiddles(r, source, out);

@@ -204,6 +204,7 @@ std::string InstalledName(DataFile file) {
 std::string FormatDataError(const DataError& error) {
   std::string out = error.file;
   if (error.line > 0) out += ":" + std::to_string(error.line);
+  if (error.line > 0 && error.column > 0) out += ":" + std::to_string(error.column);
   out += ": ";
   if (!error.field.empty()) out += error.field + ": ";
   return out + error.message;

@@ -28,13 +28,17 @@ std::string InstalledName(DataFile file);
 struct DataError {
   std::string file;
   int line = 0;       // 0 when the fault is not on one line
+  int column = 0;     // in characters; 0 when not known
   std::string field;  // empty when no single field is at fault
   std::string message;
 };
-// "file:line: field: message", leaving out the parts that are not known.
+// "file:line:column: field: message", leaving out the parts that are not
+// known.
 std::string FormatDataError(const DataError& error);
 
-// Source text to installed bytes. file_name is used in the error only.
+// Source text to installed bytes. file_name is used in the error only. A
+// source that is not UTF-8 is refused with the line and column of its first
+// bad byte before any parser reads it.
 bool CompileSource(DataFile kind, std::string_view source,
                    const std::string& file_name, std::string& out,
                    DataError& error);

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,19 @@ void GameDir::InstallShippedData() {
                                std::filesystem::copy_options::overwrite_existing,
                                ignored);
   }
+}
+
+int RunZeldata(const GameDir& dir, const std::string& arguments, std::string& output) {
+  std::string command = "cd '" + dir.path() + "' && '" ZELVINA_BUILD_DIR "/tools/zeldata' " +
+                        arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  output.clear();
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // --- Door ---

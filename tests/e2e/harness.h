@@ -116,4 +116,9 @@ std::string DoorSys(const std::string& alias, const std::string& real_name,
 std::string Door32Sys(int comm_type, int socket, const std::string& alias,
                       const std::string& real_name, int minutes, bool ansi);
 
+// Runs the sysop's zeldata in the game directory with arguments (shell
+// words): its exit code (-1 when it did not exit), and what it wrote on
+// standard output and standard error together.
+int RunZeldata(const GameDir& dir, const std::string& arguments, std::string& output);
+
 }  // namespace e2e

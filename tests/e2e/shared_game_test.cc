@@ -2,10 +2,7 @@
 // node (or its daily pass, or the sysop's zeldata) does to a caller who is
 // playing on the other is kept at that caller's save, and names stay
 // unique however the two nodes interleave.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,20 +27,6 @@ Player StoredOf(const GameDir& dir, const std::string& handle) {
 bool Say(Door& door, const std::string& keys, const std::string& shown) {
   door.Send(keys);
   return WaitForVisible(door, shown);
-}
-
-// Runs zeldata in the game directory; its exit code and what it wrote.
-int Zeldata(const GameDir& dir, const std::string& arguments, std::string& output) {
-  std::string command = "cd '" + dir.path() + "' && '" ZELVINA_BUILD_DIR "/tools/zeldata' " +
-                        arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  output.clear();
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A defender who plays on another node and wins there is stored with the
@@ -235,13 +218,13 @@ TEST(SharedGame, ZeldataRepairsWhileNodesPlay) {
   ASSERT_TRUE(EnterAsKnownVirus(cheater));
 
   std::string out;
-  EXPECT_EQ(Zeldata(dir, "rename linebreaker '|CLWiper'", out), 1);
+  EXPECT_EQ(RunZeldata(dir, "rename linebreaker '|CLWiper'", out), 1);
   EXPECT_NE(out.find("|CL"), std::string::npos) << out;
-  EXPECT_EQ(Zeldata(dir, "rename linebreaker CHEATER", out), 1);
+  EXPECT_EQ(RunZeldata(dir, "rename linebreaker CHEATER", out), 1);
   EXPECT_NE(out.find("another virus has that name"), std::string::npos) << out;
-  EXPECT_EQ(Zeldata(dir, "delete nobody", out), 1);
-  EXPECT_EQ(Zeldata(dir, "rename LINEBREAKER '|10Mended'", out), 0) << out;
-  EXPECT_EQ(Zeldata(dir, "delete cheater", out), 0) << out;
+  EXPECT_EQ(RunZeldata(dir, "delete nobody", out), 1);
+  EXPECT_EQ(RunZeldata(dir, "rename LINEBREAKER '|10Mended'", out), 0) << out;
+  EXPECT_EQ(RunZeldata(dir, "delete cheater", out), 0) << out;
 
   ASSERT_TRUE(QuitFromMainMenu(cheater));
   EXPECT_EQ(StoredOf(dir, "OTHER").slot_free, 1);  // not stored again

@@ -138,7 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{kRiddles, "[[riddle]]\nquestion = [\"q\"]\nprompt_line = \"p\"\nanswer = \"123456789012345678901234567890123456789012345678901\"\n", 4, "answer", "at most 50"},
         BadSource{kLaugh, "jokes = [\"one\",\n  \"\"]\n", 2, "joke 2", "empty"},
         BadSource{kLaugh, "joke = [\"one\"]\n", 1, "joke", "unknown field"},
-        BadSource{kSections, "@TELLDEAD\nok\n\xFF\n", 3, "", "code page 437"}));
+        BadSource{kSections, "@TELLDEAD\nok\n\xC3\xA9\xE2\x82\xAC\n", 3, "", "code page 437"}));
+
+// A source that is not UTF-8 (saved as Latin-1 or CP437, or damaged) is
+// refused before the TOML parser reads it: toml11 reads past its buffer on a
+// bad byte in a literal string. The refusal names the line and column.
+TEST(CompileErrors, BadUtf8NamesItsLineAndColumnInEveryKind) {
+  const char kRest[] = "\nbytes = 5\nreward_bytes = 1\ndefeat_line = 'd'\nvictory_line = 'v'\n";
+  struct Case {
+    DataFile kind;
+    std::string source;
+    const char* where;  // "line:column: byte"
+  } cases[] = {
+      {kLevel3, "[[target]]\nname = 'CAF\xC9.EXE'" + std::string(kRest), "2:12: not valid UTF-8 (byte C9h"},
+      {kLevel3, "[[target]]\nname = 'A\xE2\x96'" + std::string(kRest), "2:10: not valid UTF-8 (byte E2h"},
+      {kLevel3, "[[target]]\nname = \"\xED\xA0\x80\"" + std::string(kRest), "2:9: not valid UTF-8 (byte EDh"},
+      {kLevel3, "# \xC0\xAF comment\n", "1:3: not valid UTF-8 (byte C0h"},
+      {kRiddles, "[[riddle]]\nquestion = ['\xE2\x95\x90\xF4\x90\x80\x80']\n", "2:15: not valid UTF-8 (byte F4h"},
+      {kLaugh, "jokes = [\n  '\xE2\x95\x94\xE2\x95\x90\x80',\n]\n", "2:6: not valid UTF-8 (byte 80h"},
+      {kLaugh, "jokes = ['ok']\n\xFF", "2:1: not valid UTF-8 (byte FFh"},
+      {kInstructions, "|15line one\n\xC3\xA9t\xE9\n", "2:3: not valid UTF-8 (byte E9h"},
+      {kSections, "@TELLDEAD\r\nok\r\n\xF0\x8F\xBF\xBF\r\n", "3:1: not valid UTF-8 (byte F0h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = "left over";
+    DataError error;
+    ASSERT_FALSE(CompileSource(c.kind, c.source, "data/x", out, error));
+    EXPECT_EQ(FormatDataError(error).rfind(std::string("data/x:") + c.where, 0), 0u) << FormatDataError(error);
+    EXPECT_TRUE(out.empty());
+  }
+}
 
 TEST(CompileErrors, ATextLineLongerThanTheGameReadsIsRefused) {
   std::string out;
