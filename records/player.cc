@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/clock.h"
@@ -18,7 +17,6 @@
 #include "records/names.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
-#include "shell/new_player.h"
 
 Player player, other_player, outgoing;
 uint16_t player_slot = 0;
@@ -66,44 +64,38 @@ std::string PlainVirusName(const Player& p) {
   return ComparableName(p.virus_name.Get());
 }
 
-void OpenPlayerFile() {
-  bool created = false;
-  {
-    FileLock lock(kScoresFile);
-    if (FileSize(kScoresFile) < 0) {
-      outgoing = FreePlayer();
-      WriteScoreImage(BlankScoreImage());
-      created = true;
-    }
-  }
-  // A new player file starts a new news day.
-  if (created) NewsDayRollover();
-  LoginPlayer();
+bool CreateMissingPlayerFile() {
+  FileLock lock(kScoresFile);
+  if (FileSize(kScoresFile) >= 0) return false;
+  outgoing = FreePlayer();
+  WriteScoreImage(BlankScoreImage());
+  return true;
 }
 
-void LoginPlayer() {
+void RefuseFullGame() {
+  WritePipedLine("");
+  WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
+  LogVisitEnd("game full");
+  DoorExit(0);
+}
+
+LoginResult LoginPlayer() {
   player_on_file = false;
   ScoreImage image;
   LoadScoreImage(image);
   int own = SlotOfHandle(image, CallerHandle());
-  int free_slot = FirstFreeSlot(image);
-  WritePipedLine("");
   if (own != 0) {
     player_slot = static_cast<uint16_t>(own);
     TakeStoredRecord(image, own);
     ApplyNewDayReset(player);
-    return;
+    return LoginResult::kFound;
   }
-  if (free_slot != 0) {
-    player_slot = static_cast<uint16_t>(free_slot);
-    outgoing = BlankPlayer();
-    outgoing.handle.Set(CallerHandle());
-    CreatePlayer();
-    return;
-  }
-  WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
-  LogVisitEnd("game full");
-  DoorExit(0);
+  int free_slot = FirstFreeSlot(image);
+  if (free_slot == 0) return LoginResult::kGameFull;
+  player_slot = static_cast<uint16_t>(free_slot);
+  outgoing = BlankPlayer();
+  outgoing.handle.Set(CallerHandle());
+  return LoginResult::kNewCaller;
 }
 
 void RestoreStartingValues(Player& p) {
@@ -162,12 +154,7 @@ NameVerdict StoreNewPlayerRecord() {
   // Another node may have taken the slot while this caller typed a name.
   if (SlotInUse(image, player_slot)) {
     int free_slot = FirstFreeSlot(image);
-    if (free_slot == 0) {
-      WritePipedLine("");
-      WritePipedLine("Sorry, Full Game Today! Maybe some other time!");
-      LogVisitEnd("game full");
-      DoorExit(0);
-    }
+    if (free_slot == 0) RefuseFullGame();
     player_slot = static_cast<uint16_t>(free_slot);
   }
   image[player_slot] = outgoing;

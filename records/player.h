@@ -75,8 +75,22 @@ extern std::string found_handle;
 // node or by the sysop). Only then is there anything to store.
 extern bool player_on_file;
 
-void OpenPlayerFile();
-void LoginPlayer();
+// Creates an empty scores.dat when there is none, under its lock; true
+// when it did (a new player file starts a new news day).
+bool CreateMissingPlayerFile();
+
+// What the login found for the caller.
+enum class LoginResult {
+  kFound,      // the caller's record is the player in play, the new day's reset applied
+  kNewCaller,  // no record: player_slot is the first free slot, outgoing a blank
+               // record holding the caller's handle, ready for creation
+  kGameFull,   // no record and no free slot
+};
+// Looks the caller's handle up in scores.dat (the highest slot in use that
+// holds it). Writes nothing on the screen; what follows is the shell's.
+LoginResult LoginPlayer();
+// Tells a new caller that all 100 slots are taken and ends the visit.
+[[noreturn]] void RefuseFullGame();
 void LoadPlayer();
 void FindVirusByName();
 // Stores the player in play: frees the record it was loaded from (or that

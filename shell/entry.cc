@@ -23,6 +23,7 @@
 #include "records/player.h"
 #include "records/ranking.h"
 #include "shell/main_menu.h"
+#include "shell/new_player.h"
 
 namespace {
 

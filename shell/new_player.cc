@@ -1,6 +1,6 @@
-// New players: the offer to become a virus, the name and gender screens,
-// the welcome mail, the newcomer's news line, and the first stored record
-// that takes the slot.
+// The login and new players: the offer to become a virus, the name and
+// gender screens, the welcome mail, the newcomer's news line, and the first
+// stored record that takes the slot.
 #include "shell/new_player.h"
 
 #include "community/mail.h"
@@ -9,6 +9,14 @@
 #include "door/sysop_log.h"
 #include "records/names.h"
 #include "records/player.h"
+
+void OpenPlayerFile() {
+  if (CreateMissingPlayerFile()) NewsDayRollover();
+  LoginResult found = LoginPlayer();
+  if (found == LoginResult::kGameFull) RefuseFullGame();
+  WritePipedLine("");
+  if (found == LoginResult::kNewCaller) CreatePlayer();
+}
 
 // Row 10 of the welcome screen. The marks stand in columns 8-10 and 36-38;
 // the name is typed from column 12.

@@ -1,8 +1,13 @@
-// The new-virus dialogue run by login for a caller without a record.
+// The login, and the new-virus dialogue it runs for a caller without a
+// record.
 #pragma once
 
 #include <string>
 
+// Opens the player file (a new one starts a new news day) and logs the
+// caller in: a known caller plays on, a new one is offered a virus, and a
+// new caller of a full game is refused.
+void OpenPlayerFile();
 void CreatePlayer();
 void ShowWelcomeScreen();
 void ShowGenderBox();

@@ -139,7 +139,7 @@ TEST_F(BulletinFiles, SavesNewsEntriesAndTheDailyPassRewriteThem) {
   EXPECT_NE(Bulletin("top.txt").find("Ooze<&> A"), std::string::npos);
   EXPECT_NE(Bulletin("top.html").find(">Ooze&lt;&amp;&gt; <"), std::string::npos);
 
-  OpenPlayerFile();
+  LoginPlayer();
   player.max_size = 900;
   SavePlayer();
   std::string top = Bulletin("top.txt");
@@ -175,7 +175,7 @@ TEST_F(BulletinFiles, SavesNewsEntriesAndTheDailyPassRewriteThem) {
 TEST_F(BulletinFiles, AFailedBulletinIsLoggedOnceAndTheSaveGoesOn) {
   ASSERT_EQ(ReplaceFile(kBulletinDir, "a file where the folder should be"), 0);
   WriteSlots({{1, Virus("TESTER", "Stubborn", 100)}});
-  OpenPlayerFile();
+  LoginPlayer();
   player.max_size = 200;
   SavePlayer();
   SavePlayer();

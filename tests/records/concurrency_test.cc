@@ -56,7 +56,7 @@ TEST_F(TwoNodesTest, SavesAndWriteBacksOfTwoNodesAllSurvive) {
   WriteSlots(slots);
   ASSERT_TRUE(RunTwice([](int node) {
     caller.user_alias = "node" + std::to_string(node);
-    OpenPlayerFile();
+    LoginPlayer();
     for (int round = 1; round <= 40; ++round) {
       // Each node grows and saves, and gives a pod to the biggest virus,
       // which the sort keeps in slot 1.
@@ -101,7 +101,7 @@ TEST_F(TwoNodesTest, KilledInTheMiddleOfSavesTheFileHoldsThePlayerOnce) {
   for (int attempt = 0; attempt < 15; ++attempt) {
     pid_t pid = fork();
     if (pid == 0) {
-      OpenPlayerFile();
+      LoginPlayer();
       for (int round = 0;; ++round) {
         player.max_size = round % 100;
         SavePlayer();

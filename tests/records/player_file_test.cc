@@ -18,7 +18,7 @@ TEST_F(PlayerFileTest, LoginFindsTheHighestSlotOfTheHandleWhateverTheCase) {
   Player freed = Virus("TESTER", "Freed", 30);
   freed.slot_free = 1;
   WriteSlots({{2, old_copy}, {5, newer}, {8, freed}, {9, Virus("OTHER", "x", 1)}});
-  OpenPlayerFile();
+  LoginPlayer();
   EXPECT_EQ(player_slot, 5);
   EXPECT_EQ(player.virus_name.Get(), "New");
 }
@@ -35,7 +35,7 @@ TEST_F(PlayerFileTest, NewDayResetLooksAtTheDayOfMonthOnly) {
     p.last_day = c.last_day;
     p.last_month = c.last_month;
     WriteSlots({{1, p}});
-    OpenPlayerFile();
+    LoginPlayer();
     EXPECT_EQ(player.dead, c.stays_dead) << c.last_day << "/" << c.last_month;
     EXPECT_EQ(player.flirted_today, c.stays_dead);
     EXPECT_EQ(player.riddle_today, c.stays_dead);
@@ -43,17 +43,55 @@ TEST_F(PlayerFileTest, NewDayResetLooksAtTheDayOfMonthOnly) {
   }
 }
 
-TEST_F(PlayerFileTest, FullGameRefusesANewCaller) {
-  std::vector<std::pair<int, Player>> all;
-  for (int slot = 1; slot <= 100; ++slot)
-    all.push_back({slot, Virus("P" + std::to_string(slot), "V", slot)});
-  WriteSlots(all);
-  EXPECT_EXIT(OpenPlayerFile(), ::testing::ExitedWithCode(0), "");
-  std::string before;
-  ReadWholeFile(kScoresFile, before);
-  caller.user_alias = "p77";
-  OpenPlayerFile();  // a known caller still plays
-  EXPECT_EQ(player_slot, 77);
+// The login only answers what it found; the shell acts on it.
+TEST_F(PlayerFileTest, LoginAnswersFoundNewCallerOrFullGame) {
+  struct Case {
+    const char* alias;
+    int free_slot;  // the one slot left free (0: none; -1: an empty file)
+    LoginResult result;
+    int slot;
+  };
+  const Case cases[] = {
+      {"p77", 0, LoginResult::kFound, 77},        // a known caller of a full game plays
+      {"tester", 0, LoginResult::kGameFull, 0},
+      {"tester", 40, LoginResult::kNewCaller, 40},
+      {"tester", -1, LoginResult::kNewCaller, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, Player>> all;
+    for (int slot = 1; slot <= 100 && c.free_slot >= 0; ++slot)
+      if (slot != c.free_slot) all.push_back({slot, Virus("P" + std::to_string(slot), "V", slot)});
+    WriteSlots(all);
+    caller.user_alias = c.alias;
+    player_slot = 0;
+    outgoing = Virus("STALE", "Stale", 5);
+    port.output.clear();
+    EXPECT_EQ(LoginPlayer(), c.result) << c.alias << " " << c.free_slot;
+    EXPECT_EQ(player_on_file, c.result == LoginResult::kFound) << c.free_slot;
+    EXPECT_EQ(port.Sent(), "") << "the shell writes the login's screen";
+    if (c.result == LoginResult::kGameFull) continue;
+    EXPECT_EQ(player_slot, c.slot) << c.free_slot;
+    if (c.result == LoginResult::kNewCaller) {
+      Player expected = BlankPlayer();
+      expected.handle.Set("TESTER");
+      EXPECT_EQ(EncodePlayer(outgoing), EncodePlayer(expected)) << c.free_slot;
+    }
+  }
+}
+
+TEST_F(PlayerFileTest, AMissingPlayerFileIsCreatedOnceEmpty) {
+  ASSERT_TRUE(CreateMissingPlayerFile());
+  std::string bytes;
+  ReadWholeFile(kScoresFile, bytes);
+  EXPECT_EQ(bytes.size(), kPlayerRecords * kPlayerRecordSize);
+  EXPECT_EQ(FirstFreeSlot(Stored()), 1);
+
+  WriteSlots({{1, Virus("OTHER", "Kept", 10)}});
+  ReadWholeFile(kScoresFile, bytes);
+  EXPECT_FALSE(CreateMissingPlayerFile());
+  std::string after;
+  ReadWholeFile(kScoresFile, after);
+  EXPECT_EQ(after, bytes);
 }
 
 TEST_F(PlayerFileTest, FindVirusByNameIgnoresCodesAndCaseAndSkipsFreeSlots) {
@@ -77,7 +115,7 @@ TEST_F(PlayerFileTest, SaveFreesOwnRecordPlacesLowestAndSorts) {
   gone.slot_free = 1;
   WriteSlots({{1, gone}, {2, Virus("TWIN", "Twin", 300)}, {3, Virus("C", "Cee", 200)},
               {4, Virus("TESTER", "Twin", 100)}});
-  OpenPlayerFile();
+  LoginPlayer();
   ASSERT_EQ(player_slot, 4);
   player.max_size = 250;
   player.last_day = 1;
@@ -104,7 +142,7 @@ TEST_F(PlayerFileTest, SaveFreesOwnRecordPlacesLowestAndSorts) {
 
 TEST_F(PlayerFileTest, SaveFindsItsRecordWhenAnotherNodeMovedIt) {
   WriteSlots({{1, Virus("TESTER", "Mine", 100)}, {2, Virus("B", "Bee", 50)}});
-  OpenPlayerFile();
+  LoginPlayer();
   ASSERT_EQ(player_slot, 1);
   // Another node's save sorted a bigger player in front.
   WriteSlots({{1, Virus("B", "Bee", 500)}, {2, Virus("TESTER", "Mine", 100)}});
@@ -123,7 +161,7 @@ TEST_F(PlayerFileTest, SaveKeepsWhatAnotherNodeDidToTheStoredRecord) {
   mine.pods = 10;
   mine.mutation = 3;
   WriteSlots({{1, mine}});
-  OpenPlayerFile();
+  LoginPlayer();
   // This caller plays on: earns pods, grows.
   player.pods = 15;
   player.max_size = 1200;
@@ -156,7 +194,7 @@ TEST_F(PlayerFileTest, RecordNeverSavedGetsItsStartingValuesBack) {
   first.gender = 'F';
   first.size = 64;
   WriteSlots({{1, first}});
-  OpenPlayerFile();
+  LoginPlayer();
   EXPECT_EQ(player.stealth_level, 1);
   EXPECT_EQ(player.max_size, 64);
   EXPECT_EQ(player.size, 64);
@@ -172,7 +210,7 @@ TEST_F(PlayerFileTest, RecordNeverSavedGetsItsStartingValuesBack) {
   first.attacks_left = 1;
   player.battles_left = 3;
   WriteSlots({{1, first}});
-  OpenPlayerFile();
+  LoginPlayer();
   EXPECT_EQ(player.max_size, 64);
   EXPECT_EQ(player.charm, 1);
 
@@ -181,7 +219,7 @@ TEST_F(PlayerFileTest, RecordNeverSavedGetsItsStartingValuesBack) {
   saved.charm = 0;
   saved.last_day = 1;
   WriteSlots({{1, saved}});
-  OpenPlayerFile();
+  LoginPlayer();
   EXPECT_EQ(player.max_size, 10);
   EXPECT_EQ(player.charm, 0);
 }
@@ -288,7 +326,7 @@ TEST(MergeStoredChanges, TheDaysPassSinceTheLoadStands) {
 
 TEST_F(PlayerFileTest, ADeletionMadeWhileTheCallerPlaysStands) {
   WriteSlots({{1, Virus("TESTER", "Mine", 100)}, {2, Virus("B", "Bee", 50)}});
-  OpenPlayerFile();
+  LoginPlayer();
   ASSERT_TRUE(player_on_file);
   ScoreImage image = Stored();
   image[1].slot_free = 1;  // the sysop, or the daily pass on another node
@@ -305,7 +343,7 @@ TEST_F(PlayerFileTest, ADeletionMadeWhileTheCallerPlaysStands) {
 
 TEST_F(PlayerFileTest, ANameTheSysopGaveIsKeptAndARenameIsStoredAtOnce) {
   WriteSlots({{1, Virus("TESTER", "|CLBad", 100)}, {2, Virus("B", "Bee", 50)}});
-  OpenPlayerFile();
+  LoginPlayer();
   ScoreImage image = Stored();
   image[1].virus_name.Set("Mended");
   WriteScoreImage(image);

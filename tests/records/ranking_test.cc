@@ -55,7 +55,7 @@ TEST_F(TopListTest, BoxesPagesAndPositions) {
   };
   for (const Case& c : cases) {
     WriteRankedPlayers(c.count);
-    OpenPlayerFile();
+    LoginPlayer();
     port.input = std::string(5, ' ');
     port.input_pos = 0;
     ShowTopList();
@@ -78,7 +78,7 @@ TEST_F(TopListTest, BoxesPagesAndPositions) {
 
 TEST_F(TopListTest, DeadVirusShowsRedDWithItsMaximumSize) {
   WriteRankedPlayers(3);
-  OpenPlayerFile();
+  LoginPlayer();
   port.input = " ";
   ShowTopList();
   std::string row = Row(6);
@@ -109,7 +109,7 @@ TEST_F(TopListTest, FileWithHolesListsEveryVirusInUseBiggestFirst) {
   gap.slot_free = 1;
   WriteSlots({{1, gone}, {2, Virus("A", "Small", 10)}, {3, gap}, {4, Virus("B", "Big", 900)},
               {7, Virus("TESTER", "Mine", 300)}, {9, Virus("C", "Mid", 300)}});
-  OpenPlayerFile();
+  LoginPlayer();
   port.input = " ";
   ShowTopList();
   const char* expected[] = {"Big A", "Mine A", "Mid A", "Small A"};

@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "platform/signals.h"
 #include "shell/entry.h"
+#include "shell/new_player.h"
 #include "tests/combat/combat_fixture.h"
 
 namespace {

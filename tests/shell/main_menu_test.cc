@@ -4,6 +4,7 @@
 #include "door/local_console.h"
 #include "records/maintenance.h"
 #include "shell/main_menu.h"
+#include "shell/new_player.h"
 #include "shell/sewers.h"
 #include "tests/records/game_dir_fixture.h"
 

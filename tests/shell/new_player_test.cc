@@ -5,6 +5,7 @@
 
 #include "community/mail.h"
 #include "door/local_console.h"
+#include "door/sysop_log.h"
 #include "records/le_fields.h"
 #include "records/maintenance.h"
 #include "shell/new_player.h"
@@ -106,6 +107,26 @@ TEST_F(NewPlayerTest, DecliningStoresNothingAndSendsNothing) {
   std::string news;
   ReadWholeFile("zelvina.nws", news);
   EXPECT_EQ(news.find("crawled out of the pond"), std::string::npos);
+}
+
+TEST_F(NewPlayerTest, ANewCallerOfAFullGameIsRefusedAndNothingIsWritten) {
+  std::vector<std::pair<int, Player>> all;
+  for (int slot = 1; slot <= 100; ++slot)
+    all.push_back({slot, Virus("P" + std::to_string(slot), "V", slot)});
+  WriteSlots(all);
+  std::string before;
+  ReadWholeFile(kScoresFile, before);
+  EXPECT_EXIT(
+      {
+        LogVisitStart(caller.user_alias, "local");
+        OpenPlayerFile();
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string after, log;
+  ReadWholeFile(kScoresFile, after);
+  EXPECT_EQ(after, before);
+  ReadWholeFile(kSysopLogFile, log);
+  EXPECT_NE(log.find("game full"), std::string::npos) << log;
 }
 
 TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
