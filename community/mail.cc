@@ -128,7 +128,26 @@ bool StoreEditedMail(MailRecord& record, int stopped_on) {
   return true;
 }
 
+// Whether mail to this name, which no virus here bears, goes to another
+// board.
+bool GoesToAnotherBoard(const std::string& name) {
+  return remote_mail.is_remote && remote_mail.send && remote_mail.is_remote(name);
+}
+
+// Hands the edited message to another board, unless the editor ended on an
+// empty first line, and tells the caller what became of it.
+void SendEditedToAnotherBoard(const MailRecord& record, const std::string& to) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < MailLineCount(record); ++i) lines.push_back(record.text_lines[i].Get());
+  if (lines.empty()) return;
+  std::string told = remote_mail.send(player.virus_name.Get(), to, lines);
+  BlankLines(1);
+  WritePipedLine(told);
+}
+
 }  // namespace
+
+RemoteMailHooks remote_mail;
 
 MailRecord BlankMail() {
   return MailRecord{};
@@ -211,7 +230,7 @@ void SendMail(const std::string& recipient, const std::string& sender,
   StoreMail(record);
 }
 
-bool FindMailRecipient(const std::string& name) {
+bool AnyVirusBears(const std::string& name) {
   std::string wanted = UpperCase(name);
   bool found = false;
   ScoreImage image;
@@ -220,6 +239,11 @@ bool FindMailRecipient(const std::string& name) {
   for (int slot = 1; slot <= kPlayerSlots && slot < present; ++slot) {
     if (PlainVirusName(image[slot]) == wanted) found = true;
   }
+  return found;
+}
+
+bool FindMailRecipient(const std::string& name) {
+  bool found = AnyVirusBears(name);
   SendLineRaw("");
   return found;
 }
@@ -265,7 +289,19 @@ void WriteMail() {
   if (name.empty()) return;
   MailRecord record = BlankMail();
   record.recipient.Set(UpperCase(name));
-  if (!FindMailRecipient(name)) {
+  bool local = FindMailRecipient(name);
+  // A name with no virus here may be another board's virus: no topic is
+  // asked for, since the mail that reaches that board carries none of ours.
+  if (!local && GoesToAnotherBoard(name)) {
+    WritePipedLine("|13Mail to another board|15: |13it travels without a topic.");
+    BlankLines(1);
+    WritePipedLine("|15Enter your message now. You have |1315|15 lines.");
+    EditMailText(record, 1);
+    SendEditedToAnotherBoard(record, name);
+    PressAnyKey();
+    return;
+  }
+  if (!local) {
     BlankLines(1);
     WritePipedLine("|12User not found!");
     PressAnyKey();
@@ -302,12 +338,17 @@ void ReplyMail() {
     }
   }
   reply.recipient.Set(UpperCase(to));
+  // A sender no virus here bears, such as "NAME@BOARD", is answered on its
+  // own board.
+  bool remote = !AnyVirusBears(to) && GoesToAnotherBoard(to);
   WritePipedLine("|15Enter your message now. You have |13" + IntToStr(kMailLines - quoted) +
                  "|15 lines.");
   for (int i = 0; i < quoted; ++i)
     WritePipedLine("|07" + DropControlCharacters(reply.text_lines[i].Get()));
   int stopped_on = EditMailText(reply, quoted + 1);
-  if (StoreEditedMail(reply, stopped_on)) {
+  if (remote) {
+    SendEditedToAnotherBoard(reply, to);
+  } else if (StoreEditedMail(reply, stopped_on)) {
     BlankLines(1);
     WritePipedLine("|13Mail sent|15!");
   }

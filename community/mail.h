@@ -41,6 +41,21 @@ void WriteMail();
 // Answers the message ReadMail has just shown, optionally quoting it.
 void ReplyMail();
 
+// Mail for a virus on another board. The shell sets both slots at start;
+// for a board in a league of boards they send a message written to
+// "NAME@BOARD" (a name no virus here bears) to that board. Unset, or when
+// is_remote says no, every name is a local one and the mail goes as ever.
+struct RemoteMailHooks {
+  // Whether the name, which no virus here bears, is another board's address.
+  bool (*is_remote)(const std::string& name) = nullptr;
+  // Sends the text lines (up to the first empty one) from the writer's
+  // virus name to the address; returns the line telling the caller what
+  // became of it (queued, no such board, ...).
+  std::string (*send)(const std::string& from_virus, const std::string& to,
+                      const std::vector<std::string>& lines) = nullptr;
+};
+extern RemoteMailHooks remote_mail;
+
 // --- The steps, shared and tested on their own ---
 // A record of zero bytes, read_flag 0.
 MailRecord BlankMail();
@@ -62,8 +77,10 @@ int FreeMailNobodyCanRead(const std::vector<std::string>& virus_names);
 // Whether the message is addressed to this virus name (pipe codes removed
 // and case ignored on the name, case ignored on the recipient).
 bool MailBelongsTo(const MailRecord& record, const std::string& virus_name);
-// Whether any record 1..100 of the player file bears this virus name.
-// Ends the line with SendLineRaw afterwards.
+// Whether any record 1..100 of the player file bears this virus name
+// (pipe codes removed, case ignored; free slots too).
+bool AnyVirusBears(const std::string& name);
+// AnyVirusBears, then the line ended with SendLineRaw.
 bool FindMailRecipient(const std::string& name);
 // The number of lines before the first empty one (15 when none is empty).
 int MailLineCount(const MailRecord& record);

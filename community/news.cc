@@ -219,17 +219,28 @@ void NewsDayRollover() {
   UpdateNewsBulletins();
 }
 
-void ListNewsFile(const std::string& name) {
+std::vector<std::string> (*further_news_hook)() = nullptr;
+
+namespace {
+
+// A news file's lines as the listing shows them: all but the first, which
+// is never shown; a file of one line (or none) still lists one empty line.
+std::vector<std::string> ShownNewsLines(const std::string& name) {
   std::vector<std::string> lines = ReadNewsLines(name);
+  if (lines.size() <= 1) return {std::string()};
+  lines.erase(lines.begin());
+  return lines;
+}
+
+// Lists the lines after a clear screen: S stops, P pauses, and a full
+// screen pauses by itself.
+void ListNewsLines(const std::vector<std::string>& lines) {
   ClearScreen();
-  // The first line is never shown; a file of one line (or none) still
-  // lists one empty line.
-  size_t count = lines.size() > 1 ? lines.size() - 1 : 1;
-  for (size_t i = 1; i <= count; ++i) {
-    std::string line = i < lines.size() ? lines[i] : std::string();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
     if (line.size() > 255) line.resize(255);
     WritePipedLine(line);
-    if (i == count) break;
+    if (i + 1 == lines.size()) break;
     char key = 0;
     if (KeyWaiting()) key = UpperKey(GetKey());
     if (key == 'S') break;
@@ -246,8 +257,19 @@ void ListNewsFile(const std::string& name) {
   line_count = 0;
 }
 
+}  // namespace
+
+void ListNewsFile(const std::string& name) { ListNewsLines(ShownNewsLines(name)); }
+
 void NewsPrompt() {
-  ListNewsFile(kNewsFile);
+  // Today's news and whatever the hook adds after it are one listing: S
+  // stops it all, and the pauses run on across the join.
+  std::vector<std::string> lines = ShownNewsLines(kNewsFile);
+  if (further_news_hook) {
+    std::vector<std::string> more = further_news_hook();
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  ListNewsLines(lines);
   WritePiped("|07(|13C|07)|05ontinue Game or View |07(|13Y|07)|05esterday's News|08: |15");
   SendRaw("C");
   char key = HotKey("CY\r", false);

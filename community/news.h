@@ -29,6 +29,12 @@ void AddNewsEntry(const std::vector<std::string>& lines);
 void NewsDayRollover();
 // Lists today's news and offers yesterday's.
 void NewsPrompt();
+// Lines the news screen lists after today's news, in the same listing (its
+// pauses and S to stop go on across them), before the prompt. Set by the
+// shell at start; for a board in a league of boards they are the other
+// boards' headlines under a heading of their own. nullptr, or no lines:
+// today's news alone. Yesterday's news never gets them.
+extern std::vector<std::string> (*further_news_hook)();
 // One line typed by the caller, put in the news under the virus name.
 void MakeAnnouncement();
 // Lists a news file (its first line skipped) with S to stop, P to pause

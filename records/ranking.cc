@@ -83,10 +83,15 @@ void BoxLine(const std::string& text, bool right, int row, bool line_end = true)
 
 }  // namespace
 
-std::vector<std::string> TopBoxTopLines() {
+std::vector<std::string> TopBoxTopLines(const std::string& title) {
+  constexpr size_t kTitleWidth = 25;
+  std::string shown = title.substr(0, kTitleWidth);
+  size_t left = (kTitleWidth - shown.size()) / 2;
+  std::string centred = std::string(left, ' ') + shown +
+                        std::string(kTitleWidth - left - shown.size(), ' ');
   return {"|05\xDA" + kRule37 + "\xBF",
-          "|05\xB3 |08\xFA|05\xFA|13\xFA\xFA |15        top virii        "
-          " |13\xFA\xFA|05\xFA|08\xFA |05\xB3",
+          "|05\xB3 |08\xFA|05\xFA|13\xFA\xFA |15" + centred +
+              " |13\xFA\xFA|05\xFA|08\xFA |05\xB3",
           "|05\xC3" + kRule37 + "\xB4",
           "|05\xB3 |15|23" + std::string(35, '\xDF') + "|16 |05\xB3"};
 }
@@ -100,8 +105,8 @@ std::vector<std::string> TopBoxBottomLines() {
           "|05\xC0" + kRule37 + "\xD9"};
 }
 
-void DrawTopBoxTop(bool right) {
-  std::vector<std::string> lines = TopBoxTopLines();
+void DrawTopBoxTop(bool right, const std::string& title) {
+  std::vector<std::string> lines = TopBoxTopLines(title);
   for (size_t i = 0; i < lines.size(); ++i) BoxLine(lines[i], right, static_cast<int>(i) + 1);
 }
 
@@ -116,40 +121,45 @@ void DrawTopBoxBottom(bool right, bool follow, int row) {
   BoxLine(lines[1], right, first + 1);
 }
 
-void ShowTopList() {
-  SavePlayer();
-  ScoreImage image;
-  LoadScoreImage(image);
-  // Every virus in use, in file order: the save has just put them first,
-  // and a hole left by another node's deletion hides nobody behind it.
-  std::vector<const Player*> entries;
-  for (int slot = 1; slot <= kPlayerSlots; ++slot)
-    if (SlotInUse(image, slot)) entries.push_back(&image[slot]);
+void ShowTopPages(const std::vector<std::string>& entries, const std::string& title,
+                  int max_pages) {
   int count = static_cast<int>(entries.size());
   ClearScreen();
-  for (int page = 0; page < 3; ++page) {
+  for (int page = 0; max_pages == 0 || page < max_pages; ++page) {
     int left_first = page * 32 + 1;
     int right_first = left_first + 16;
     if (count >= left_first || page == 0) {
-      DrawTopBoxTop(false);
+      DrawTopBoxTop(false, title);
       int last = count < left_first + 15 ? count : left_first + 15;
       for (int k = left_first; k <= last; ++k)
-        DrawTopRow(TopEntryText(*entries[k - 1]), k - left_first + 1, false);
+        DrawTopRow(entries[k - 1], k - left_first + 1, false);
       DrawTopBoxBottom(false, false, 0);
     }
     if (count < right_first) {
       PressAnyKey();
       return;
     }
-    DrawTopBoxTop(true);
+    DrawTopBoxTop(true, title);
     int last = count < right_first + 15 ? count : right_first + 15;
     for (int k = right_first; k <= last; ++k)
-      DrawTopRow(TopEntryText(*entries[k - 1]), k - right_first + 1, true);
+      DrawTopRow(entries[k - 1], k - right_first + 1, true);
     bool full = last == right_first + 15;
     DrawTopBoxBottom(true, !full, last - right_first + 6);
     MoveCursor(1, 23);
     PressAnyKey();
-    if (count <= last || page == 2) return;
+    if (count <= last || page + 1 == max_pages) return;
     ClearScreen();
   }
+}
+
+void ShowTopList() {
+  SavePlayer();
+  ScoreImage image;
+  LoadScoreImage(image);
+  // Every virus in use, in file order: the save has just put them first,
+  // and a hole left by another node's deletion hides nobody behind it.
+  std::vector<std::string> entries;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot)
+    if (SlotInUse(image, slot)) entries.push_back(TopEntryText(image[slot]));
+  ShowTopPages(entries, "top virii", 3);
 }

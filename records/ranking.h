@@ -27,10 +27,18 @@ void DrawSpinner(int column, int row, int colour, int phase);
 std::string TopEntryText(const Player& p);
 // The lines of one top virii box: its top (4 lines), one row per entry and
 // its bottom (2 lines), each 39 columns wide; a box row does not set its
-// own colour first, it goes on in the box's colour.
-std::vector<std::string> TopBoxTopLines();
+// own colour first, it goes on in the box's colour. The title (at most 25
+// characters) stands centred in the title row.
+std::vector<std::string> TopBoxTopLines(const std::string& title = "top virii");
 std::string TopRowLine(const std::string& text);
 std::vector<std::string> TopBoxBottomLines();
-void DrawTopBoxTop(bool right);
+void DrawTopBoxTop(bool right, const std::string& title = "top virii");
 void DrawTopRow(const std::string& text, int row, bool right);
 void DrawTopBoxBottom(bool right, bool follow, int row);
+// The top list's pages after a clear screen: the entries (30 visible
+// characters each) in boxes of 16, the left box then the right one, two
+// boxes to a page, a key pause under each page. At most max_pages pages
+// (0: as many as the entries need); the left box of page 1 is drawn even
+// for no entries.
+void ShowTopPages(const std::vector<std::string>& entries, const std::string& title,
+                  int max_pages);

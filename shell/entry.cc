@@ -16,6 +16,7 @@
 #include "door/node_client.h"
 #include "door/node_socket.h"
 #include "door/sysop_log.h"
+#include "league/league_screens.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
 #include "records/game.h"
@@ -136,6 +137,7 @@ int ProgramEntry(int argc, char** argv) {
   }
   InstallDoorHooks();
   InstallStoringEndings();
+  InstallLeagueHooks();
   // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
   // software that knows it.
   bool options_ok = true;

@@ -8,6 +8,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "league/league_screens.h"
 #include "records/game.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -59,7 +60,10 @@ void ShowMainScreen() {
   WritePipedLine(WithPanel(MenuEntry('V', "|15iew |07S|15tats"), "|07S|13ize|07:"));
   WritePipedLine(WithPanel(MenuEntry('S', "|15ewers"),
                            PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17)));
-  WritePipedLine(WithPanel("", "|07B|13attles |07L|13eft|07:"));
+  // Row 18 is empty on a board of its own; a board in a league offers its
+  // ranking there.
+  WritePipedLine(WithPanel(LeagueActive() ? MenuEntry(kLeagueRankingKey, "|15ther |07B|15oards") : "",
+                           "|07B|13attles |07L|13eft|07:"));
   WritePipedLine(WithPanel(MenuEntry('Q', "|15uit |07G|15ame"),
                            PadVisible("|14" + IntToStr(player.battles_left), 17)));
   // Rows 20-22: the choice box; the echoed key lands in column 18.
@@ -125,7 +129,11 @@ void MainMenu() {
     return;
   }
   ShowMainScreen();
-  char key = HotKey("*?WLBAVSQD", true);
+  // Without a league the ranking's key is one the menu ignores, as any key
+  // outside the set.
+  std::string keys = "*?WLBAVSQD";
+  if (LeagueActive()) keys += kLeagueRankingKey;
+  char key = HotKey(keys, true);
   BlankLines(1);
   switch (key) {
     case '?':
@@ -145,6 +153,7 @@ void MainMenu() {
     case 'Q': quit_request = true; break;
     case '*': ShowAboutAuthors(); break;
     case 'D': NewsPrompt(); break;
+    case kLeagueRankingKey: ShowLeagueRanking(); break;
     default: break;
   }
 }

@@ -451,4 +451,108 @@ TEST_F(MailScreens, TheCarriedWordIsErasedAndRetyped) {
   EXPECT_EQ(port_.Sent(), "bbbbbbbbbbbc\r\n");
 }
 
+// Mail to another board through the shell's hooks: what the hooks were
+// asked, and the hooks put back after each test.
+class RemoteMail : public MailScreens {
+ protected:
+  struct Sent {
+    std::string from, to;
+    std::vector<std::string> lines;
+  };
+  static inline std::vector<Sent> sent;
+  static bool AnyAt(const std::string& name) { return name.find('@') != std::string::npos; }
+  static std::string Send(const std::string& from, const std::string& to,
+                          const std::vector<std::string>& lines) {
+    sent.push_back({from, to, lines});
+    return "|13Off to " + to;
+  }
+  void SetUp() override {
+    MailScreens::SetUp();
+    sent.clear();
+    remote_mail = {AnyAt, Send};
+  }
+  void TearDown() override {
+    remote_mail = {};
+    MailScreens::TearDown();
+  }
+};
+
+TEST_F(RemoteMail, WriteMailRoutesANameNoVirusBearsThatTheHookCalls) {
+  WritePlayers({"Blob", "Me@Home"});
+  struct Case {
+    std::string keys;
+    bool hooks;                // remote_mail set
+    std::string remote_to;     // handed to send; empty when it is not called
+    std::string local_to;      // stored in mail.dat; empty when nothing is
+    std::string shown;
+  } cases[] = {
+      {"bob@Board B\rhello\rsecond\r\r ", true, "bob@Board B", "", "Off to bob@Board B"},
+      {"me@home\rHi\rhello\r\r ", true, "", "ME@HOME", "Mail sent!"},  // a local name wins
+      {"nobody\r ", true, "", "", "User not found!"},                    // the hook says no
+      {"bob@board\r ", false, "", "", "User not found!"},                // no hooks: as ever
+      {"bob@board\r\r ", true, "", "", "You have 15 lines."},            // an empty text goes nowhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(kMailFile);
+    sent.clear();
+    if (!c.hooks) remote_mail = {};
+    FreshPort(c.keys);
+    ::WriteMail();
+    remote_mail = {AnyAt, Send};
+    std::string shown = Shown();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[Press Any Key]"), std::string::npos);
+    if (c.remote_to.empty()) {
+      EXPECT_TRUE(sent.empty());
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].from, "|10Glop");
+      EXPECT_EQ(sent[0].to, c.remote_to);
+      EXPECT_EQ(sent[0].lines, (std::vector<std::string>{"hello", "second"}));
+      EXPECT_EQ(shown.find("Message Topic"), std::string::npos);  // none travels
+      EXPECT_EQ(shown.find("Mail sent"), std::string::npos);
+    }
+    if (c.local_to.empty()) {
+      EXPECT_EQ(FileSize(kMailFile), 0);
+    } else {
+      EXPECT_EQ(At(0).recipient.Get(), c.local_to);
+    }
+  }
+}
+
+TEST_F(RemoteMail, AReplyToAnotherBoardsVirusGoesBackThroughTheHook) {
+  WritePlayers({"Glop", "Twin@Here"});
+  struct Case {
+    std::string sender;     // of the answered message
+    std::string remote_to;  // empty: the reply is stored here
+  } cases[] = {
+      {"BRAVO@Board B", "BRAVO@Board B"},
+      {"TWIN@HERE", ""},  // a virus here bears the name: answered here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sender);
+    sent.clear();
+    WriteMail({Message("GLOP", c.sender, "Hi", {"how is the slime?"})});
+    FreshPort("Ryfine\r\r ");
+    ReadMail();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    if (c.remote_to.empty()) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(At(0).recipient.Get(), "TWIN@HERE");
+      EXPECT_EQ(At(0).read_flag, 0);
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, c.remote_to);
+    EXPECT_EQ(sent[0].lines, (std::vector<std::string>{"> " + PadVisible("how is the slime?", 77),
+                                                        "fine"}));
+    EXPECT_NE(Shown().find("Off to " + c.remote_to), std::string::npos);
+    EXPECT_EQ(Shown().find("Mail sent"), std::string::npos);
+    EXPECT_EQ(At(0).read_flag, 1);  // nothing stored here: the answered slot stays free
+    EXPECT_EQ(Records(), 1);
+  }
+}
+
 }  // namespace

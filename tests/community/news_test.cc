@@ -468,4 +468,70 @@ TEST_F(NewsScreens, AnnouncementsNeedTwoCharactersAndKeepPipeCodes) {
             std::string::npos);
 }
 
+// Lines a hook adds after today's news: "line 16" to "line 40".
+std::vector<std::string> LinesSixteenToForty() {
+  std::vector<std::string> lines;
+  for (int i = 16; i <= 40; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+std::vector<std::string> NoLines() { return {}; }
+
+// The hook put back whatever a test does.
+struct FurtherNews {
+  explicit FurtherNews(std::vector<std::string> (*hook)()) { further_news_hook = hook; }
+  ~FurtherNews() { further_news_hook = nullptr; }
+};
+
+TEST_F(NewsScreens, FurtherNewsJoinsTodaysListingBeforeThePrompt) {
+  FurtherNews further(LinesSixteenToForty);
+  struct Case {
+    std::string typed_ahead;  // taken by the listing after its first line
+    std::vector<int> pauses_after;
+    int last_line;
+  } cases[] = {
+      {"", {21}, 40},        // one listing: the page pause falls in the added lines
+      {"P", {1, 23}, 40},    // and the next pause 22 lines on, across the join
+      {"S", {}, 1},          // S stops the added lines too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed_ahead);
+    WriteNumberedNews(kNewsFile, 15);
+    FreshPort(c.typed_ahead);
+    // Pauses get a space, the news prompt (its shown default C last) a C.
+    port_.on_idle = [](MemoryPort& port) {
+      port.input += port.Sent().back() == 'C' ? 'C' : ' ';
+    };
+    NewsPrompt();
+    Listing listing;
+    for (const std::string& line : SplitTextLines(Shown())) {
+      if (line.rfind("line ", 0) == 0) listing.last_line = std::stoi(line.substr(5));
+      if (line.find("[Press Any Key]") != std::string::npos)
+        listing.pauses_after.push_back(listing.last_line);
+    }
+    EXPECT_EQ(listing.pauses_after, c.pauses_after);
+    EXPECT_EQ(listing.last_line, c.last_line);
+    std::string last = "line " + std::to_string(c.last_line) + "\n(C)ontinue Game";
+    EXPECT_NE(Shown().find(last), std::string::npos) << Shown();
+  }
+}
+
+TEST_F(NewsScreens, FurtherNewsIsNotYesterdaysAndNoLinesChangeNothing) {
+  ASSERT_EQ(ReplaceFile(kOldNewsFile, "hidden\r\nold story\r\n"), 0);
+  auto visit = [this](std::vector<std::string> (*hook)(), const std::string& keys) {
+    FurtherNews further(hook);
+    WriteNumberedNews(kNewsFile, 2);
+    FreshPort("");
+    TypeWhenAsked(keys);
+    NewsPrompt();
+    return port_.Sent();
+  };
+  std::string without = visit(nullptr, "y ");
+  EXPECT_EQ(visit(NoLines, "y "), without);
+  std::string with = visit(LinesSixteenToForty, " y ");  // a page pause first
+  std::string yesterday = with.substr(with.find("Yesterday"));
+  EXPECT_NE(yesterday.find("old story"), std::string::npos);
+  EXPECT_EQ(yesterday.find("line 16"), std::string::npos);
+  EXPECT_NE(with.find("line 40"), std::string::npos);
+}
+
 }  // namespace

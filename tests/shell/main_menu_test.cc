@@ -51,6 +51,7 @@ TEST_F(MainMenuTest, KeysLeadToTheirActivities) {
   const Case cases[] = {
       {"q", nullptr, true},
       {"Z\rV ", "Virus Name: Slimy", false},  // keys outside the set are ignored
+      {"O\rV ", "Virus Name: Slimy", false},  // the league's key, without a league
       {"*  ", "About The Author(s)....", false},
       {"?x", "HOW TO PLAY", false},
       {"DC", "Continue", false},
@@ -87,6 +88,8 @@ TEST_F(MainMenuTest, MainScreenPanelAndCursor) {
   EXPECT_NE(ConsoleRowText(12).find("rite Mail"), std::string::npos);
   EXPECT_NE(ConsoleRowText(19).find("uit Game"), std::string::npos);
   EXPECT_EQ(ConsoleRowText(6).substr(4, 17), "\xBA Zelvina Main  \xBA");
+  // Without a league the row above Quit stays empty.
+  EXPECT_EQ(ConsoleRowText(18).substr(0, 44), std::string(44, ' '));
 }
 
 TEST_F(MainMenuTest, StatsViewShowsTheFigures) {

@@ -1,0 +1,152 @@
+#include "league/league_screens.h"
+
+#include <gtest/gtest.h>
+
+#include "community/mail.h"
+#include "community/news.h"
+#include "door/local_console.h"
+#include "tests/records/game_dir_fixture.h"
+
+using LeagueScreens = GameDirTest;
+
+namespace {
+
+LeagueVirus Listed(const std::string& name, const std::string& board, int32_t max_size,
+                  bool dead = false) {
+  LeagueVirus virus;
+  virus.name = name;
+  virus.board = board;
+  virus.max_size = max_size;
+  virus.level = 1;
+  virus.dead = dead;
+  return virus;
+}
+
+TEST(LeagueEntry, ThirtyVisibleCharactersWithNameMarkBoardAndSize) {
+  struct Case {
+    LeagueVirus virus;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {Listed("Bravo", "Board B", 640), "Bravo A......... Board B  640 "},
+      {Listed("Goner", "Slime", 7, true), "Goner D........... Slime    7 "},
+      // A long name is cut before its mark; a long board to its column.
+      {Listed("Abcdefghijklmnopqrstuvwxyz", "The Dragon's Lair", 123456),
+       "Abcdefghijk A The Drag 123456 "},
+      {Listed("Abcdefghijklmnopqrstuvwxyz", "B", 2147483647), "Abcdefg A B        2147483647 "},
+      // Colour codes take no room; the board's own codes are dropped.
+      {Listed("|12Red|07Name", "|14Gold", 99), "RedName A........ Gold     99 "},
+  };
+  for (const Case& c : cases) {
+    std::string entry = LeagueEntryText(c.virus);
+    EXPECT_EQ(StripCodes(entry), c.shown) << c.virus.name;
+    EXPECT_EQ(StripCodes(entry).size(), 30u) << c.virus.name;
+  }
+  std::string coloured = LeagueEntryText(Listed("|12|16Red", "|14Gold", 99));
+  EXPECT_EQ(coloured.substr(0, 12), "|00|12|16Red");
+  EXPECT_EQ(coloured.substr(12, 4), "|23 ") << "the row's grey comes back after the name";
+  EXPECT_EQ(coloured.find("|14"), std::string::npos);
+}
+
+std::string Row(int row) { return ConsoleRowText(row); }
+
+std::vector<LeagueVirus> Ranked(int count) {
+  std::vector<LeagueVirus> ranking;
+  for (int k = 1; k <= count; ++k)
+    ranking.push_back(Listed("V" + std::to_string(k), k % 2 ? "Board A" : "Board B", 100000 - k));
+  return ranking;
+}
+
+TEST_F(LeagueScreens, RankingUsesTheTopListsBoxesAndPagesAsNeeded) {
+  struct Case {
+    int count;
+    int pauses;          // one per page
+    int last_row;        // screen row of the last entry shown
+    bool right_box;
+    int bottom_row;      // first row of the right box's bottom, 0 for none
+  };
+  const Case cases[] = {
+      {0, 1, 0, false, 0},
+      {1, 1, 5, false, 0},
+      {17, 1, 5, true, 6},
+      {32, 1, 20, true, 21},
+      {33, 2, 5, false, 0},
+      {130, 5, 6, false, 0},  // past the top list's three pages
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    port.output.clear();
+    port.input = std::string(c.pauses + 3, ' ');
+    port.input_pos = 0;
+    ShowLeagueRankingOf(Ranked(c.count));
+    EXPECT_EQ(static_cast<int>(port.input_pos), c.pauses);
+    int column = c.right_box ? 41 : 1;
+    EXPECT_EQ(Row(2).substr(column - 1 + 7, 25), "      league virii       ");
+    if (c.last_row) {
+      std::string entry = Row(c.last_row).substr(column - 1, 39);
+      EXPECT_EQ(entry.substr(0, 4), "\xB3 \xDB ");
+      std::string name = "V" + std::to_string(c.count) + " A";
+      EXPECT_EQ(entry.substr(4, name.size()), name);
+      EXPECT_NE(entry.find(c.count % 2 ? " Board A " : " Board B "), std::string::npos) << entry;
+    }
+    if (c.bottom_row) {
+      EXPECT_EQ(Row(c.bottom_row).substr(40, 3), "\xB3 \xDC");
+      EXPECT_EQ(Row(c.bottom_row + 1)[40], '\xC0');
+    }
+  }
+  // The whole ranking was shown: its last entry on the last page.
+  EXPECT_NE(Visible().find("V130 A"), std::string::npos);
+}
+
+TEST_F(LeagueScreens, RankingCellsKeepTheTopListsColours) {
+  port.input = " ";
+  ShowLeagueRankingOf({Listed("|12Red", "Board B", 640), Listed("Dead", "Board A", 5, true)});
+  FlushOutput();
+  // Row 5: "│ █ Red A... Board B  640 " on grey; the name in its own red.
+  EXPECT_EQ(screen.cells[4][4].attr, 0x70 | 12);
+  EXPECT_EQ(screen.cells[4][8].attr, 0x70 | 2);      // green A
+  EXPECT_EQ(screen.cells[5][9].attr, 0x70 | 4);      // red D of the dead one
+  EXPECT_EQ(screen.cells[4][21].attr, 0x70 | 5);     // the board
+  EXPECT_EQ(screen.cells[4][30].attr, 0x70 | 8);     // the size
+}
+
+TEST(LeagueNews, HeadingLinesAndAnEmptyLineOrNothing) {
+  EXPECT_TRUE(LeagueNewsSection({}).empty());
+  EXPECT_EQ(LeagueNewsSection({"[Board B] Bravo made it to level 3 today!", "[Slime] x"}),
+            (std::vector<std::string>{"|07League news:",
+                                      "|13[Board B] Bravo made it to level 3 today!",
+                                      "|13[Slime] x", ""}));
+}
+
+TEST(LeagueMail, EachOutcomeIsToldPlainly) {
+  struct Case {
+    LeagueMailResult result;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {LeagueMailResult::Queued, "Mail for Bravo queued for the board Board B; it leaves with the next league mail."},
+      {LeagueMailResult::UnknownBoard, "No board called Board B plays in this league; the mail was not sent."},
+      {LeagueMailResult::NoLeague, "This board plays in no league now; the mail was not sent."},
+      {LeagueMailResult::Refused, "The league could not take this mail; it was not sent."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StripCodes(LeagueMailResultText(c.result, "Bravo", "Board B")), c.shown);
+  // Codes typed into the address do not reach the screen.
+  std::string typed = LeagueMailResultText(LeagueMailResult::UnknownBoard, "x", "|CLBoard|CR");
+  EXPECT_EQ(typed.find("|CL"), std::string::npos);
+  EXPECT_EQ(typed.find("|CR"), std::string::npos);
+}
+
+// Without league.toml the hooks are set but nothing of the league shows.
+TEST_F(LeagueScreens, WithoutALeagueNothingShows) {
+  InstallLeagueHooks();
+  EXPECT_FALSE(IsLeagueAddress("Bravo@Board B"));
+  ASSERT_NE(further_news_hook, nullptr);
+  EXPECT_TRUE(further_news_hook().empty());
+  ShowLeagueRanking();
+  EXPECT_EQ(port.Sent(), "");
+  further_news_hook = nullptr;
+  remote_mail = {};
+}
+
+}  // namespace
