@@ -1,0 +1,71 @@
+// league.toml: the sysop's description of this board's place in a league
+// of boards that exchange packets over FTN mail (a mailer such as binkd
+// carries the files between the outbound and the other board's inbound).
+//
+//   board = "Board A"
+//   address = "2:100/1"
+//   outbound = "/var/spool/binkd/outbound"
+//   inbound = "/var/spool/binkd/inbound"
+//   [[link]]
+//   address = "2:100/2"
+//   name = "Board B"        # optional: mail can reach it before its first packet
+//
+// The file is outside input: it is bounded, checked whole, and any fault is
+// one clear message and no league.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline const char kLeagueConfigFile[] = "league.toml";
+
+// An FTN address zone:net/node. Points are refused: a point has no
+// outbound of its own in the form the mailer reads here.
+struct FtnAddress {
+  uint16_t zone = 0, net = 0, node = 0;
+  bool operator==(const FtnAddress&) const = default;
+};
+
+struct LeagueLink {
+  FtnAddress address;
+  std::string name;  // optional board name given by the sysop ("" when none)
+};
+
+struct LeagueConfig {
+  std::string board;
+  FtnAddress address;
+  std::string outbound, inbound;
+  std::vector<LeagueLink> links;
+};
+
+// The longest board name, and the other bounds of the file.
+constexpr size_t kMaxBoardNameLength = 30;
+constexpr size_t kMaxLeagueConfigBytes = 64 * 1024;
+constexpr size_t kMaxLeagueLinks = 100;
+constexpr size_t kMaxLeaguePathLength = 1024;
+
+// "2:100/1" (".0" as a point is taken as no point). False for anything
+// else, a point included; error says why.
+bool ParseFtnAddress(std::string_view text, FtnAddress* address, std::string* error);
+std::string FtnAddressText(const FtnAddress& address);
+
+// Whether a board name may be used: 1 to 30 characters, printable ASCII,
+// no colour code characters ("|", "`"), no "@" (it splits NAME@BOARD), no
+// blank at either end.
+bool ValidBoardName(std::string_view name);
+
+// Board names are matched without regard to letter case.
+bool SameBoardName(std::string_view a, std::string_view b);
+
+// Reads a league.toml's bytes. False with a one-line reason when anything
+// is wrong; config is then untouched.
+bool ParseLeagueConfig(std::string_view bytes, LeagueConfig* config, std::string* error);
+
+// Reads league.toml in the current directory. found is false when there is
+// no such file (no league, no fault).
+bool LoadLeagueConfig(LeagueConfig* config, bool* found, std::string* error);
+
+// The link with this address, or nullptr.
+const LeagueLink* FindLink(const LeagueConfig& config, const FtnAddress& address);

@@ -1,0 +1,216 @@
+#include "league/packet.h"
+
+#include <array>
+
+#include "door/door.h"
+#include "league/byte_stream.h"
+#include "records/names.h"
+
+namespace {
+
+constexpr int kMaxStealthLevel = 12;
+
+std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+void PutAddress(ByteWriter& w, const FtnAddress& a) {
+  w.U16(a.zone);
+  w.U16(a.net);
+  w.U16(a.node);
+}
+
+FtnAddress GetAddress(ByteReader& r) {
+  FtnAddress a;
+  a.zone = r.U16();
+  a.net = r.U16();
+  a.node = r.U16();
+  return a;
+}
+
+bool IsControl(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+bool Fail(std::string* error, const char* why) {
+  if (error) *error = why;
+  return false;
+}
+
+// The body after the header, read field by field; false at the first fault.
+bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
+  p->board = r.Text(kMaxBoardNameLength);
+  if (!r.ok) return Fail(error, "board name cut short or too long");
+  if (!ValidBoardName(p->board)) return Fail(error, "board name not allowed");
+
+  size_t viruses = r.Count(kMaxPacketViruses);
+  if (!r.ok) return Fail(error, "too many viruses");
+  for (size_t i = 0; i < viruses; ++i) {
+    LeagueVirus v;
+    v.name = r.Text(static_cast<size_t>(kMaxVirusNameLength));
+    v.board = p->board;
+    v.max_size = r.I32();
+    v.level = r.U8();
+    uint8_t dead = r.U8();
+    if (!r.ok) return Fail(error, "virus cut short or its name too long");
+    if (JudgeNameText(v.name) != NameVerdict::kAccepted) return Fail(error, "virus name not allowed");
+    if (v.max_size < 0 || v.level > kMaxStealthLevel || dead > 1)
+      return Fail(error, "virus size, level or state out of range");
+    v.dead = dead == 1;
+    p->viruses.push_back(v);
+  }
+
+  size_t headlines = r.Count(kMaxPacketHeadlines);
+  if (!r.ok) return Fail(error, "too many headlines");
+  for (size_t i = 0; i < headlines; ++i) {
+    std::string line = r.Text(kMaxHeadlineLength);
+    if (!r.ok) return Fail(error, "headline cut short or too long");
+    if (line.empty() || !LeagueTextIsSafe(line, kMaxHeadlineLength))
+      return Fail(error, "headline empty or with a control byte or screen code");
+    p->headlines.push_back(line);
+  }
+
+  size_t mails = r.Count(kMaxPacketMails);
+  if (!r.ok) return Fail(error, "too many mails");
+  for (size_t i = 0; i < mails; ++i) {
+    LeagueMail m;
+    uint8_t kind = r.U8();
+    m.to_name = r.Text(kMaxMailNameLength);
+    m.from_name = r.Text(kMaxMailNameLength);
+    m.topic = r.Text(kMaxMailTopicLength);
+    size_t lines = r.U8();
+    if (!r.ok) return Fail(error, "mail cut short or a name or topic too long");
+    if (kind > 1) return Fail(error, "mail of an unknown kind");
+    m.kind = static_cast<LeagueMailKind>(kind);
+    if (lines < 1 || lines > kMaxMailLines) return Fail(error, "mail line count out of range");
+    if (m.to_name.empty() || !LeagueTextIsSafe(m.to_name, kMaxMailNameLength) ||
+        !LeagueTextIsSafe(m.topic, kMaxMailTopicLength))
+      return Fail(error, "mail receiver or topic not allowed");
+    bool sender_ok = m.kind == LeagueMailKind::kNotice
+                         ? m.from_name.empty()
+                         : JudgeNameText(m.from_name) == NameVerdict::kAccepted &&
+                               StripCodes(m.from_name) == m.from_name;
+    if (!sender_ok) return Fail(error, "mail sender not allowed");
+    for (size_t k = 0; k < lines; ++k) {
+      std::string line = r.Text(kMaxMailLineLength);
+      if (!r.ok) return Fail(error, "mail line cut short");
+      if (!LeagueTextIsSafe(line, kMaxMailLineLength))
+        return Fail(error, "mail line with a control byte or screen code");
+      m.lines.push_back(line);
+    }
+    p->mails.push_back(std::move(m));
+  }
+  if (!r.AtEnd()) return Fail(error, "bytes left over after the mails");
+  return true;
+}
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  uint32_t c = 0xFFFFFFFFu;
+  for (char ch : bytes) c = table[(c ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool LeagueTextIsSafe(std::string_view text, size_t max) {
+  if (text.size() > max) return false;
+  for (char c : text)
+    if (IsControl(c)) return false;
+  for (size_t i = 0; i < text.size();) {
+    PipeCode code = ReadPipeCode(text, i);
+    if (code.kind == PipeCode::kClearScreen || code.kind == PipeCode::kLineBreak) return false;
+    i += code.length;
+  }
+  return true;
+}
+
+std::string CleanLeagueText(std::string_view text, size_t max) {
+  std::string clean;
+  for (char c : text)
+    if (!IsControl(c)) clean.push_back(c);
+  // Taking out one screen code can join the bytes around it into another
+  // ("|C|CLR"), so look again until none is left.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < clean.size();) {
+      PipeCode code = ReadPipeCode(clean, i);
+      if (code.kind == PipeCode::kClearScreen || code.kind == PipeCode::kLineBreak) {
+        clean.erase(i, code.length);
+        changed = true;
+        break;
+      }
+      i += code.length;
+    }
+  }
+  if (clean.size() > max) clean.resize(max);
+  return clean;
+}
+
+std::string EncodeLeaguePacket(const LeaguePacket& p) {
+  ByteWriter body;
+  body.Text(p.board);
+  body.U16(static_cast<uint16_t>(p.viruses.size()));
+  for (const LeagueVirus& v : p.viruses) {
+    body.Text(v.name);
+    body.I32(v.max_size);
+    body.U8(static_cast<uint8_t>(v.level));
+    body.U8(v.dead ? 1 : 0);
+  }
+  body.U16(static_cast<uint16_t>(p.headlines.size()));
+  for (const std::string& line : p.headlines) body.Text(line);
+  body.U16(static_cast<uint16_t>(p.mails.size()));
+  for (const LeagueMail& m : p.mails) {
+    body.U8(static_cast<uint8_t>(m.kind));
+    body.Text(m.to_name);
+    body.Text(m.from_name);
+    body.Text(m.topic);
+    body.U8(static_cast<uint8_t>(m.lines.size()));
+    for (const std::string& line : m.lines) body.Text(line);
+  }
+  ByteWriter w;
+  w.bytes.append(kPacketMagic, 4);
+  w.U16(kPacketVersion);
+  PutAddress(w, p.from);
+  PutAddress(w, p.to);
+  w.U32(p.sequence);
+  w.U16(p.year);
+  w.U8(p.month);
+  w.U8(p.day);
+  w.U32(static_cast<uint32_t>(body.bytes.size()));
+  w.U32(Crc32(body.bytes));
+  return w.bytes + body.bytes;
+}
+
+bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::string* error) {
+  if (bytes.size() > kMaxPacketBytes) return Fail(error, "larger than 256 KB");
+  if (bytes.size() < kPacketHeaderSize) return Fail(error, "shorter than its header");
+  if (bytes.substr(0, 4) != std::string_view(kPacketMagic, 4)) return Fail(error, "not a league packet");
+  ByteReader r(bytes, 4);
+  LeaguePacket p;
+  if (r.U16() != kPacketVersion) return Fail(error, "packet version not known here");
+  p.from = GetAddress(r);
+  p.to = GetAddress(r);
+  p.sequence = r.U32();
+  p.year = r.U16();
+  p.month = r.U8();
+  p.day = r.U8();
+  uint32_t length = r.U32();
+  uint32_t crc = r.U32();
+  if (length != bytes.size() - kPacketHeaderSize) return Fail(error, "length does not match");
+  std::string_view body = bytes.substr(kPacketHeaderSize);
+  if (Crc32(body) != crc) return Fail(error, "checksum does not match");
+  if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31) return Fail(error, "date out of range");
+  if (p.sequence == 0) return Fail(error, "sequence number 0");
+  ByteReader b(body);
+  if (!ReadBody(b, &p, error)) return false;
+  *packet = std::move(p);
+  return true;
+}
