@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <toml.hpp>
@@ -293,35 +294,68 @@ bool CompileLaugh(Reader& r, std::string_view source, std::string& out) {
   return true;
 }
 
-// A text file: UTF-8 lines to code page 437 lines ended by CR LF.
-bool CompileText(Reader& r, std::string_view source, size_t max_line, std::string& out) {
-  int line_number = 0;
+// A text source: UTF-8 lines to code page 437 bytes. The decompiler's
+// TextToSource is the other half; together they keep any bytes:
+// - each line end of the source (LF, or CR LF from a Windows editor) is a
+//   CR LF in the file, and a last line without a line end gets none;
+// - a CR or LF that is not a CR LF pair in the file is written in the
+//   source as its PC glyph (\u266A for CR, \u25D9 for LF), as every other
+//   control byte is, and the glyph becomes the byte again;
+// - a byte order mark at the start is the editor's, not text.
+// line_starts gets the offset in out where each source line begins.
+bool CompileText(Reader& r, std::string_view source, std::string& out,
+                 std::vector<size_t>& line_starts) {
   size_t start = 0;
-  // Some editors start a UTF-8 file with a byte order mark; it is no text.
   if (source.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
   while (start < source.size()) {
     size_t end = source.find('\n', start);
-    if (end == std::string_view::npos) end = source.size();
+    bool ended = end != std::string_view::npos;
+    if (!ended) end = source.size();
     std::string_view line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++line_number;
+    if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line_starts.push_back(out.size());
     std::string bytes;
     int column = 0;
     if (!SourceToCp437(line, bytes, column)) {
-      return r.Fail(line_number, "", "character " + std::to_string(column) + " is not in code page 437");
+      return r.Fail(static_cast<int>(line_starts.size()), "",
+                    "character " + std::to_string(column) + " is not in code page 437");
     }
-    if (bytes.size() > max_line) {
-      return r.Fail(line_number, "", "line is " + std::to_string(bytes.size()) +
-                                         " characters, the game reads at most " + std::to_string(max_line));
-    }
-    out += bytes + "\r\n";
+    out += bytes;
+    if (ended) out += "\r\n";
     start = end + 1;
   }
   return true;
 }
 
+// One line of a compiled text as it is shown, with the source line it came
+// from.
+struct ShownLine {
+  int source_line;
+  std::string_view bytes;
+};
+
+// The lines of a compiled text, cut at each line_end. The text-section
+// reader cuts at LF and drops a CR before it, so a lone LF starts a line
+// there; instruct.doc goes to the terminal as it is, where a lone LF moves
+// down without going back to column 1, so its lines are cut at CR LF only.
+std::vector<ShownLine> SplitShownLines(std::string_view text, const std::vector<size_t>& line_starts,
+                                       std::string_view line_end) {
+  std::vector<ShownLine> lines;
+  size_t source_index = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(line_end, start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line_end == "\n" && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (source_index + 1 < line_starts.size() && line_starts[source_index + 1] <= start) ++source_index;
+    lines.push_back({static_cast<int>(source_index) + 1, line});
+    start = end + line_end.size();
+  }
+  return lines;
+}
+
 // The columns an instructions line takes on the caller's screen: the bytes
-// less the ANSI sequences (ESC [ parameters final) the colour codes became.
+// less the ANSI sequences (ESC [ parameters final) it holds.
 int AnsiLineWidth(std::string_view line) {
   int width = 0;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -335,32 +369,39 @@ int AnsiLineWidth(std::string_view line) {
   return width;
 }
 
-// Refuses a shown line of a compiled text file (CR LF lines) that would
-// wrap. Instructions are ANSI text sent as it is; a text-section file shows
-// the lines of its sections through the pipe-code writer, and not the lines
-// before the first section or the "@" lines that name them.
-bool TextLinesFit(Reader& r, const std::string& compiled, bool sections) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < compiled.size();) {
-    size_t end = compiled.find("\r\n", start);
-    if (end == std::string::npos) end = compiled.size();
-    lines.push_back(compiled.substr(start, end - start));
-    start = end + 2;
+// instruct.doc is ANSI text sent as it is: a line with its colour codes as
+// ANSI must fit the screen.
+bool CompileInstructions(Reader& r, std::string_view source, std::string& out) {
+  std::string text;
+  std::vector<size_t> line_starts;
+  if (!CompileText(r, source, text, line_starts)) return false;
+  for (const ShownLine& line : SplitShownLines(text, line_starts, "\r\n")) {
+    if (!FitsColumns(r, line.source_line, "", AnsiLineWidth(PipeCodesToAnsi(line.bytes)))) return false;
   }
-  bool shown = !sections;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    int line = static_cast<int>(i) + 1;
-    if (sections) {
-      if (!lines[i].empty() && lines[i][0] == '@') {
-        shown = true;
-        continue;
-      }
-      if (!shown) continue;
-      if (!FitsScreen(r, line, "", lines[i])) return false;
-    } else if (!FitsColumns(r, line, "", AnsiLineWidth(lines[i]))) {
+  out = PipeCodesToAnsi(text);
+  return true;
+}
+
+// A text-section file: the game reads lines of at most 255 characters and
+// shows the lines of its sections through the pipe-code writer, not the
+// lines before the first section or the "@" lines that name them.
+bool CompileSections(Reader& r, std::string_view source, std::string& out) {
+  std::string text;
+  std::vector<size_t> line_starts;
+  if (!CompileText(r, source, text, line_starts)) return false;
+  bool shown = false;
+  for (const ShownLine& line : SplitShownLines(text, line_starts, "\n")) {
+    if (line.bytes.size() > 255) {
+      return r.Fail(line.source_line, "", "line is " + std::to_string(line.bytes.size()) +
+                                              " characters, the game reads at most 255");
+    }
+    if (!line.bytes.empty() && line.bytes[0] == '@') {
+      shown = true;
+    } else if (shown && !FitsScreen(r, line.source_line, "", std::string(line.bytes))) {
       return false;
     }
   }
+  out = std::move(text);
   return true;
 }
 
@@ -381,14 +422,8 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
     case DataKind::kLevel: return CompileLevel(r, source, out);
     case DataKind::kRiddles: return CompileRiddles(r, source, out);
     case DataKind::kLaugh: return CompileLaugh(r, source, out);
-    case DataKind::kInstructions: {
-      std::string text;
-      if (!CompileText(r, source, std::numeric_limits<size_t>::max(), text)) return false;
-      out = PipeCodesToAnsi(text);
-      return TextLinesFit(r, out, false);
-    }
-    case DataKind::kTextSections:
-      return CompileText(r, source, 255, out) && TextLinesFit(r, out, true);
+    case DataKind::kInstructions: return CompileInstructions(r, source, out);
+    case DataKind::kTextSections: return CompileSections(r, source, out);
     case DataKind::kNone: break;
   }
   return r.Fail(0, "", "not a game data source (expected level<n>.toml, riddles.toml, laugh.toml, instruct.txt or zel-scr.<n>.txt)");

@@ -8,6 +8,7 @@
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "community/news.h"
+#include "door/cp437.h"
 #include "records/le_fields.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
@@ -152,19 +153,54 @@ bool DecompileLaugh(std::string_view bytes, std::string& out, std::string& error
   return true;
 }
 
+// A text file's bytes as source lines, the inverse of the compiler's reading
+// of a text source (CompileText), so that a file of any bytes comes back:
+// - each CR LF pair is a line end (LF in the source);
+// - a file that does not end in CR LF gives a source whose last line has no
+//   line end;
+// - a CR or LF on its own is written as its PC glyph, \u266A for CR and
+//   \u25D9 for LF, as every other control byte is, so it is neither lost nor
+//   taken for a line end;
+// - every other byte is its code page 437 character.
 std::string TextToSource(std::string_view bytes) {
   std::string out;
-  for (const std::string& line : SplitLines(bytes)) out += Cp437ToSource(line) + "\n";
+  for (size_t start = 0;;) {
+    size_t end = bytes.find("\r\n", start);
+    std::string_view line = bytes.substr(start, end == std::string_view::npos ? end : end - start);
+    for (size_t run = 0; run < line.size();) {
+      size_t stop = line.find_first_of("\r\n", run);
+      if (stop == std::string_view::npos) stop = line.size();
+      out += Cp437ToSource(line.substr(run, stop - run));
+      if (stop < line.size()) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(line[stop])));
+      run = stop + 1;
+    }
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    start = end + 2;
+  }
   return out;
 }
 
-// The order of the PC's colours in the ANSI colour numbers, both ways.
+// The order of the PC's colours in the ANSI colour numbers.
 const int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsColourCode(std::string_view s, size_t i) {
   if (i + 2 > s.size()) return false;
   if (s[i] < '0' || s[i] > '9' || s[i + 1] < '0' || s[i + 1] > '9') return false;
   return (s[i] - '0') * 10 + (s[i + 1] - '0') <= 23;
+}
+
+// The one SGR sequence a colour code (0-23) becomes, given the background
+// the codes before it set: it sets the whole colour, so the file looks right
+// from any line on: foreground (bold for 8-15), and the background again
+// when it is not black, since the reset clears it.
+std::string ColourSequence(int code, int background) {
+  if (code >= 16) return "\x1b[4" + std::to_string(kAnsiOfPc[(code - 16) % 8]) + "m";
+  std::string out = "\x1b[0;";
+  if (code >= 8) out += "1;";
+  out += "3" + std::to_string(kAnsiOfPc[code % 8]);
+  if (background != 0) out += ";4" + std::to_string(kAnsiOfPc[background % 8]);
+  return out + "m";
 }
 
 }  // namespace
@@ -224,89 +260,58 @@ bool DecompileFile(DataFile kind, std::string_view bytes, std::string& out, std:
   return false;
 }
 
-// Every code becomes one SGR sequence that sets the whole colour, so the
-// file looks right from any line on: foreground (bold for 8-15), and the
-// background again when it is not black, since the reset clears it.
 std::string PipeCodesToAnsi(std::string_view s) {
   std::string out;
   int background = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '|') {
-      out += s[i];
-      continue;
-    }
-    if (i + 1 < s.size() && s[i + 1] == '|') {
+    if (s[i] == '|' && i + 1 < s.size() && s[i + 1] == '|') {
       out += '|';
       ++i;
-      continue;
+    } else if (s[i] == '|' && IsColourCode(s, i + 1)) {
+      int code = (s[i + 1] - '0') * 10 + (s[i + 2] - '0');
+      out += ColourSequence(code, background);
+      if (code >= 16) background = code - 16;
+      i += 2;
+    } else {
+      out += s[i];
     }
-    if (!IsColourCode(s, i + 1)) {
-      out += '|';
-      continue;
-    }
-    int code = (s[i + 1] - '0') * 10 + (s[i + 2] - '0');
-    i += 2;
-    if (code >= 16) {
-      background = code - 16;
-      out += "\x1b[4" + std::to_string(kAnsiOfPc[background % 8]) + "m";
-      continue;
-    }
-    out += "\x1b[0;";
-    if (code >= 8) out += "1;";
-    out += "3" + std::to_string(kAnsiOfPc[code % 8]);
-    if (background != 0) out += ";4" + std::to_string(kAnsiOfPc[background % 8]);
-    out += "m";
   }
   return out;
 }
 
+// Exact for any bytes: PipeCodesToAnsi of the result gives them back. A
+// sequence that is what a colour code becomes at that point (with the
+// background the codes before it set) is written as that code; every bar is
+// written "||", so that none can start a code or run into one; every other
+// byte stays, ESC included (the source shows it as its PC glyph, an arrow),
+// so an ANSI screen's other sequences (cursor moves, blink, a colour
+// written another way) come back byte for byte.
 std::string AnsiToPipeCodes(std::string_view s) {
-  int pc_of_ansi[8];
-  for (int pc = 0; pc < 8; ++pc) pc_of_ansi[kAnsiOfPc[pc]] = pc;
   std::string out;
-  int fg = 7, bg = 0;
-  bool bold = false;
+  int background = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '|') {
-      // A "|" the game would not read as a code start stays single.
-      bool escape = (i + 1 < s.size() && s[i + 1] == '|') || IsColourCode(s, i + 1);
-      out += escape ? "||" : "|";
+      out += "||";
       continue;
     }
-    size_t end = i + 2;
-    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-      while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';')) ++end;
+    int matched = -1;
+    std::string sequence;
+    for (int code = 0; code <= 23 && s[i] == '\x1b'; ++code) {
+      sequence = ColourSequence(code, background);
+      if (s.substr(i, sequence.size()) == sequence) {
+        matched = code;
+        break;
+      }
     }
-    if (s[i] != '\x1b' || end >= s.size() || s[end] != 'm' || s[i + 1] != '[') {
+    if (matched < 0) {
       out += s[i];
       continue;
     }
-    // An SGR sequence: apply its numbers, then say what changed.
-    int old_bg = bg;
-    bool sets_fg = false, sets_bg = false, resets = false;
-    std::string params(s.substr(i + 2, end - i - 2));
-    size_t p = 0;
-    do {
-      size_t semi = params.find(';', p);
-      std::string number = params.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
-      int n = number.empty() ? 0 : std::atoi(number.c_str());
-      if (n == 0) { fg = 7; bg = 0; bold = false; resets = sets_fg = true; }
-      else if (n == 1) { bold = true; sets_fg = true; }
-      else if (n == 22) { bold = false; sets_fg = true; }
-      else if (n >= 30 && n <= 37) { fg = pc_of_ansi[n - 30]; sets_fg = true; }
-      else if (n >= 40 && n <= 47) { bg = pc_of_ansi[n - 40]; sets_bg = true; }
-      p = semi == std::string::npos ? params.size() + 1 : semi + 1;
-    } while (p <= params.size());
-    char code[16];
-    if (sets_fg) {
-      std::snprintf(code, sizeof code, "%02d", fg + (bold ? 8 : 0));
-      out += std::string("|") + code;
-    }
-    if ((sets_bg && !resets) || bg != old_bg) {
-      std::snprintf(code, sizeof code, "%02d", bg + 16);
-      out += std::string("|") + code;
-    }
-    i = end;
+    char code[4];
+    std::snprintf(code, sizeof code, "%02d", matched);
+    out += std::string("|") + code;
+    if (matched >= 16) background = matched - 16;
+    i += sequence.size() - 1;
   }
   return out;
 }

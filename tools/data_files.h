@@ -47,7 +47,9 @@ bool CompileSource(DataFile kind, std::string_view source,
 bool DecompileFile(DataFile kind, std::string_view bytes, std::string& out,
                    std::string& error);
 
-// The texts: pipe codes to ANSI colour sequences (instruct.doc) and back.
-// In the source "||" stands for one "|" that must not start a code.
+// The instructions: colour codes |00-|23 to ANSI colour sequences
+// (instruct.doc) and back. In the source "||" stands for one "|"; the way
+// back writes every "|" so, and keeps every sequence that is not exactly
+// what a code becomes, so that it is exact for any bytes.
 std::string PipeCodesToAnsi(std::string_view cp437);
 std::string AnsiToPipeCodes(std::string_view cp437);

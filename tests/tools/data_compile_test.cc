@@ -21,6 +21,27 @@ std::string Compile(DataFile kind, const std::string& source) {
   return out;
 }
 
+// A source and a part of its refusal, "" when it compiles.
+struct CompileCase {
+  DataFile kind;
+  std::string source;
+  const char* error;
+};
+
+template <size_t N>
+void ExpectRefusals(const CompileCase (&cases)[N]) {
+  for (const CompileCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out;
+    DataError error;
+    bool compiled = CompileSource(c.kind, c.source, "data/x", out, error);
+    EXPECT_EQ(compiled, std::string(c.error).empty()) << FormatDataError(error);
+    if (!compiled) {
+      EXPECT_NE(FormatDataError(error).find(c.error), std::string::npos) << FormatDataError(error);
+    }
+  }
+}
+
 Target TargetAt(const std::string& bytes, size_t index) {
   return DecodeTarget(bytes.substr(index * kTargetRecordSize, kTargetRecordSize));
 }
@@ -90,6 +111,41 @@ TEST(CompileTexts, SectionsKeepPipeCodesAndInstructionsGetAnsiColour) {
   // instruct.doc is sent to the caller as stored, so its colours are ANSI.
   EXPECT_EQ(Compile(kInstructions, "|15Hi |04there\nplain || bar\n"),
             "\x1b[0;1;37mHi \x1b[0;31mthere\r\nplain | bar\r\n");
+}
+
+// How a text source becomes bytes, the half of the escaping the decompiler
+// relies on: a source line end is CR LF, a last line without one stays so,
+// and the PC glyphs of CR and LF are those bytes on their own.
+TEST(CompileTexts, LineEndsAndTheGlyphsOfCrAndLf) {
+  struct Case { DataFile kind; const char* source; const char* bytes; } cases[] = {
+      {kSections, "@S\nlast", "@S\r\nlast"},
+      {kSections, "@S\r\nwindows\r\n", "@S\r\nwindows\r\n"},
+      {kSections, "@S\nends in CR\xE2\x99\xAA\n", "@S\r\nends in CR\r\r\n"},
+      {kSections, "@S\nlone \xE2\x97\x99 LF\n", "@S\r\nlone \n LF\r\n"},
+      {kSections, "@S\na\rb\n", "@S\r\na\rb\r\n"},  // a CR typed in the middle stays
+      {kSections, "@S\nlast\r", "@S\r\nlast\r"},     // no line end: the CR is text
+      {kSections, "\n\n", "\r\n\r\n"},
+      {kSections, "", ""},
+      {kInstructions, "|14a\xE2\x99\xAA\xE2\x97\x99", "\x1b[0;1;33ma\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Compile(c.kind, c.source), c.bytes) << c.source;
+}
+
+// The length and width checks follow the lines as the game shows them and
+// name the source line they are on.
+TEST(CompileErrors, TextChecksFollowTheShownLines) {
+  auto x = [](int n) { return std::string(static_cast<size_t>(n), 'x'); };
+  const std::string lf = "\xE2\x97\x99";
+  const CompileCase cases[] = {
+      // A lone LF ends a text-section line: two lines of 200 before a header fit.
+      {kSections, x(200) + lf + x(200) + "\n@S\nok\n", ""},
+      {kSections, x(200) + lf + x(256) + "\n@S\nok\n", "data/x:1: line is 256 characters, the game reads at most 255"},
+      {kSections, "@S\nok\n" + x(50) + lf + x(80) + "\n", "data/x:3: would wrap: 80 columns"},
+      {kSections, "@S\nok\n" + x(50) + lf + x(79) + "\n", ""},
+      // instruct.doc goes out raw: after a lone LF the terminal stays in its column.
+      {kInstructions, "ok\n" + x(40) + lf + x(40) + "\n", "data/x:2: would wrap: 81 columns"},
+  };
+  ExpectRefusals(cases);
 }
 
 struct BadSource {
@@ -189,11 +245,7 @@ TEST(CompileErrors, ALineThatWouldWrapWhereTheGameShowsItIsRefused) {
   auto riddle = [](const std::string& line) {
     return "[[riddle]]\nquestion = [\"q\", \"" + line + "\"]\nprompt_line = \"p\"\nanswer = \"A\"\n";
   };
-  struct Case {
-    DataFile kind;
-    std::string source;
-    const char* error;  // "" when the source fits
-  } cases[] = {
+  const CompileCase cases[] = {
       {kLaugh, joke(x(79)), ""},
       {kLaugh, joke(x(80)), "data/x:2: joke 2: would wrap: 80 columns"},
       {kLaugh, joke("|14" + x(79) + "|07"), ""},  // codes take no column
@@ -211,16 +263,7 @@ TEST(CompileErrors, ALineThatWouldWrapWhereTheGameShowsItIsRefused) {
       {kSections, x(120) + "\n@S\n" + x(79) + "\n", ""},  // lines before the first section are never shown
       {kSections, "@S\n" + x(79) + "\n@T\n" + x(80) + "\n", "data/x:4: would wrap: 80 columns"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    std::string out;
-    DataError error;
-    bool compiled = CompileSource(c.kind, c.source, "data/x", out, error);
-    EXPECT_EQ(compiled, std::string(c.error).empty()) << FormatDataError(error);
-    if (!compiled) {
-      EXPECT_NE(FormatDataError(error).find(c.error), std::string::npos) << FormatDataError(error);
-    }
-  }
+  ExpectRefusals(cases);
 }
 
 TEST(CompileErrors, MoreRiddlesThanTheRecordCountHoldsAreRefused) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,14 +89,168 @@ TEST(AnsiColours, PipeCodesAndAnsiConvertBothWays) {
                         Case{"|12red", "\x1b[0;1;31mred"},
                         Case{"|17|14on blue", "\x1b[44m\x1b[0;1;33;44mon blue"},
                         Case{"a||05b", "a|05b"},
-                        Case{"a|b |99 |", "a|b |99 |"},
-                        Case{"100||| x", "100|| x"}}) {
+                        Case{"||||b", "||b"},
+                        Case{"a|||05b", "a|\x1b[0;35mb"}}) {
     EXPECT_EQ(PipeCodesToAnsi(c.pipes), c.ansi) << c.pipes;
-    EXPECT_EQ(PipeCodesToAnsi(AnsiToPipeCodes(c.ansi)), c.ansi) << c.pipes;
+    EXPECT_EQ(AnsiToPipeCodes(c.ansi), c.pipes) << c.pipes;
   }
-  // Sequences of other ANSI screens become the nearest pipe codes; cursor
-  // moves are kept as they are.
-  EXPECT_EQ(AnsiToPipeCodes("\x1b[1;32mhi\x1b[0m\x1b[2J"), "|10hi|07\x1b[2J");
+  // Bars that start no code compile to themselves; back, every bar is "||".
+  EXPECT_EQ(PipeCodesToAnsi("a|b |99 |CR |"), "a|b |99 |CR |");
+  EXPECT_EQ(AnsiToPipeCodes("a|b |99 |CR |"), "a||b ||99 ||CR ||");
+  // Sequences the codes do not become stay as they are: another screen's
+  // colours, cursor moves, a colour cut short, a foreground without the
+  // background the codes before it set.
+  for (const char* ansi : {"\x1b[1;32mhi\x1b[0m\x1b[2J\x1b[5;10H", "\x1b[0;3", "x\x1b",
+                           "\x1b[44m\x1b[0;37m", "\x1b[0;1;37;40m", "\x1b[0;37m\x1b[0;37;44m"}) {
+    std::string pipes = AnsiToPipeCodes(ansi);
+    EXPECT_EQ(PipeCodesToAnsi(pipes), ansi) << pipes;
+  }
+  EXPECT_EQ(AnsiToPipeCodes("\x1b[44m\x1b[0;37mx"), "|17\x1b[0;37mx");
+}
+
+// Every byte survives decompile then compile, in every kind of file. Each
+// case is an installed file; its source must compile back to it exactly.
+struct RoundTrip {
+  const char* what;
+  DataFile kind;
+  std::string bytes;
+};
+
+std::string Bytes(int from, int to) {
+  std::string out;
+  for (int b = from; b <= to; ++b) out += static_cast<char>(b);
+  return out;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string LevelFile(const std::vector<Target>& targets) {
+  std::string out = EncodeTarget(Target{});
+  for (const Target& t : targets) out += EncodeTarget(t);
+  return out;
+}
+
+Target MakeTarget(const std::string& name, const std::string& defeat, const std::string& victory) {
+  Target t{};
+  t.name.Set(name);
+  t.defeat_line.Set(defeat);
+  t.victory_line.Set(victory);
+  t.bytes = 2147483647;
+  t.reward_bytes = 0;
+  return t;
+}
+
+std::string RiddleFile(const std::vector<std::vector<std::string>>& questions,
+                       const std::string& prompt, const std::string& answer) {
+  std::string out = EncodeRiddle(Riddle{});
+  for (const auto& lines : questions) {
+    Riddle r{};
+    for (size_t i = 0; i < lines.size(); ++i) r.question[i].Set(lines[i]);
+    r.prompt_line.Set(prompt);
+    r.answer.Set(answer);
+    out += EncodeRiddle(r);
+  }
+  return out;
+}
+
+// Every colour code after every background: each code's sequence depends
+// on the background set before it.
+std::string EveryColourCode() {
+  std::string pipes;
+  for (int bg = 16; bg <= 23; ++bg) {
+    pipes += "|" + std::to_string(bg);
+    for (int fg = 0; fg <= 15; ++fg) pipes += (fg < 10 ? "|0" : "|") + std::to_string(fg) + "x";
+    pipes += "\r\n";
+  }
+  return PipeCodesToAnsi(pipes);
+}
+
+// The bytes 00h-FFh on lines of 64, so none would wrap: controls (a lone CR
+// and LF among them), ESC, the bar, and the code page 437 art.
+std::string EveryByte() {
+  return Bytes(0, 63) + "\r\n" + Bytes(64, 127) + "\r\n" + Bytes(128, 191) + "\r\n" + Bytes(192, 255) + "\r\n";
+}
+
+const DataFile kInstructions{DataKind::kInstructions, 0};
+const DataFile kSections{DataKind::kTextSections, 1};
+const DataFile kLevel{DataKind::kLevel, 7};
+const DataFile kRiddles{DataKind::kRiddles, 0};
+const DataFile kLaugh{DataKind::kLaugh, 0};
+
+const std::string kLongName = Repeat("|12X", 33) + Repeat("|07", 52);  // 255 bytes, 33 shown
+
+const RoundTrip kRoundTrips[] = {
+    {"bar right before a colour", kInstructions, "a|\x1b[0;35mb\r\n"},
+    {"bars before code-like digits", kInstructions, "||05 |05 |23|24 |1\r\n"},
+    {"a bar last in a line and the file", kInstructions, "end|\r\n|"},
+    {"bars before words that are codes in text sections", kInstructions, "|CL |CR |cr `4 `x\r\n"},
+    {"every colour code on every background", kInstructions, EveryColourCode()},
+    {"another screen's ANSI", kInstructions, "\x1b[1;31mred\x1b[0m \x1b[2J\x1b[5;10H\x1b[0;3\r\n\x1b"},
+    {"CR at a line end", kInstructions, "abc\r\r\nnext\r\n"},
+    {"CR and LF on their own", kInstructions, "a\rb\nc\r\n\n\r\r\r\n\n\n"},
+    {"a lone LF at the end", kInstructions, "line\r\nlast\n"},
+    {"a CR at the end", kInstructions, "line\r\nlast\r"},
+    {"no line end at the end", kInstructions, "line\r\nlast"},
+    {"empty lines and trailing spaces", kInstructions, "\r\n\r\n  x  \r\n \r\n\r\n"},
+    {"an empty file", kInstructions, ""},
+    {"every byte", kInstructions, EveryByte()},
+    {"a wide line of codes", kInstructions, PipeCodesToAnsi(Repeat("|14x|15y", 39) + "z\r\n")},
+    {"sections: bars before codes", kSections, "@TELLDEAD\r\n||05 |||05 |05 ||\r\n"},
+    {"sections: every pipe and backtick code",
+     kSections, "@S\r\n|00|01|02|03|04|05|06|07|08|09|10|11|12|13|14|15|16|17|18|19|20|21|22|23|CL|CR|cr|99\r\n"
+                "`1`2`3`4`5`6`7`8`9`0`!`@`#`$`%`x`\r\n"},
+    {"sections: CR at a line end, lone CR and LF", kSections, "@S\r\nabc\r\r\na\rb\nc\r\n\n"},
+    {"sections: no line end at the end", kSections, "@S\r\nlast"},
+    {"sections: the longest lines", kSections,
+     Repeat("x", 255) + "\r\n@S\r\n" + Repeat("|01x", 63) + "xyz\r\n"},
+    {"sections: every byte", kSections, EveryByte()},
+    {"level: quotes, backslashes, bars, every byte but CR and LF", kLevel,
+     LevelFile({MakeTarget("\"Q\\B\"||05|||05", Bytes(0, 9) + Bytes(11, 12) + Bytes(14, 63), Bytes(64, 127)),
+                MakeTarget("\x7f\x80\xff", Bytes(128, 191), Bytes(192, 255))})},
+    {"level: the longest fields", kLevel,
+     LevelFile({MakeTarget(kLongName, Repeat("|10y", 64) + "|07", Repeat("z", 77))})},
+    {"riddles: ten lines of 79, the longest prompt and answer", kRiddles,
+     RiddleFile({std::vector<std::string>(10, Repeat("q", 79)), {"\x01\x1b\xb0 |05\t"}}, Repeat("p", 50),
+                Repeat("A", 50))},
+    {"riddles: a one-character first line", kRiddles, RiddleFile({{"?"}, {"", "second"}}, "", "x")},
+    {"laugh: bars, tabs, NUL and art", kLaugh,
+     "3\r\n||05 |||05\r\n\ttab\r\n" + std::string("\0\x1b\xdb|CR", 6) + "\r\n"},
+    {"laugh: the longest joke", kLaugh, "1\r\n" + Repeat("|10y", 62) + "|07abcd\r\n"},
+};
+
+TEST(Decompile, EveryByteSurvivesACompileBack) {
+  for (const RoundTrip& c : kRoundTrips) {
+    SCOPED_TRACE(c.what);
+    std::string source, error;
+    ASSERT_TRUE(DecompileFile(c.kind, c.bytes, source, error)) << error;
+    std::string compiled;
+    DataError compile_error;
+    ASSERT_TRUE(CompileSource(c.kind, source, "x", compiled, compile_error))
+        << FormatDataError(compile_error) << "\n" << source;
+    size_t differ = std::mismatch(compiled.begin(), compiled.end(), c.bytes.begin(), c.bytes.end()).first -
+                    compiled.begin();
+    EXPECT_TRUE(compiled == c.bytes) << "first difference at byte " << differ << " of " << c.bytes.size()
+                                     << "\n" << source;
+  }
+}
+
+// The text sources read as a sysop wrote them: the shipped instructions and
+// text sections decompile to the very sources they were built from.
+TEST(Decompile, ShippedTextSourcesComeBackAsWritten) {
+  TempDir built;
+  std::vector<std::string> messages;
+  ASSERT_TRUE(CompileDirectory(tools_test::DataDir(), built.path(), messages))
+      << (messages.empty() ? "" : messages[0]);
+  for (const auto& [installed, kind] : {std::pair{"instruct.doc", kInstructions}, std::pair{"zel-scr.1", kSections}}) {
+    std::string source, error, written;
+    ASSERT_TRUE(DecompileFile(kind, built.Read(installed), source, error)) << error;
+    ASSERT_TRUE(ReadWholeFile(tools_test::DataDir() + "/" + SourceName(kind), written));
+    EXPECT_TRUE(source == written) << installed;
+  }
 }
 
 TEST(DecompileDirectory, KeepsExistingSourcesUnlessTold) {
