@@ -219,6 +219,18 @@ void NewsDayRollover() {
   UpdateNewsBulletins();
 }
 
+std::vector<std::string> NewsBulletinLines(std::string_view news_file) {
+  std::vector<std::string> lines = SplitTextLines(news_file);
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+void UpdateNewsBulletins() {
+  std::string news;
+  ReadWholeFile(kNewsFile, news);  // no news file yet: an empty page
+  UpdateBulletin("news", "Zelvina: today's news", NewsBulletinLines(news));
+}
+
 std::vector<std::string> (*further_news_hook)() = nullptr;
 
 namespace {

@@ -37,11 +37,16 @@ void NewsPrompt();
 extern std::vector<std::string> (*further_news_hook)();
 // One line typed by the caller, put in the news under the virus name.
 void MakeAnnouncement();
+// Rewrites the news bulletins (bulletins/news.*) from today's news file.
+void UpdateNewsBulletins();
 // Lists a news file (its first line skipped) with S to stop, P to pause
 // and a pause every full screen.
 void ListNewsFile(const std::string& name);
 
-// --- The pieces, for the rollover and its tests ---
+// --- The pieces, for the rollover, the bulletin and their tests ---
+// Today's news as the listing shows it: every line of the file but the
+// first.
+std::vector<std::string> NewsBulletinLines(std::string_view news_file);
 constexpr int kHeadlineCount = 11;
 // Headline row 1..11 of the table.
 const char* Headline(int row);

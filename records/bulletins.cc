@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
 #include "platform/clock.h"
@@ -44,16 +43,6 @@ std::vector<std::string> BoxLines(const ScoreImage& image, int first, int last) 
   return lines;
 }
 
-void WriteBulletins(const std::string& base, std::string_view title,
-                    const std::vector<std::string>& lines) {
-  int error = WriteBulletin(kBulletinDir, base, title, lines);
-  if (error == logged_error) return;
-  logged_error = error;
-  if (error == 0) return;
-  LogEvent(std::string("bulletin not written: ") + kBulletinDir + "/" + base + ": " +
-           std::strerror(error));
-}
-
 }  // namespace
 
 std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
@@ -88,10 +77,14 @@ std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
   return lines;
 }
 
-std::vector<std::string> NewsBulletinLines(std::string_view news_file) {
-  std::vector<std::string> lines = SplitTextLines(news_file);
-  if (!lines.empty()) lines.erase(lines.begin());
-  return lines;
+void UpdateBulletin(const std::string& base, std::string_view title,
+                    const std::vector<std::string>& lines) {
+  int error = WriteBulletin(kBulletinDir, base, title, lines);
+  if (error == logged_error) return;
+  logged_error = error;
+  if (error == 0) return;
+  LogEvent(std::string("bulletin not written: ") + kBulletinDir + "/" + base + ": " +
+           std::strerror(error));
 }
 
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
@@ -111,15 +104,9 @@ int WriteBulletin(const std::string& dir, const std::string& base, std::string_v
 }
 
 void UpdateTopBulletins(const ScoreImage& image) {
-  WriteBulletins("top", kTopTitle, TopBulletinLines(image));
+  UpdateBulletin("top", kTopTitle, TopBulletinLines(image));
 }
 
 int WriteTopBulletins(const std::string& dir, const ScoreImage& image) {
   return WriteBulletin(dir, "top", kTopTitle, TopBulletinLines(image));
-}
-
-void UpdateNewsBulletins() {
-  std::string news;
-  ReadWholeFile(kNewsFile, news);  // no news file yet: an empty page
-  WriteBulletins("news", "Zelvina: today's news", NewsBulletinLines(news));
 }

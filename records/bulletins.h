@@ -1,8 +1,9 @@
 // Bulletins for the BBS: the standings and today's news as files in
 // bulletins/ of the game directory, for the board's bulletin menu and its
 // web site. top.ans, top.txt and top.html follow every store of scores.dat;
-// news.ans, news.txt and news.html every change of today's news (so also
-// the daily pass, which stores the players and rolls the news over).
+// the news writes news.ans, news.txt and news.html here at every change of
+// today's news (so also the daily pass, which stores the players and rolls
+// the news over).
 //
 // .ans is an ANSI screen in code page 437, .txt the same text without any
 // escape codes (code page 437, CR LF lines), .html a self-contained UTF-8
@@ -25,17 +26,16 @@ void UpdateTopBulletins(const ScoreImage& image);
 // sysop's tools, which work on a game directory from anywhere and keep
 // no log). Returns 0 or the first error number met.
 int WriteTopBulletins(const std::string& dir, const ScoreImage& image);
-// Rewrites the news bulletins from today's news file.
-void UpdateNewsBulletins();
+// Rewrites bulletins/<base>.ans, .txt and .html from pipe-coded lines. A
+// failure goes into the sysop log once, not again at every later write.
+void UpdateBulletin(const std::string& base, std::string_view title,
+                    const std::vector<std::string>& lines);
 
 // --- The pieces, for the tests ---
 // The top list as pipe-coded lines: a heading, then the top virii boxes two
 // side by side, 16 entries a box, every in-use record in the order the next
 // top list shows them.
 std::vector<std::string> TopBulletinLines(const ScoreImage& image);
-// Today's news as the listing shows it: every line of the file but the
-// first.
-std::vector<std::string> NewsBulletinLines(std::string_view news_file);
 // Writes <dir>/<base>.ans, .txt and .html. Returns 0 or the first error
 // number met (the other files are still tried).
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,

@@ -20,10 +20,10 @@
 #include "platform/files.h"
 #include "records/bulletins.h"
 #include "records/game.h"
-#include "records/maintenance.h"
 #include "records/player.h"
 #include "records/ranking.h"
 #include "shell/main_menu.h"
+#include "shell/maintenance.h"
 #include "shell/new_player.h"
 
 namespace {

@@ -105,6 +105,12 @@ TEST(NewsFormat, SplitTextLinesToleratesEveryLineEnd) {
   for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.bytes), c.lines) << c.bytes;
 }
 
+TEST(NewsFormat, BulletinPageIsTodaysNewsWithoutItsFirstLine) {
+  EXPECT_EQ(NewsBulletinLines("hidden\r\n|13first\r\n\r\n|05second"),
+            (std::vector<std::string>{"|13first", "", "|05second"}));
+  EXPECT_TRUE(NewsBulletinLines("").empty());
+}
+
 TEST_F(NewsFiles, AddNewsLineAppendsWholeLinesAndDropsControls) {
   ASSERT_EQ(ReplaceFile(kNewsFile, ""), 0);
   AddNewsLine("|13Blob|16|05 crawled out of the pond today|08!");

@@ -10,8 +10,8 @@
 #include "community/news.h"
 #include "door/sysop_log.h"
 #include "records/bulletin_render.h"
-#include "records/maintenance.h"
 #include "records/ranking.h"
+#include "shell/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
 
 namespace {
@@ -126,12 +126,6 @@ TEST_F(BulletinFiles, ShortAndEmptyListsCloseTheirBoxes) {
     EXPECT_EQ(entries, count);
     EXPECT_EQ(bottoms, count > 16 ? 2 : 1);
   }
-}
-
-TEST_F(BulletinFiles, NewsPageIsTodaysNewsWithoutItsFirstLine) {
-  EXPECT_EQ(NewsBulletinLines("hidden\r\n|13first\r\n\r\n|05second"),
-            (std::vector<std::string>{"|13first", "", "|05second"}));
-  EXPECT_TRUE(NewsBulletinLines("").empty());
 }
 
 TEST_F(BulletinFiles, SavesNewsEntriesAndTheDailyPassRewriteThem) {

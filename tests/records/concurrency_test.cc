@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "community/news.h"
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
 
 using TwoNodesTest = GameDirTest;

@@ -2,8 +2,8 @@
 
 #include "community/mail.h"
 #include "door/local_console.h"
-#include "records/maintenance.h"
 #include "shell/main_menu.h"
+#include "shell/maintenance.h"
 #include "shell/new_player.h"
 #include "shell/sewers.h"
 #include "tests/records/game_dir_fixture.h"

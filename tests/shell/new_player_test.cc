@@ -7,7 +7,7 @@
 #include "door/local_console.h"
 #include "door/sysop_log.h"
 #include "records/le_fields.h"
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 

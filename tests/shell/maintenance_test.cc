@@ -7,7 +7,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "records/le_fields.h"
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
 
 TEST(MaintenanceRules, DeletionByDateOfLastSave) {

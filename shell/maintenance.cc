@@ -1,7 +1,7 @@
 // Daily maintenance: once per day and month, on the first visit, the news
 // day rolls over, long-absent players are freed, every virus is revived and
 // the allowances refilled.
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 
 #include <cctype>
 #include <cerrno>
