@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "records/game.h"
 #include "records/player.h"
-#include "shell/main_menu.h"
+#include "records/player_screens.h"
 
 namespace {
 

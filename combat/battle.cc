@@ -13,7 +13,7 @@
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/game.h"
-#include "shell/main_menu.h"
+#include "records/player_screens.h"
 
 Target current_target{};
 bool big_target = false;

@@ -2,6 +2,4 @@
 
 void MainMenu();
 void ShowMainScreen();
-void ShowStats();
 void ShowAboutAuthors();
-void TellDead();

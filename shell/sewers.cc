@@ -8,7 +8,7 @@
 #include "community/spy.h"
 #include "door/door.h"
 #include "records/player.h"
-#include "shell/main_menu.h"
+#include "records/player_screens.h"
 #include "shop/exchange.h"
 
 std::string SewerEntry(char key, const std::string& label) {

@@ -92,39 +92,10 @@ TEST_F(MainMenuTest, MainScreenPanelAndCursor) {
   EXPECT_EQ(ConsoleRowText(18).substr(0, 44), std::string(44, ' '));
 }
 
-TEST_F(MainMenuTest, StatsViewShowsTheFigures) {
-  LogIn("Statler");
-  caller.user_name = "test CALLER";
-  player.files_infected = 12;
-  player.pods = 345;
-  player.team = 3;
-  player.mutation = 2;
-  port.input = " ";
-  ShowStats();
-  std::string screen = Visible();
-  const char* rows[] = {
-      "  BBS Name: Test Caller          Battles Left: 9",
-      "  Virus Name: Statler            Stealth Level: 1",
-      "  Size: 77                       Attacks: 0",
-      "  Files Infected: 12             Protoplasm Pods: 345",
-      "  Team #: 3                      Charm: 0",
-      "  Mutation Level: 2",
-  };
-  for (const char* row : rows) EXPECT_NE(screen.find(row), std::string::npos) << row;
-}
-
-// Where each page's pauses stand: the stats pause right under the last
-// figure; the hidden page's heading written over its first key prompt.
-TEST_F(MainMenuTest, StatsAndHiddenPagePauseWhereTheirTextEnds) {
+// The hidden page's heading is written over its first key prompt.
+TEST_F(MainMenuTest, HiddenPagePausesWhereItsTextEnds) {
   LogIn("Pager");
-  port.input = " ";
-  ShowStats();
-  FlushOutput();
-  EXPECT_EQ(ConsoleRowText(12).substr(0, 18), "  Mutation Level: ");
-  EXPECT_EQ(ConsoleRowText(13).substr(0, 15), "[Press Any Key]");
-
   port.input = "  ";
-  port.input_pos = 0;
   ShowAboutAuthors();
   FlushOutput();
   EXPECT_EQ(ConsoleRowText(1).substr(0, 29), "You found a hidden command!!!");
