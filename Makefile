@@ -1,11 +1,18 @@
 # Drives CMake. `make` builds into build/, `make test` builds and runs every
 # test, `make play` builds only the game, its tools and data, lays out a game
-# directory and starts a local game in it.
+# directory and starts a local game in it. `make check` builds everything
+# sanitized into build-check/, runs every test there and each fuzz target
+# for a few seconds; `make fuzz` runs the fuzz targets for SECONDS each
+# (TARGET: only the ones named, e.g. TARGET=scores_fuzz).
 BUILD ?= build
+CHECK_BUILD ?= build-check
+CHECK_FUZZ_SECONDS ?= 5
+SECONDS ?= 60
+TARGET ?=
 JOBS ?= $(shell nproc)
 PREFIX ?= /opt/zelvina
 
-.PHONY: all deps test play install clean bench
+.PHONY: all deps test check fuzz play install clean bench
 
 all: deps
 	@cmake -S . -B $(BUILD) >/dev/null
@@ -16,6 +23,15 @@ deps:
 
 test: all
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check:
+	@scripts/deps.sh check
+	@scripts/check.sh $(CHECK_BUILD) $(JOBS) $(CHECK_FUZZ_SECONDS)
+
+fuzz:
+	@scripts/deps.sh check
+	@scripts/sanitized-build.sh $(CHECK_BUILD) $(JOBS)
+	@scripts/fuzz.sh $(CHECK_BUILD) $(SECONDS) $(TARGET)
 
 play: deps
 	@scripts/play.sh $(BUILD) $(JOBS)
@@ -28,4 +44,4 @@ bench: all
 	@scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD)

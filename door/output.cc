@@ -60,21 +60,33 @@ std::string::size_type NextVisible(std::string_view text, size_t i) {
   return std::string::npos;
 }
 
+// The text shown in `width` columns, as WritePiped shows it: codes are
+// kept, text past the width is dropped, and the fill makes up the rest. A
+// bar or backtick that starts no code shows as text and counts as such, so
+// a name such as "50|50" or one ending in "|1" still fills its box. A
+// two-byte text piece ("`x") that does not fit is dropped whole: its first
+// byte alone could start a code with what follows.
 std::string Pad(std::string_view text, int width, char fill) {
   if (width < 0) width = 0;
-  std::string out(text);
-  std::vector<size_t> visible;
-  for (size_t i = NextVisible(out, 0); i != std::string::npos;
-       i = NextVisible(out, i + 1)) {
-    visible.push_back(i);
+  std::string out;
+  int shown = 0;
+  for (size_t i = 0; i < text.size();) {
+    PipeCode code = ReadPipeCode(text, i);
+    std::string_view piece = text.substr(i, code.length);
+    i += code.length;
+    if (code.kind != PipeCode::kText) {
+      out.append(piece);
+      continue;
+    }
+    bool plain = piece[0] != '`' && piece[0] != '|';
+    size_t room = static_cast<size_t>(width - shown);
+    if (plain || piece.size() <= room) {
+      size_t taken = std::min(piece.size(), room);
+      out.append(piece.substr(0, taken));
+      shown += static_cast<int>(taken);
+    }
   }
-  // Remove the visible characters past the width from the end, so the
-  // earlier positions stay valid; codes stay where they are.
-  while (visible.size() > static_cast<size_t>(width)) {
-    out.erase(visible.back(), 1);
-    visible.pop_back();
-  }
-  out.append(static_cast<size_t>(width) - visible.size(), fill);
+  out.append(static_cast<size_t>(width - shown), fill);
   return out;
 }
 

@@ -1,8 +1,12 @@
 #!/bin/sh
 # Checks the Debian packages the build and the tests need, and installs the
-# missing ones when it can (as root, or through sudo).
+# missing ones when it can (as root, or through sudo). `deps.sh check` adds
+# what `make check` and `make fuzz` need: clang and its runtime libraries
+# (the sanitizers and libFuzzer; libclang-rt-dev is the one of Debian's
+# default clang, libclang-rt-14-dev on Debian 12).
 set -e
 need="g++ binutils cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev binkd"
+[ "${1:-}" = check ] && need="$need clang libclang-rt-dev"
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

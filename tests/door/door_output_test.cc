@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "door/local_console.h"
@@ -157,6 +160,29 @@ TEST(TextMeasure, StripPadCapitalise) {
   EXPECT_EQ(PadVisible("abc", 0), "");
   EXPECT_EQ(PadVisible("abc", -4), "");
   EXPECT_EQ(PadVisibleDots("`1x", 3), "`1x..");
+  // A bar or backtick that starts no code shows as text, as WritePiped
+  // writes it, and counts in the width: a name like these fills its box
+  // exactly, not a column or four past it.
+  struct PadCase {
+    const char* text;
+    int width;
+    const char* padded;
+  };
+  for (const PadCase& c : std::vector<PadCase>{
+           {"50|50", 6, "50|50 "},
+           {"Goo|1", 7, "Goo|1  "},
+           {"|zzq|", 6, "|zzq| "},
+           {"a|", 2, "a|"},
+           {"ab`x", 3, "ab "},       // "`x" does not fit and goes whole
+           {"ab`xc", 4, "ab`x"},
+           {"|1", 1, " "},
+           {"x|CRy", 3, "x|CRy "},   // a line break is a code, no column
+       }) {
+    std::string padded = PadVisible(c.text, c.width);
+    EXPECT_EQ(padded, c.padded) << c.text;
+    std::vector<int> widths = ShownLineWidths(padded);
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.width) << c.text;
+  }
   EXPECT_EQ(CapitaliseWords("hELLO wORLD"), "Hello World");
   EXPECT_EQ(CapitaliseWords(" two  blanks 9lives"), " Two  Blanks 9lives");
   EXPECT_EQ(CapitaliseWords(""), "");

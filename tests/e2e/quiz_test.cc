@@ -3,6 +3,7 @@
 // The days are moved with libfaketime.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,10 +14,11 @@
 namespace e2e {
 namespace {
 
-const Player* Stored(const std::vector<Player>& records, const std::string& handle) {
+// A copy, not a pointer: the records read are gone after the statement.
+std::optional<Player> Stored(const std::vector<Player>& records, const std::string& handle) {
   for (size_t slot = 1; slot < records.size(); ++slot)
-    if (!records[slot].slot_free && records[slot].handle.Get() == handle) return &records[slot];
-  return nullptr;
+    if (!records[slot].slot_free && records[slot].handle.Get() == handle) return records[slot];
+  return std::nullopt;
 }
 
 // One visit on the given fake day: into the battle menu, M, and the right
@@ -56,20 +58,20 @@ TEST(QuizVisit, OpensOnceADayAcrossVisitsAndAgainTheNextDay) {
   WritePlayers(dir, {{1, KnownPlayer("Tester", "Gunk", 'M', 22, 12, 2026)}});
 
   EXPECT_TRUE(VisitAndTryTheQuiz(dir, "2026-12-22"));
-  const Player* gunk = Stored(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(gunk, nullptr);
+  std::optional<Player> gunk = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_TRUE(gunk);
   EXPECT_EQ(gunk->battles_left, 16) << "the reward of one quiz";
   EXPECT_EQ(gunk->quiz_today, 1);
 
   EXPECT_FALSE(VisitAndTryTheQuiz(dir, "2026-12-22")) << "a second visit of the same day";
   gunk = Stored(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(gunk, nullptr);
+  ASSERT_TRUE(gunk);
   EXPECT_EQ(gunk->battles_left, 16);
 
   // The next day's pass refills the battles and opens the quiz again.
   EXPECT_TRUE(VisitAndTryTheQuiz(dir, "2026-12-23"));
   gunk = Stored(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(gunk, nullptr);
+  ASSERT_TRUE(gunk);
   EXPECT_EQ(gunk->battles_left, 16);
 }
 
@@ -105,14 +107,14 @@ TEST_P(QuizCutVisit, HangUpInsideTheQuizStillClosesItForTheDay) {
     door.Hangup();
     EXPECT_EQ(door.WaitExit(), 0);
   }
-  const Player* gunk = Stored(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(gunk, nullptr);
+  std::optional<Player> gunk = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_TRUE(gunk);
   EXPECT_EQ(gunk->quiz_today, 1);
   EXPECT_EQ(gunk->battles_left, cut.battles_after);
 
   EXPECT_FALSE(VisitAndTryTheQuiz(dir, "2026-12-22")) << "the quiz opened again the same day";
   gunk = Stored(ReadPlayers(dir), "TESTER");
-  ASSERT_NE(gunk, nullptr);
+  ASSERT_TRUE(gunk);
   EXPECT_EQ(gunk->battles_left, cut.battles_after);
 }
 

@@ -167,8 +167,9 @@ TEST_F(NewPlayerTest, AFirstVisitSpanningTheDaysPassKeepsTheVirusAndOneRefill) {
   WriteScoreImage(image);
   ASSERT_TRUE(StorePlayer());
   int slots_of_tester = 0;
+  const ScoreImage stored = Stored();
   for (int slot = 1; slot <= kPlayerSlots; ++slot) {
-    const Player& p = Stored()[slot];
+    const Player& p = stored[slot];
     if (p.slot_free != 0 || p.handle.Get() != "TESTER") continue;
     ++slots_of_tester;
     EXPECT_EQ(p.battles_left, 15);

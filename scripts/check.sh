@@ -1,0 +1,28 @@
+#!/bin/sh
+# `make check`: builds the whole project and its tests with AddressSanitizer
+# and UndefinedBehaviorSanitizer into their own build directory, runs the
+# whole test suite under them with every report fatal, then runs each fuzz
+# target for a few seconds.
+# Usage: scripts/check.sh [build directory] [jobs] [seconds per fuzz target]
+set -e
+build=${1:-build-check}
+jobs=${2:-$(nproc)}
+seconds=${3:-5}
+cd "$(dirname "$0")/.."
+
+scripts/sanitized-build.sh "$build" "$jobs"
+
+# halt_on_error: the first UBSan report ends the program with a failure,
+# so a test that hits undefined behaviour fails.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The end-to-end tests start the sanitized game with libfaketime in
+# LD_PRELOAD. ASan then refuses to start ("ASan runtime does not come first
+# in initial library list") unless verify_asan_link_order=0; libfaketime
+# only wraps the clock calls, so ASan's own interceptors stay intact.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# Sanitized code runs several times slower; the tests' own waits are far
+# longer than what that adds, but a loaded machine should not make the
+# suite fail on ctest's clock.
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+scripts/fuzz.sh "$build" "$seconds"
