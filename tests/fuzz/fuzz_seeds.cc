@@ -15,6 +15,7 @@
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "community/mail.h"
+#include "community/news.h"
 #include "community/slime.h"
 #include "records/le_fields.h"
 #include "records/player.h"
@@ -96,6 +97,13 @@ void MailSeeds() {
   Seed("mail_fuzz", "partial", bytes.substr(0, kMailRecordSize + 700));
 }
 
+void NewsSeeds() {
+  std::string news;
+  for (const std::string& line : FreshNewsLines(3, GameDate{22, 12, 2026})) news += line + "\r\n";
+  news += "|10Grey Goo|02 infected |14AUTOEXEC.BAT|02!\r\n\r\n";
+  Seed("news_fuzz", "today", news);
+}
+
 void SlimeSeeds() {
   std::string board = NewSlimeBoard();
   Seed("slime_fuzz", "new", board);
@@ -157,6 +165,7 @@ int main(int argc, char** argv) {
   ScoresSeeds();
   MailSeeds();
   SlimeSeeds();
+  NewsSeeds();
   RecordSeeds();
   StreamSeeds();
   SeedFiles("level_fuzz", gamedata, ".dat");

@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   caller.page_length = 0;
   WritePiped(text);
   FlushOutput();
-  // A code of three bytes sends at most 7 ("\x1b[2J\x1b[H"); a text byte at
-  // most 3 (a CP437 glyph as UTF-8).
-  FuzzCheck(port.Sent().size() <= 3 * text.size(), "output bounded by the input");
+  // A colour code of two bytes (a backtick code) sends at most 12: the
+  // foreground's sequence and the background's again; a text byte at most 3
+  // (a CP437 glyph as UTF-8).
+  FuzzCheck(port.Sent().size() <= 6 * text.size(), "output bounded by the input");
 
   std::vector<int> widths = ShownLineWidths(text);
   FuzzCheck(!widths.empty(), "a text shows at least one line");

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   caller.page_length = 0;
   ShowSlimeBoard();
   FlushOutput();
-  FuzzCheck(port.Sent().size() <= 3 * contents.size() + 4096, "output bounded by the board");
+  FuzzCheck(port.Sent().size() <= 6 * contents.size() + 4096, "output bounded by the board");
   return 0;
 }
