@@ -3,7 +3,7 @@
 // stamp WriteMaintStamp writes, and reads back as written.
 #include <string>
 
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

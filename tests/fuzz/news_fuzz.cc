@@ -8,7 +8,6 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "records/bulletin_render.h"
-#include "records/bulletins.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

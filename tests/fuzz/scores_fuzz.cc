@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "door/door.h"
-#include "records/maintenance.h"
+#include "shell/maintenance.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
 #include "tests/fuzz/fuzz_support.h"
