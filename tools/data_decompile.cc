@@ -288,20 +288,19 @@ std::string PipeCodesToAnsi(std::string_view s) {
 // written another way) come back byte for byte.
 std::string AnsiToPipeCodes(std::string_view s) {
   std::string out;
-  int background = 0;
+  std::string sequences[24];  // of every code, for the background now
+  auto set_background = [&](int background) {
+    for (int code = 0; code <= 23; ++code) sequences[code] = ColourSequence(code, background);
+  };
+  set_background(0);
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '|') {
       out += "||";
       continue;
     }
     int matched = -1;
-    std::string sequence;
-    for (int code = 0; code <= 23 && s[i] == '\x1b'; ++code) {
-      sequence = ColourSequence(code, background);
-      if (s.substr(i, sequence.size()) == sequence) {
-        matched = code;
-        break;
-      }
+    for (int code = 0; code <= 23 && s[i] == '\x1b' && matched < 0; ++code) {
+      if (s.substr(i, sequences[code].size()) == sequences[code]) matched = code;
     }
     if (matched < 0) {
       out += s[i];
@@ -310,8 +309,8 @@ std::string AnsiToPipeCodes(std::string_view s) {
     char code[4];
     std::snprintf(code, sizeof code, "%02d", matched);
     out += std::string("|") + code;
-    if (matched >= 16) background = matched - 16;
-    i += sequence.size() - 1;
+    i += sequences[matched].size() - 1;
+    if (matched >= 16) set_background(matched - 16);
   }
   return out;
 }
