@@ -1,7 +1,5 @@
 #include "combat/battle_rules.h"
 
-#include <limits>
-
 #include "records/game.h"
 
 Blow BlowForDraw(int32_t k) {
@@ -55,22 +53,3 @@ bool AbandonLineRed(int32_t size, int stealth_level) {
 }
 
 int32_t TenthOf(int32_t max_size) { return max_size / 10; }
-
-static int32_t Clamp32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
-int32_t AddBytes(int32_t a, int32_t b) { return Clamp32(int64_t{a} + b); }
-int32_t SubtractBytes(int32_t a, int32_t b) { return Clamp32(int64_t{a} - b); }
-
-uint8_t AddToByte(uint8_t value, int delta) {
-  int v = value + delta;
-  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-uint16_t AddToWord(uint16_t value, int delta) {
-  int v = value + delta;
-  return static_cast<uint16_t>(v < 0 ? 0 : v > 65535 ? 65535 : v);
-}

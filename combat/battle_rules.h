@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The bounded sums every rule below adds with.
+#include "records/bounded_sums.h"
+
 enum class Blow { kTargetStrikes, kPlayerStrikes, kTargetMisses, kPlayerMisses };
 
 // k is Random(10): 0-3 the target strikes, 4-7 the player, 8 the target
@@ -39,12 +42,3 @@ bool AbandonLineRed(int32_t size, int stealth_level);
 // What a fight's loser gives the winner: a tenth of its maximum size,
 // truncated toward zero.
 int32_t TenthOf(int32_t max_size);
-
-// Sizes are signed 32-bit; a sum or difference past the range stops at its
-// bound instead of wrapping (a sysop's target with an enormous reward).
-int32_t AddBytes(int32_t a, int32_t b);
-int32_t SubtractBytes(int32_t a, int32_t b);
-// The narrow counters of the record (charm, mutation, battles, attacks and
-// pods) stop at 0 and at the top of their width.
-uint8_t AddToByte(uint8_t value, int delta);
-uint16_t AddToWord(uint16_t value, int delta);

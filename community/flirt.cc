@@ -1,8 +1,8 @@
 #include "community/flirt.h"
 
-#include "combat/battle_rules.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "records/bounded_sums.h"
 #include "records/player.h"
 
 const FlirtPartner kZelvina = {

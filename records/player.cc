@@ -13,6 +13,7 @@
 #include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "records/bounded_sums.h"
 #include "records/game.h"
 #include "records/names.h"
 #include "records/ranking.h"
@@ -174,36 +175,19 @@ int OwnStoredSlot(const ScoreImage& image) {
   return SlotOfHandle(image, handle);
 }
 
-int32_t AddClamped32(int32_t value, int64_t change) {
-  int64_t sum = static_cast<int64_t>(value) + change;
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
-}
-
-template <typename Counter>
-Counter AddClampedCounter(Counter value, int64_t change, int64_t top) {
-  int64_t sum = static_cast<int64_t>(value) + change;
-  if (sum < 0) sum = 0;
-  if (sum > top) sum = top;
-  return static_cast<Counter>(sum);
-}
-
 }  // namespace
 
 bool MergeStoredChanges(Player& in_play, const Player& before,
                         const Player& now) {
-  in_play.pods = AddClampedCounter<uint16_t>(
-      in_play.pods, int64_t{now.pods} - before.pods, 65535);
-  in_play.mutation = AddClampedCounter<uint8_t>(
-      in_play.mutation, int64_t{now.mutation} - before.mutation, 255);
+  in_play.pods = AddToWord(in_play.pods, int64_t{now.pods} - before.pods);
+  in_play.mutation = AddToByte(in_play.mutation, int64_t{now.mutation} - before.mutation);
   // Another node writes a defender's size as the fight left it, an absolute
   // figure: it is no difference to add. What the fight gave or took is the
   // change of the maximum size, and by the game's rules the size moves with
   // it (a winner's size grows by the bytes taken).
   int64_t grown = int64_t{now.max_size} - before.max_size;
-  in_play.max_size = AddClamped32(in_play.max_size, grown);
-  in_play.size = AddClamped32(in_play.size, grown);
+  in_play.max_size = AddBytes(in_play.max_size, grown);
+  in_play.size = AddBytes(in_play.size, grown);
   if (now.virus_name.Get() != before.virus_name.Get())
     in_play.virus_name = now.virus_name;  // renamed by the sysop
   bool passed = now.maintained_day != before.maintained_day;
@@ -214,12 +198,10 @@ bool MergeStoredChanges(Player& in_play, const Player& before,
     // nothing the caller paid for is lost). A death of the caller's own is
     // stored when it happens, so one the record did not hold yet came after
     // the pass; an enslavement stored now came after it too.
-    in_play.battles_left = AddClampedCounter<uint8_t>(
-        now.battles_left,
-        std::max<int64_t>(0, int64_t{in_play.battles_left} - before.battles_left), 255);
-    in_play.attacks_left = AddClampedCounter<uint8_t>(
-        now.attacks_left,
-        std::max<int64_t>(0, int64_t{in_play.attacks_left} - before.attacks_left), 255);
+    in_play.battles_left = AddToByte(
+        now.battles_left, std::max<int64_t>(0, int64_t{in_play.battles_left} - before.battles_left));
+    in_play.attacks_left = AddToByte(
+        now.attacks_left, std::max<int64_t>(0, int64_t{in_play.attacks_left} - before.attacks_left));
     in_play.flirted_today = now.flirted_today;
     in_play.riddle_today = now.riddle_today;
     in_play.quiz_today = now.quiz_today;

@@ -127,18 +127,4 @@ TEST(BattleRules, TenthIsTruncated) {
   for (const Case& c : cases) EXPECT_EQ(TenthOf(c.max_size), c.tenth) << c.max_size;
 }
 
-TEST(BattleRules, CountersStopAtTheirBounds) {
-  EXPECT_EQ(AddBytes(INT32_MAX - 1, 5), INT32_MAX);
-  EXPECT_EQ(AddBytes(100, -150), -50);
-  EXPECT_EQ(SubtractBytes(INT32_MIN + 1, 5), INT32_MIN);
-  EXPECT_EQ(SubtractBytes(5, INT32_MAX), 5 - INT32_MAX);
-  EXPECT_EQ(AddToByte(255, 1), 255);
-  EXPECT_EQ(AddToByte(0, -1), 0);
-  EXPECT_EQ(AddToByte(7, -1), 6);
-  EXPECT_EQ(AddToWord(65535, 1), 65535);
-  EXPECT_EQ(AddToWord(65000, 65535), 65535);
-  EXPECT_EQ(AddToWord(0, -1), 0);
-  EXPECT_EQ(AddToWord(2, 3), 5);
-}
-
 }  // namespace
