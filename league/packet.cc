@@ -20,20 +20,6 @@ std::array<uint32_t, 256> MakeCrcTable() {
   return table;
 }
 
-void PutAddress(ByteWriter& w, const FtnAddress& a) {
-  w.U16(a.zone);
-  w.U16(a.net);
-  w.U16(a.node);
-}
-
-FtnAddress GetAddress(ByteReader& r) {
-  FtnAddress a;
-  a.zone = r.U16();
-  a.net = r.U16();
-  a.node = r.U16();
-  return a;
-}
-
 bool IsControl(char c) {
   auto b = static_cast<unsigned char>(c);
   return b < 0x20 || b == 0x7F;
@@ -54,16 +40,9 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
   if (!r.ok) return Fail(error, "too many viruses");
   for (size_t i = 0; i < viruses; ++i) {
     LeagueVirus v;
-    v.name = r.Text(static_cast<size_t>(kMaxVirusNameLength));
-    v.board = p->board;
-    v.max_size = r.I32();
-    v.level = r.U8();
-    uint8_t dead = r.U8();
-    if (!r.ok) return Fail(error, "virus cut short or its name too long");
+    if (const char* fault = GetLeagueVirus(r, &v)) return Fail(error, fault);
     if (JudgeNameText(v.name) != NameVerdict::kAccepted) return Fail(error, "virus name not allowed");
-    if (v.max_size < 0 || v.level > kMaxStealthLevel || dead > 1)
-      return Fail(error, "virus size, level or state out of range");
-    v.dead = dead == 1;
+    v.board = p->board;
     p->viruses.push_back(v);
   }
 
@@ -81,15 +60,7 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
   if (!r.ok) return Fail(error, "too many mails");
   for (size_t i = 0; i < mails; ++i) {
     LeagueMail m;
-    uint8_t kind = r.U8();
-    m.to_name = r.Text(kMaxMailNameLength);
-    m.from_name = r.Text(kMaxMailNameLength);
-    m.topic = r.Text(kMaxMailTopicLength);
-    size_t lines = r.U8();
-    if (!r.ok) return Fail(error, "mail cut short or a name or topic too long");
-    if (kind > 1) return Fail(error, "mail of an unknown kind");
-    m.kind = static_cast<LeagueMailKind>(kind);
-    if (lines < 1 || lines > kMaxMailLines) return Fail(error, "mail line count out of range");
+    if (const char* fault = GetLeagueMail(r, &m)) return Fail(error, fault);
     if (m.to_name.empty() || !LeagueTextIsSafe(m.to_name, kMaxMailNameLength) ||
         !LeagueTextIsSafe(m.topic, kMaxMailTopicLength))
       return Fail(error, "mail receiver or topic not allowed");
@@ -98,13 +69,9 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
                          : JudgeNameText(m.from_name) == NameVerdict::kAccepted &&
                                StripCodes(m.from_name) == m.from_name;
     if (!sender_ok) return Fail(error, "mail sender not allowed");
-    for (size_t k = 0; k < lines; ++k) {
-      std::string line = r.Text(kMaxMailLineLength);
-      if (!r.ok) return Fail(error, "mail line cut short");
+    for (const std::string& line : m.lines)
       if (!LeagueTextIsSafe(line, kMaxMailLineLength))
         return Fail(error, "mail line with a control byte or screen code");
-      m.lines.push_back(line);
-    }
     p->mails.push_back(std::move(m));
   }
   if (!r.AtEnd()) return Fail(error, "bytes left over after the mails");
@@ -112,6 +79,66 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
 }
 
 }  // namespace
+
+void PutFtnAddress(ByteWriter& w, const FtnAddress& a) {
+  w.U16(a.zone);
+  w.U16(a.net);
+  w.U16(a.node);
+}
+
+FtnAddress GetFtnAddress(ByteReader& r) {
+  FtnAddress a;
+  a.zone = r.U16();
+  a.net = r.U16();
+  a.node = r.U16();
+  return a;
+}
+
+void PutLeagueVirus(ByteWriter& w, const LeagueVirus& v) {
+  w.Text(v.name);
+  w.I32(v.max_size);
+  w.U8(static_cast<uint8_t>(v.level));
+  w.U8(v.dead ? 1 : 0);
+}
+
+const char* GetLeagueVirus(ByteReader& r, LeagueVirus* v) {
+  v->name = r.Text(static_cast<size_t>(kMaxVirusNameLength));
+  v->max_size = r.I32();
+  v->level = r.U8();
+  uint8_t dead = r.U8();
+  if (!r.ok) return "virus cut short or its name too long";
+  if (v->max_size < 0 || v->level > kMaxStealthLevel || dead > 1)
+    return "virus size, level or state out of range";
+  v->dead = dead == 1;
+  return nullptr;
+}
+
+void PutLeagueMail(ByteWriter& w, const LeagueMail& m) {
+  w.U8(static_cast<uint8_t>(m.kind));
+  w.Text(m.to_name);
+  w.Text(m.from_name);
+  w.Text(m.topic);
+  w.U8(static_cast<uint8_t>(m.lines.size()));
+  for (const std::string& line : m.lines) w.Text(line);
+}
+
+const char* GetLeagueMail(ByteReader& r, LeagueMail* m) {
+  uint8_t kind = r.U8();
+  m->to_name = r.Text(kMaxMailNameLength);
+  m->from_name = r.Text(kMaxMailNameLength);
+  m->topic = r.Text(kMaxMailTopicLength);
+  size_t lines = r.U8();
+  if (!r.ok) return "mail cut short or a name or topic too long";
+  if (kind > 1) return "mail of an unknown kind";
+  m->kind = static_cast<LeagueMailKind>(kind);
+  if (lines < 1 || lines > kMaxMailLines) return "mail line count out of range";
+  m->lines.clear();
+  for (size_t k = 0; k < lines; ++k) {
+    m->lines.push_back(r.Text(kMaxMailLineLength));
+    if (!r.ok) return "mail line cut short";
+  }
+  return nullptr;
+}
 
 uint32_t Crc32(std::string_view bytes) {
   static const std::array<uint32_t, 256> table = MakeCrcTable();
@@ -158,28 +185,16 @@ std::string EncodeLeaguePacket(const LeaguePacket& p) {
   ByteWriter body;
   body.Text(p.board);
   body.U16(static_cast<uint16_t>(p.viruses.size()));
-  for (const LeagueVirus& v : p.viruses) {
-    body.Text(v.name);
-    body.I32(v.max_size);
-    body.U8(static_cast<uint8_t>(v.level));
-    body.U8(v.dead ? 1 : 0);
-  }
+  for (const LeagueVirus& v : p.viruses) PutLeagueVirus(body, v);
   body.U16(static_cast<uint16_t>(p.headlines.size()));
   for (const std::string& line : p.headlines) body.Text(line);
   body.U16(static_cast<uint16_t>(p.mails.size()));
-  for (const LeagueMail& m : p.mails) {
-    body.U8(static_cast<uint8_t>(m.kind));
-    body.Text(m.to_name);
-    body.Text(m.from_name);
-    body.Text(m.topic);
-    body.U8(static_cast<uint8_t>(m.lines.size()));
-    for (const std::string& line : m.lines) body.Text(line);
-  }
+  for (const LeagueMail& m : p.mails) PutLeagueMail(body, m);
   ByteWriter w;
   w.bytes.append(kPacketMagic, 4);
   w.U16(kPacketVersion);
-  PutAddress(w, p.from);
-  PutAddress(w, p.to);
+  PutFtnAddress(w, p.from);
+  PutFtnAddress(w, p.to);
   w.U32(p.sequence);
   w.U16(p.year);
   w.U8(p.month);
@@ -196,8 +211,8 @@ bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::strin
   ByteReader r(bytes, 4);
   LeaguePacket p;
   if (r.U16() != kPacketVersion) return Fail(error, "packet version not known here");
-  p.from = GetAddress(r);
-  p.to = GetAddress(r);
+  p.from = GetFtnAddress(r);
+  p.to = GetFtnAddress(r);
   p.sequence = r.U32();
   p.year = r.U16();
   p.month = r.U8();

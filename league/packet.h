@@ -67,6 +67,19 @@ std::string EncodeLeaguePacket(const LeaguePacket& packet);
 // a value out of its range, or bytes left over.
 bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::string* error);
 
+// --- The field groups the packet shares with the league's own files ---
+struct ByteWriter;
+struct ByteReader;
+void PutFtnAddress(ByteWriter& w, const FtnAddress& address);
+FtnAddress GetFtnAddress(ByteReader& r);
+// A virus: name, max_size, level, dead. The reader returns what is wrong
+// (nullptr when nothing); its board is left empty.
+void PutLeagueVirus(ByteWriter& w, const LeagueVirus& virus);
+const char* GetLeagueVirus(ByteReader& r, LeagueVirus* virus);
+// A mail: kind, receiver, sender, topic, its 1 to 15 lines.
+void PutLeagueMail(ByteWriter& w, const LeagueMail& mail);
+const char* GetLeagueMail(ByteReader& r, LeagueMail* mail);
+
 // The CRC-32 of IEEE 802.3 (as zip and PNG use).
 uint32_t Crc32(std::string_view bytes);
 

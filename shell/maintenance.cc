@@ -10,6 +10,7 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
+#include "league/league_exchange.h"
 #include "platform/files.h"
 #include "records/game.h"
 
@@ -160,7 +161,12 @@ void CheckMaintenance() {
     } else if (errno != ENOENT) {
       FatalIoError(errno, kMaintFile);
     }
-    if (due != MaintenanceDue::kNone) report = RunMaintenancePass();
+    if (due != MaintenanceDue::kNone) {
+      report = RunMaintenancePass();
+      // The league's part, after the players' (its export carries the
+      // revived viruses): the packets in the inbound, then ours out.
+      LeagueDailyPass();
+    }
     WriteMaintStamp();
   }
   if (due == MaintenanceDue::kNone) return;

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "tools/data_dir.h"
+#include "tools/league_command.h"
 #include "tools/listings.h"
 #include "tools/player_repair.h"
 
@@ -28,6 +29,7 @@ void Usage() {
       "                                        give a virus a new name (safe while nodes play)\n"
       "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n",
       stderr);
+  std::fputs(LeagueUsage(), stderr);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
   if (command == "mail") return List(args, "mail.dat", ListMail);
   if (command == "rename") return Repair(args, 2);
   if (command == "delete") return Repair(args, 1);
+  if (command == "league") {
+    int code = LeagueCommand(args);
+    if (code == 2) std::fprintf(stderr, "Usage:\n%s", LeagueUsage());
+    return code;
+  }
   Usage();
   return 2;
 }

@@ -30,3 +30,156 @@ TEST(SplitLeagueAddress, SplitsAtTheLastAt) {
 }
 
 }  // namespace
+
+#include "tests/league/league_fixture.h"
+
+namespace {
+
+using LeagueStateTest = LeagueDir;
+
+TEST_F(LeagueStateTest, MailIsQueuedOnlyForAKnownBoard) {
+  // Board B is known by the name the sysop gave its link; Board D by the
+  // name in its packets (its link has none).
+  ReplaceFile(kLeagueConfigFile,
+              "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
+              "[[link]]\naddress = \"2:100/2\"\nname = \"Board B\"\n[[link]]\naddress = \"2:100/4\"\n");
+  LeagueState state;
+  state.boards.push_back({{2, 100, 4}, "Board D", 3, TodayNumber(), {}, {}});
+  state.boards.push_back({{2, 100, 5}, "Board E", 3, TodayNumber(), {}, {}});  // no longer a link
+  SaveLeagueState(state);
+  struct Case {
+    std::string from, to, board;
+    std::vector<std::string> lines;
+    LeagueMailResult result;
+  };
+  const std::vector<std::string> text = {"hello"};
+  const Case cases[] = {
+      {"|15Alpha", "Bravo", "Board B", text, LeagueMailResult::Queued},
+      {"Alpha", "bravo", "BOARD b", text, LeagueMailResult::Queued},
+      {"Alpha", "Delta", "board d", text, LeagueMailResult::Queued},
+      {"Alpha", "Echo", "Board E", text, LeagueMailResult::UnknownBoard},
+      {"Alpha", "Echo", "Board Z", text, LeagueMailResult::UnknownBoard},
+      {"Alpha", "Alpha", "Board A", text, LeagueMailResult::UnknownBoard},
+      {"Alpha", "Bravo", "Board B", {}, LeagueMailResult::Refused},
+      {"Alpha", "Bravo", "Board B", {"", "after an empty first line"}, LeagueMailResult::Refused},
+      {"Alpha", "|CL", "Board B", text, LeagueMailResult::Refused},
+      {"Al", "Bravo", "Board B", text, LeagueMailResult::Refused},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QueueLeagueMail(c.from, c.to, c.board, c.lines), c.result) << c.to << "@" << c.board;
+  std::vector<QueuedMail> queue = Queue();
+  ASSERT_EQ(queue.size(), 3u);
+  EXPECT_EQ(queue[0].link, (FtnAddress{2, 100, 2}));
+  EXPECT_EQ(queue[0].mail.from_name, "Alpha");
+  EXPECT_EQ(queue[0].mail.to_name, "Bravo");
+  EXPECT_EQ(queue[0].in_packet, 0u);
+  EXPECT_EQ(queue[2].link, (FtnAddress{2, 100, 4}));
+}
+
+TEST_F(LeagueStateTest, MailTextIsCleanedAndEndsAtItsFirstEmptyLine) {
+  WriteConfig("name = \"Board B\"\n");
+  std::vector<std::string> lines(20, "line");
+  lines[0] = "wipe|CL \x1b[2J screen";
+  lines[16] = "";
+  ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", lines), LeagueMailResult::Queued);
+  ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"one", "", "never sent"}),
+            LeagueMailResult::Queued);
+  std::vector<QueuedMail> queue = Queue();
+  ASSERT_EQ(queue.size(), 2u);
+  EXPECT_EQ(queue[0].mail.lines.size(), kMaxMailLines);
+  EXPECT_EQ(queue[0].mail.lines[0], "wipe [2J screen");
+  EXPECT_EQ(queue[1].mail.lines, std::vector<std::string>{"one"});
+}
+
+TEST_F(LeagueStateTest, AFullQueueRefusesMore) {
+  WriteConfig("name = \"Board B\"\n");
+  std::vector<QueuedMail> queue(kMaxQueuedMails);
+  for (QueuedMail& q : queue) {
+    q.link = {2, 100, 2};
+    q.mail = MailTo("Bravo", "Alpha");
+  }
+  SaveLeagueQueue(queue);
+  EXPECT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"x"}), LeagueMailResult::Refused);
+  EXPECT_EQ(Queue().size(), kMaxQueuedMails);
+}
+
+TEST_F(LeagueStateTest, ADamagedStateFileIsLeftAlone) {
+  ReplaceFile(kLeagueStateFile, "ZLVS\x01");
+  Deliver(FromBoardB(10));
+  std::vector<std::string> report;
+  EXPECT_FALSE(LeagueToss(config, &report));
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_NE(report[0].find("league.dat is damaged"), std::string::npos);
+  EXPECT_EQ(ReadFile(kLeagueStateFile), std::string("ZLVS\x01"));
+  EXPECT_EQ(FilesIn("in").size(), 1u);
+  WriteSlots({{1, Virus("H1", "Alpha", 10)}});
+  EXPECT_EQ(LeagueRanking().size(), 1u) << "this board's own viruses still rank";
+}
+
+TEST(LeagueStore, StateAndQueueRoundTripAndRefuseDamage) {
+  LeagueState state;
+  state.last_sequence_sent = 77;
+  state.boards.push_back({{2, 100, 2}, "Board B", 12, 20000,
+                          {{"|14Bravo", "Board B", 9000, 4, true}}, {"a headline"}});
+  LeagueState back;
+  std::string bytes = EncodeLeagueState(state);
+  ASSERT_TRUE(DecodeLeagueState(bytes, &back));
+  EXPECT_EQ(back.last_sequence_sent, 77u);
+  ASSERT_EQ(back.boards.size(), 1u);
+  EXPECT_EQ(back.boards[0].name, "Board B");
+  EXPECT_EQ(back.boards[0].heard_day, 20000);
+  EXPECT_EQ(back.boards[0].viruses[0].board, "Board B");
+  EXPECT_TRUE(back.boards[0].viruses[0].dead);
+  EXPECT_EQ(back.boards[0].headlines, std::vector<std::string>{"a headline"});
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    EXPECT_FALSE(DecodeLeagueState(bytes.substr(0, cut), &back)) << cut;
+  EXPECT_FALSE(DecodeLeagueState(bytes + "x", &back));
+
+  std::vector<QueuedMail> queue(1);
+  queue[0].link = {2, 100, 2};
+  queue[0].in_packet = 5;
+  queue[0].mail = LeagueDir::MailTo("Bravo", "Alpha");
+  std::vector<QueuedMail> queue_back;
+  bytes = EncodeLeagueQueue(queue);
+  ASSERT_TRUE(DecodeLeagueQueue(bytes, &queue_back));
+  ASSERT_EQ(queue_back.size(), 1u);
+  EXPECT_EQ(queue_back[0].in_packet, 5u);
+  EXPECT_EQ(queue_back[0].mail, queue[0].mail);
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    EXPECT_FALSE(DecodeLeagueQueue(bytes.substr(0, cut), &queue_back)) << cut;
+}
+
+TEST(LeagueStore, DayNumbersCountAcrossMonthsAndYears) {
+  EXPECT_EQ(DayNumber(1970, 1, 1), 0);
+  EXPECT_EQ(DayNumber(2027, 1, 6) - DayNumber(2026, 12, 22), 15);
+  EXPECT_EQ(DayNumber(2028, 3, 1) - DayNumber(2028, 2, 28), 2);  // a leap year
+  LeagueBoard board;
+  board.heard_day = DayNumber(2026, 12, 22);
+  EXPECT_FALSE(BoardSilent(board, DayNumber(2027, 1, 6)));
+  EXPECT_TRUE(BoardSilent(board, DayNumber(2027, 1, 7)));
+}
+
+TEST(LeagueSequence, NeverBelowTheLastOrTheClock) {
+  clock_hook = LeagueTestClock;
+  league_clock_day = 0;
+  LeagueState state;
+  uint32_t from_clock = NextSequence(state);
+  EXPECT_GT(from_clock, 62000000u);  // seconds since 2025 on 2026-12-22
+  state.last_sequence_sent = from_clock + 100;
+  EXPECT_EQ(NextSequence(state), from_clock + 101);
+  clock_hook = nullptr;
+}
+
+TEST(LeagueTop, PlainNamesBiggestFirstAsGiven) {
+  std::string text = LeagueTopText({{"|14Bravo", "Board B", 9000, 4, false},
+                                    {"`4Gooey", "Board A", 64, 1, true}});
+  EXPECT_NE(text.find("  1.  Bravo "), std::string::npos) << text;
+  EXPECT_NE(text.find("Board B"), std::string::npos);
+  EXPECT_NE(text.find("9000     4  alive"), std::string::npos) << text;
+  EXPECT_NE(text.find("  2.  Gooey "), std::string::npos) << text;
+  EXPECT_NE(text.find("dead"), std::string::npos);
+  EXPECT_EQ(text.find('|'), std::string::npos);
+  EXPECT_NE(LeagueTopText({}).find("no viruses"), std::string::npos);
+}
+
+}  // namespace

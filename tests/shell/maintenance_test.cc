@@ -6,6 +6,8 @@
 
 #include "community/mail.h"
 #include "community/news.h"
+#include "league/outbound.h"
+#include "league/packet.h"
 #include "records/le_fields.h"
 #include "shell/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
@@ -268,4 +270,56 @@ TEST_F(MaintenanceTest, SavesKeepThePassMark) {
   ScoreImage image = Stored();
   EXPECT_EQ(image[1].virus_name.Get(), "Blob");
   EXPECT_TRUE(PassDoneOn(image, today));
+}
+
+// With a league, the day's pass tosses the inbound and then exports: the
+// mail from the other board is delivered and the packet sent carries the
+// viruses as the pass left them (revived). No pass due, no league work.
+TEST_F(MaintenanceTest, ADuePassTossesThenExportsTheLeague) {
+  std::filesystem::create_directories("in");
+  ReplaceFile("league.toml",
+              "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
+              "[[link]]\naddress = \"2:100/2\"\n");
+  Player dead = Virus("D", "Deadbeat", 640);
+  dead.dead = 1;
+  WriteSlots({{1, dead}});
+  LeaguePacket p;
+  p.from = {2, 100, 2};
+  p.to = {2, 100, 1};
+  p.sequence = 9;
+  p.year = 2026;
+  p.month = 12;
+  p.day = 21;
+  p.board = "Board B";
+  LeagueMail mail;
+  mail.to_name = "deadbeat";
+  mail.from_name = "Bravo";
+  mail.topic = "League mail";
+  mail.lines = {"wake up"};
+  p.mails = {mail};
+  const std::string inbound_name = "in/" + PacketFileName(p.from, p.to, p.sequence);
+  ReplaceFile(inbound_name, EncodeLeaguePacket(p));
+
+  ReplaceFile(kMaintFile, "22\r\n12\r\n");
+  port.input = " ";
+  CheckMaintenance();
+  EXPECT_TRUE(FileExists(inbound_name)) << "no pass due: the league waits";
+  EXPECT_FALSE(std::filesystem::exists("out"));
+
+  ReplaceFile(kMaintFile, "21\r\n12\r\n");
+  port.input = " ";
+  port.input_pos = 0;
+  CheckMaintenance();
+  EXPECT_FALSE(FileExists(inbound_name));
+  MailRecord delivered = DecodeMail(Read(kMailFile));
+  EXPECT_EQ(delivered.sender.Get(), "Bravo@Board B");
+  std::vector<std::string> sent;
+  for (const std::string& name : FilesIn("out"))
+    if (LooksLikePacketName(name)) sent.push_back(name);
+  ASSERT_EQ(sent.size(), 1u);
+  LeaguePacket out;
+  std::string error;
+  ASSERT_TRUE(DecodeLeaguePacket(Read("out/" + sent[0]), &out, &error)) << error;
+  ASSERT_EQ(out.viruses.size(), 1u);
+  EXPECT_FALSE(out.viruses[0].dead);
 }

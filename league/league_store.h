@@ -1,0 +1,70 @@
+// The league's own files in the game directory:
+//   league.dat  what this board knows of the others (their board names,
+//               viruses and headlines as of their last packets, the last
+//               sequence number from each) and the last number it sent;
+//   leagueq.dat the mails waiting to go out, each to one link.
+// Both are little-endian fields with a magic and a version, replaced
+// atomically, and changed only under the league.dat lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/league_config.h"
+#include "league/packet.h"
+
+inline const char kLeagueStateFile[] = "league.dat";
+inline const char kLeagueQueueFile[] = "leagueq.dat";
+// The most mails waiting for all links together: a caller's mail beyond it
+// is refused, so the queue cannot grow without bound while a link is down.
+constexpr size_t kMaxQueuedMails = 1000;
+
+struct LeagueBoard {
+  FtnAddress address;
+  std::string name;
+  uint32_t last_sequence = 0;  // the newest packet applied from this board
+  int32_t heard_day = 0;       // day number (DayNumber) of that packet's arrival
+  std::vector<LeagueVirus> viruses;
+  std::vector<std::string> headlines;
+};
+
+struct LeagueState {
+  uint32_t last_sequence_sent = 0;
+  std::vector<LeagueBoard> boards;  // in the order their packets came
+};
+
+struct QueuedMail {
+  FtnAddress link;
+  uint32_t in_packet = 0;  // sequence of the packet waiting with it; 0 before its first
+  LeagueMail mail;
+};
+
+// The file bytes and back. Decoding is strict (magic, version, bounds, no
+// bytes left over); false when the bytes are damaged.
+std::string EncodeLeagueState(const LeagueState& state);
+bool DecodeLeagueState(std::string_view bytes, LeagueState* state);
+std::string EncodeLeagueQueue(const std::vector<QueuedMail>& queue);
+bool DecodeLeagueQueue(std::string_view bytes, std::vector<QueuedMail>* queue);
+
+// Reading the files from the game directory: a missing file is an empty
+// state; a damaged one gives false and a reason (it is left alone, never
+// written over).
+bool LoadLeagueState(LeagueState* state, std::string* error);
+bool LoadLeagueQueue(std::vector<QueuedMail>* queue, std::string* error);
+// Atomic replace; a failure is the fatal I/O error report.
+void SaveLeagueState(const LeagueState& state);
+void SaveLeagueQueue(const std::vector<QueuedMail>& queue);
+
+// Days since 1970-01-01 of a calendar date (the silent-board rule counts
+// days across months and years).
+int32_t DayNumber(int year, int month, int day);
+// Today's day number from the local clock.
+int32_t TodayNumber();
+// A board silent for more than this many days leaves the ranking.
+constexpr int32_t kSilentBoardDays = 15;
+bool BoardSilent(const LeagueBoard& board, int32_t today);
+
+// The board with this address, or nullptr.
+LeagueBoard* FindBoard(LeagueState& state, const FtnAddress& address);

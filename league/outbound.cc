@@ -1,0 +1,123 @@
+#include "league/outbound.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", digits, value);
+  return text;
+}
+
+std::string AddressPart(const FtnAddress& a) {
+  return std::to_string(a.zone) + "." + std::to_string(a.net) + "." + std::to_string(a.node);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+      return false;
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (size_t i = 0; i < start.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != start[i]) return false;
+  return true;
+}
+
+// The path a flow-file line names: the line without its ending and
+// without the mark that tells the mailer what to do once it is sent.
+std::string_view FlowLinePath(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!line.empty() && std::string_view("^#~!@").find(line.front()) != std::string_view::npos)
+    line.remove_prefix(1);
+  return line;
+}
+
+}  // namespace
+
+std::string PacketFilePrefix(const FtnAddress& from, const FtnAddress& to) {
+  return "zlv-" + AddressPart(from) + "-" + AddressPart(to) + "-";
+}
+
+std::string PacketFileName(const FtnAddress& from, const FtnAddress& to, uint32_t sequence) {
+  return PacketFilePrefix(from, to) + Hex(sequence, 8) + ".zlp";
+}
+
+bool LooksLikePacketName(std::string_view name) {
+  return name.size() > 8 && StartsWithNoCase(name, "zlv-") && EndsWithNoCase(name, ".zlp");
+}
+
+std::optional<uint32_t> PacketNameSequence(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 12 || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - 4) != ".zlp")
+    return std::nullopt;
+  uint32_t value = 0;
+  for (char c : name.substr(prefix.size(), 8)) {
+    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                                                            : -1;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+std::string OutboundFor(const LeagueConfig& config, const FtnAddress& link) {
+  if (link.zone == config.address.zone) return config.outbound;
+  std::string base = config.outbound;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "." + Hex(link.zone, 3);
+}
+
+std::string FlowFileName(const FtnAddress& link) { return Hex(link.net, 4) + Hex(link.node, 4) + ".flo"; }
+
+std::string BusyFileName(const FtnAddress& link) { return Hex(link.net, 4) + Hex(link.node, 4) + ".bsy"; }
+
+std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::string>& ours,
+                             const std::string& new_path) {
+  std::string out;
+  size_t start = 0;
+  while (start < flow_text.size()) {
+    size_t end = flow_text.find('\n', start);
+    if (end == std::string_view::npos) end = flow_text.size();
+    std::string_view line = flow_text.substr(start, end - start);
+    start = end + 1;
+    std::string_view path = FlowLinePath(line);
+    if (path.empty()) continue;
+    if (std::find(ours.begin(), ours.end(), path) != ours.end()) continue;
+    out.append(line);
+    out.push_back('\n');
+  }
+  out += "^" + new_path + "\n";
+  return out;
+}
+
+bool ClaimBusy(const std::string& busy_path) {
+  // "x": created here or not at all, as the mailer's own .bsy claim.
+  FILE* f = std::fopen(busy_path.c_str(), "wx");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void FreeBusy(const std::string& busy_path) { std::remove(busy_path.c_str()); }
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(directory, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

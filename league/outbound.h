@@ -1,0 +1,50 @@
+// The mailer's side of the league: packet file names, the binkd-style
+// outbound (BSO) with its flow files, and the inbound.
+//
+// A packet for a link lies in the outbound beside the link's flow file
+// NNNNnnnn.flo (hex net and node), which lists it as "^/path" so that the
+// mailer deletes it once sent. While the league changes a flow file it
+// holds the link's NNNNnnnn.bsy, as the mailer does during a session; a
+// link whose .bsy exists is in a session and is left alone for now.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "league/league_config.h"
+
+// "zlv-2.100.1-2.100.2-0000002a.zlp": from, to and the sequence number in
+// hex, so that packets of different boards and links never share a name
+// in an outbound or an inbound.
+std::string PacketFileName(const FtnAddress& from, const FtnAddress& to, uint32_t sequence);
+// The start every packet file name from `from` to `to` shares.
+std::string PacketFilePrefix(const FtnAddress& from, const FtnAddress& to);
+// Whether a file name has the form of a league packet's ("zlv-*.zlp", in
+// any letter case).
+bool LooksLikePacketName(std::string_view name);
+// The sequence number of a packet file name with the given prefix.
+std::optional<uint32_t> PacketNameSequence(std::string_view name, std::string_view prefix);
+
+// The outbound directory for a link: the configured one for this board's
+// zone, "<outbound>.zzz" (three hex digits) for another zone.
+std::string OutboundFor(const LeagueConfig& config, const FtnAddress& link);
+// "00640002.flo" and "00640002.bsy" of a link.
+std::string FlowFileName(const FtnAddress& link);
+std::string BusyFileName(const FtnAddress& link);
+
+// A flow file's text with every line naming one of `ours` (a path after
+// its optional ^ # ~ ! @ mark) taken out and "^" + new_path added; other
+// lines are kept as they are, in order.
+std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::string>& ours,
+                             const std::string& new_path);
+
+// Claims a link's .bsy (false when it exists already), and frees it.
+bool ClaimBusy(const std::string& busy_path);
+void FreeBusy(const std::string& busy_path);
+
+// The names of the regular files in a directory ("" when it cannot be
+// read), sorted.
+std::vector<std::string> FilesIn(const std::string& directory);

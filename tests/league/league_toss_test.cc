@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "community/mail.h"
+#include "door/sysop_log.h"
+#include "league/league_state.h"
+#include "records/le_fields.h"
+#include "tests/league/league_fixture.h"
+
+namespace {
+
+using LeagueTossTest = LeagueDir;
+
+std::vector<MailRecord> Mails() {
+  std::string bytes = LeagueDir::ReadFile(kMailFile);
+  return DecodeRecords(bytes, kMailRecordSize, DecodeMail);
+}
+
+TEST_F(LeagueTossTest, APacketIsAppliedAndRemoved) {
+  WriteSlots({{1, Virus("H1", "|15Alpha", 5000)}, {2, Virus("H2", "Charlie", 10)}});
+  LeaguePacket p = FromBoardB(100);
+  p.mails = {MailTo("charlie", "Bravo"), MailTo("Nobody", "Bravo"),
+             MailTo("Ghost", "", LeagueMailKind::kNotice), MailTo("ALPHA", "", LeagueMailKind::kNotice)};
+  Deliver(p);
+  ReplaceFile("in/0000abcd.pkt", "the mailer's own");
+  ReplaceFile("in/zlv-notes.txt", "not ours either");
+  std::vector<std::string> report = Toss();
+  EXPECT_EQ(FilesIn("in"), (std::vector<std::string>{"0000abcd.pkt", "zlv-notes.txt"}));
+
+  // The ranking: both boards, biggest first.
+  std::vector<LeagueVirus> ranking = LeagueRanking();
+  ASSERT_EQ(ranking.size(), 4u);
+  EXPECT_EQ(ranking[0].name, "|14Bravo");
+  EXPECT_EQ(ranking[0].board, "Board B");
+  EXPECT_EQ(ranking[1].name, "|15Alpha");
+  EXPECT_EQ(ranking[1].board, "Board A");
+  EXPECT_EQ(ranking[3].name, "Charlie");
+  EXPECT_EQ(LeagueNewsLines(),
+            std::vector<std::string>{"[Board B] |15Bravo |05made it to level 4 today|15!"});
+
+  // Mail for a virus here arrives from NAME@BOARD; a notice from Zelvina.
+  std::vector<MailRecord> mails = Mails();
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(mails[0].recipient.Get(), "CHARLIE");
+  EXPECT_EQ(mails[0].sender.Get(), "Bravo@Board B");
+  EXPECT_EQ(mails[0].topic.Get(), "League mail");
+  EXPECT_EQ(mails[0].text_lines[0].Get(), "Hi there");
+  EXPECT_EQ(mails[0].text_lines[1].Get(), "from far away");
+  EXPECT_EQ(mails[0].text_lines[2].Get(), "");
+  EXPECT_EQ(mails[0].read_flag, 0);
+  EXPECT_TRUE(MailBelongsTo(mails[0], "Charlie"));
+  EXPECT_EQ(mails[1].sender.Get(), "Zelvina");
+  EXPECT_TRUE(MailBelongsTo(mails[1], "|15Alpha"));
+
+  // Mail for a name this board does not know goes back; a notice never does.
+  std::vector<QueuedMail> queue = Queue();
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].link, (FtnAddress{2, 100, 2}));
+  EXPECT_EQ(queue[0].mail.kind, LeagueMailKind::kNotice);
+  EXPECT_EQ(queue[0].mail.to_name, "Bravo");
+  EXPECT_EQ(queue[0].mail.lines[0], "Your mail to Nobody@Board A came back:");
+  EXPECT_EQ(queue[0].mail.lines[1], "no virus of that name plays on Board A.");
+
+  // The bounce goes out with the next export and passes Board B's reader.
+  Export();
+  LeaguePacket back = ReadPacket("out/" + Waiting()[0]);
+  ASSERT_EQ(back.mails.size(), 1u);
+  EXPECT_EQ(back.mails[0].to_name, "Bravo");
+
+  std::string log = ReadFile(kSysopLogFile);
+  EXPECT_NE(log.find("league: toss: packet 100 from Board B (2:100/2): 2 viruses, 1 headlines, "
+                     "2 mails delivered, 1 bounced"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("notice from Board B for Ghost"), std::string::npos);
+  EXPECT_EQ(report.size(), 2u);
+}
+
+TEST_F(LeagueTossTest, BadPacketsAreSetAsideAndChangeNothing) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  LeaguePacket with_mail = FromBoardB(5);
+  with_mail.mails = {MailTo("Charlie", "Bravo")};
+  const std::string good = EncodeLeaguePacket(with_mail);
+  LeaguePacket stranger = with_mail;
+  stranger.from = {2, 100, 9};
+  LeaguePacket elsewhere = with_mail;
+  elsewhere.to = {2, 100, 3};
+  LeaguePacket our_name = with_mail;
+  our_name.board = "board a";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() - 9), "length does not match"},
+      {"only a header", good.substr(0, 20), "shorter than its header"},
+      {"not ours inside", "PK\x03\x04 a zip file that is not a packet at all......", "not a league packet"},
+      {"oversized", good + std::string(kMaxPacketBytes, 'x'), "larger than 256 KB"},
+      {"unknown sender", EncodeLeaguePacket(stranger), "from 2:100/9, which is not a link"},
+      {"for another board", EncodeLeaguePacket(elsewhere), "addressed to 2:100/3"},
+      {"our own board name", EncodeLeaguePacket(our_name), "belongs to another board"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = PacketFileName({2, 100, 2}, {2, 100, 1}, 5);
+    ReplaceFile("in/" + name, c.bytes);
+    std::vector<std::string> report = Toss();
+    EXPECT_FALSE(std::filesystem::exists("in/" + name)) << c.what;
+    ASSERT_EQ(report.size(), 1u) << c.what;
+    EXPECT_NE(report[0].find("set aside"), std::string::npos) << c.what;
+    EXPECT_NE(report[0].find(c.reason), std::string::npos) << c.what << ": " << report[0];
+    EXPECT_NE(ReadFile(kSysopLogFile).find(c.reason), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(kLeagueStateFile)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(kMailFile)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(kLeagueQueueFile)) << c.what;
+  }
+  // All seven kept in inbound/bad/, none written over.
+  EXPECT_EQ(FilesIn("in/bad").size(), 7u);
+  EXPECT_EQ(ReadFile("in/bad/" + PacketFileName({2, 100, 2}, {2, 100, 1}, 5)), cases[0].bytes);
+}
+
+TEST_F(LeagueTossTest, OnlyANewerSequenceIsApplied) {
+  Deliver(FromBoardB(10));
+  Toss();
+  LeaguePacket repeated = FromBoardB(10);
+  repeated.viruses = {{"Repeat", "", 1, 1, false}};
+  LeaguePacket older = FromBoardB(9);
+  older.viruses = {{"Older", "", 1, 1, false}};
+  Deliver(repeated);
+  Deliver(older);
+  std::vector<std::string> report = Toss();
+  EXPECT_TRUE(FilesIn("in").empty()) << "dropped packets are removed, not set aside";
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_NE(report[0].find("packet 9 from 2:100/2 is not newer than 10"), std::string::npos) << report[0];
+  EXPECT_NE(report[1].find("packet 10 from 2:100/2 is not newer than 10"), std::string::npos) << report[1];
+  EXPECT_EQ(State().boards[0].viruses[0].name, "|14Bravo");
+
+  // Two in one session: the older first, so the newer one's ranking stands.
+  LeaguePacket p12 = FromBoardB(12);
+  p12.viruses = {{"Twelve", "", 12, 1, false}};
+  LeaguePacket p11 = FromBoardB(11);
+  p11.viruses = {{"Eleven", "", 11, 1, false}};
+  Deliver(p12);
+  Deliver(p11);
+  Toss();
+  LeagueState state = State();
+  ASSERT_EQ(state.boards.size(), 1u);
+  EXPECT_EQ(state.boards[0].last_sequence, 12u);
+  EXPECT_EQ(state.boards[0].viruses[0].name, "Twelve");
+}
+
+TEST_F(LeagueTossTest, SilentBoardsLeaveTheRankingAfterFifteenDays) {
+  Deliver(FromBoardB(10));
+  Toss();
+  league_clock_day = 15;
+  EXPECT_EQ(LeagueRanking().size(), 2u);
+  EXPECT_EQ(LeagueNewsLines().size(), 1u);
+  league_clock_day = 16;
+  EXPECT_TRUE(LeagueRanking().empty());
+  EXPECT_TRUE(LeagueNewsLines().empty());
+  // The pass drops its viruses and headlines but keeps the last sequence,
+  // so an old packet arriving late is still refused.
+  LeagueDailyPass();
+  LeagueState state = State();
+  ASSERT_EQ(state.boards.size(), 1u);
+  EXPECT_TRUE(state.boards[0].viruses.empty());
+  EXPECT_TRUE(state.boards[0].headlines.empty());
+  EXPECT_EQ(state.boards[0].last_sequence, 10u);
+  Deliver(FromBoardB(10));
+  Toss();
+  EXPECT_TRUE(LeagueRanking().empty());
+  // A board heard from again is back at once.
+  Deliver(FromBoardB(11));
+  Toss();
+  EXPECT_EQ(LeagueRanking().size(), 2u);
+}
+
+TEST_F(LeagueTossTest, TheDailyPassTossesThenExports) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  LeaguePacket p = FromBoardB(10);
+  p.mails = {MailTo("Nobody", "Bravo")};
+  Deliver(p);
+  LeagueDailyPass();
+  EXPECT_TRUE(FilesIn("in").empty());
+  ASSERT_EQ(Waiting().size(), 1u);
+  // The bounce of the toss is in the export made right after it.
+  EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
+}
+
+TEST_F(LeagueTossTest, ABadLeagueTomlIsOneLogLineAndNoLeague) {
+  ReplaceFile(kLeagueConfigFile, "board = \"Board A\"\naddress = \"2:100/1.3\"\n");
+  Deliver(FromBoardB(10));
+  LeagueDailyPass();
+  EXPECT_FALSE(LeagueActive());
+  EXPECT_EQ(LeagueBoardName(), "");
+  EXPECT_TRUE(LeagueRanking().empty());
+  EXPECT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"x"}), LeagueMailResult::NoLeague);
+  EXPECT_EQ(FilesIn("in").size(), 1u) << "no league: the inbound is left alone";
+  EXPECT_NE(ReadFile(kSysopLogFile).find("league: league.toml: \"address\" is a point"),
+            std::string::npos)
+      << ReadFile(kSysopLogFile);
+  std::filesystem::remove(kLeagueConfigFile);
+  EXPECT_FALSE(LeagueActive());
+}
+
+}  // namespace

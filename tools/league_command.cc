@@ -1,0 +1,53 @@
+#include "tools/league_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "door/sysop_log.h"
+#include "league/league_config.h"
+#include "league/league_exchange.h"
+#include "league/league_state.h"
+
+namespace {
+
+int Fault(const std::string& line) {
+  std::fprintf(stderr, "zeldata: league: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace
+
+const char* LeagueUsage() {
+  return "  zeldata league export [DIR]          write this board's packet for each link\n"
+         "                                        into the outbound (DIR: the game directory)\n"
+         "  zeldata league toss [DIR]            apply the league packets in the inbound\n"
+         "  zeldata league top [DIR]             print the league ranking, biggest first\n";
+}
+
+int LeagueCommand(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) return 2;
+  const std::string& what = args[0];
+  if (what != "export" && what != "toss" && what != "top") return 2;
+  if (args.size() == 2) {
+    std::error_code ec;
+    std::filesystem::current_path(args[1], ec);
+    if (ec) return Fault(args[1] + ": " + ec.message());
+  }
+  LeagueConfig config;
+  bool found = false;
+  std::string error;
+  if (!LoadLeagueConfig(&config, &found, &error)) {
+    if (!found) return Fault("no league.toml in the game directory: this board is in no league");
+    LogEvent("league: league.toml: " + LogSafeText(error) + " (no league)");
+    return Fault("league.toml: " + error);
+  }
+  if (what == "top") {
+    std::string text = LeagueTopText(LeagueRanking());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  std::vector<std::string> report;
+  bool ok = what == "export" ? LeagueExport(config, &report) : LeagueToss(config, &report);
+  for (const std::string& line : report) std::printf("zeldata: league: %s\n", line.c_str());
+  return ok ? 0 : 1;
+}
