@@ -8,9 +8,10 @@
 
 namespace {
 
-// The text cut to at most `width` visible characters, its codes kept.
+// The text cut to at most `width` columns as WritePiped shows it, its
+// codes kept.
 std::string CutVisible(const std::string& text, int width) {
-  if (static_cast<int>(StripCodes(text).size()) <= width) return text;
+  if (ShownLineWidths(text).front() <= width) return text;
   return PadVisible(text, width);
 }
 

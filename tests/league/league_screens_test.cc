@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/local_console.h"
@@ -40,8 +41,12 @@ TEST(LeagueEntry, ThirtyVisibleCharactersWithNameMarkBoardAndSize) {
   for (const Case& c : cases) {
     std::string entry = LeagueEntryText(c.virus);
     EXPECT_EQ(StripCodes(entry), c.shown) << c.virus.name;
-    EXPECT_EQ(StripCodes(entry).size(), 30u) << c.virus.name;
+    EXPECT_EQ(ShownLineWidths(entry), std::vector<int>{30}) << c.virus.name;
   }
+  // A bar that starts no code shows as itself and takes its column.
+  std::string barred = LeagueEntryText(Listed("Bar|nothing but a long name", "B", 5));
+  EXPECT_EQ(ShownLineWidths(barred), std::vector<int>{30});
+  EXPECT_NE(barred.find(" |02A"), std::string::npos) << "the mark stays after a cut name";
   std::string coloured = LeagueEntryText(Listed("|12|16Red", "|14Gold", 99));
   EXPECT_EQ(coloured.substr(0, 12), "|00|12|16Red");
   EXPECT_EQ(coloured.substr(12, 4), "|23 ") << "the row's grey comes back after the name";
