@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/local_console.h"
+#include "league/league_store.h"
+#include "shell/maintenance.h"
+#include "shell/main_menu.h"
+#include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 
 using LeagueScreens = GameDirTest;
@@ -152,6 +157,138 @@ TEST_F(LeagueScreens, WithoutALeagueNothingShows) {
   EXPECT_EQ(port.Sent(), "");
   further_news_hook = nullptr;
   remote_mail = {};
+}
+
+// A board in a league: Board A (this one) with one link, Board B, heard
+// from today with its viruses and headlines; the caller's virus Alpha and
+// a local virus whose name holds an '@' in scores.dat.
+class ActiveLeague : public GameDirTest {
+ protected:
+  void SetUp() override {
+    GameDirTest::SetUp();
+    ASSERT_EQ(ReplaceFile(kLeagueConfigFile,
+                          "board = \"Board A\"\n"
+                          "address = \"2:100/1\"\n"
+                          "outbound = \"out\"\n"
+                          "inbound = \"in\"\n"
+                          "[[link]]\n"
+                          "address = \"2:100/2\"\n"),
+              0);
+    LeagueBoard b;
+    b.address = {2, 100, 2};
+    b.name = "Board B";
+    b.last_sequence = 1;
+    b.heard_day = TodayNumber();
+    b.viruses = {Listed("Bravo", "", 5000), Listed("|12Charlie", "", 70, true)};
+    b.headlines = {"Bravo made it to level 3 today!"};
+    LeagueState state;
+    state.boards.push_back(b);
+    SaveLeagueState(state);
+    Player alpha = Virus("TESTER", "Alpha", 900);
+    Player twin = Virus("TWIN", "Twin@Here", 10);
+    WriteSlots({{1, alpha}, {2, twin}});
+    WriteMaintStamp();
+    OpenPlayerFile();
+    InstallLeagueHooks();
+  }
+  void TearDown() override {
+    further_news_hook = nullptr;
+    remote_mail = {};
+    GameDirTest::TearDown();
+  }
+  void Type(const std::string& keys) {
+    port.output.clear();
+    port.input = keys;
+    port.input_pos = 0;
+  }
+  static std::vector<QueuedMail> Queue() {
+    std::vector<QueuedMail> queue;
+    EXPECT_TRUE(LoadLeagueQueue(&queue, nullptr));
+    return queue;
+  }
+};
+
+TEST_F(ActiveLeague, TheMainMenuOffersTheRankingOfEveryBoard) {
+  ASSERT_TRUE(LeagueActive());
+  ShowMainScreen();
+  FlushOutput();
+  EXPECT_NE(ConsoleRowText(18).find("\xFAO\xFAther Boards"), std::string::npos)
+      << ConsoleRowText(18);
+  EXPECT_NE(ConsoleRowText(18).find("Battles Left:"), std::string::npos);
+  player.max_size = 6000;  // grown in this visit: the ranking stores it first
+  Type("o ");
+  MainMenu();
+  EXPECT_EQ(port.input_pos, 2u);
+  EXPECT_NE(Visible().find("league virii"), std::string::npos);
+  // Biggest first, both boards, each with its board and mark.
+  EXPECT_EQ(ConsoleRowText(5).substr(4, 30), "Alpha A........ Board A  6000 ");
+  EXPECT_EQ(ConsoleRowText(6).substr(4, 30), "Bravo A........ Board B  5000 ");
+  EXPECT_EQ(ConsoleRowText(7).substr(4, 30), "Charlie D........ Board B  70 ");
+  EXPECT_EQ(ConsoleRowText(8).substr(4, 30), "Twin@Here A...... Board A  10 ");
+}
+
+TEST_F(ActiveLeague, TheNewsScreenEndsWithTheLeagueNews) {
+  ASSERT_EQ(ReplaceFile(kNewsFile, "hidden\r\nour own news\r\n\r\n"), 0);
+  // The C is typed when the prompt waits (the listing takes typed-ahead keys).
+  Type("");
+  port.on_idle = [](MemoryPort& p) { p.input += 'C'; };
+  NewsPrompt();
+  std::string shown = Visible();
+  size_t own = shown.find("our own news");
+  size_t heading = shown.find("League news:");
+  size_t line = shown.find("[Board B] Bravo made it to level 3 today!");
+  size_t prompt = shown.find("(C)ontinue Game");
+  ASSERT_NE(own, std::string::npos);
+  ASSERT_NE(heading, std::string::npos) << shown;
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(own, heading);
+  EXPECT_LT(heading, line);
+  EXPECT_LT(line, prompt);
+}
+
+TEST_F(ActiveLeague, MailToNameAtBoardIsQueuedOrToldWhyNot) {
+  struct Case {
+    std::string keys;
+    std::string shown;
+    bool queued;
+    std::string local_to;  // stored in mail.dat instead
+  } cases[] = {
+      {"Bravo@board b\rhello B\r\r ",
+       "Mail for Bravo queued for the board board b; it leaves with the next league mail.", true, ""},
+      {"Bravo@Nowhere\rhello\r\r ", "No board called Nowhere plays in this league", false, ""},
+      {"twin@here\rHi\rhello\r\r ", "Mail sent!", false, "TWIN@HERE"},  // a local name wins
+      {"Bravo@Board A\r ", "User not found!", false, ""},  // this board's own name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::remove(kLeagueQueueFile);
+    std::remove(kMailFile);
+    Type(c.keys);
+    WriteMail();
+    EXPECT_EQ(port.input_pos, port.input.size());
+    EXPECT_NE(Visible().find(c.shown), std::string::npos) << Visible();
+    std::vector<QueuedMail> queue = Queue();
+    ASSERT_EQ(queue.size(), c.queued ? 1u : 0u);
+    if (c.queued) {
+      EXPECT_EQ(queue[0].link, (FtnAddress{2, 100, 2}));
+      EXPECT_EQ(queue[0].mail.to_name, "Bravo");
+      EXPECT_EQ(queue[0].mail.from_name, "Alpha");
+      EXPECT_EQ(queue[0].mail.lines, (std::vector<std::string>{"hello B"}));
+    }
+    EXPECT_EQ(FileSize(kMailFile) > 0, !c.local_to.empty());
+  }
+}
+
+TEST_F(ActiveLeague, AReplyToAMailFromAnotherBoardIsQueuedForIt) {
+  SendMail("Alpha", "BRAVO@Board B", "League mail", "hi from B");
+  Type("Rnfine\r\r ");
+  ReadMail();
+  EXPECT_EQ(port.input_pos, port.input.size());
+  EXPECT_NE(Visible().find("queued for the board Board B"), std::string::npos) << Visible();
+  std::vector<QueuedMail> queue = Queue();
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].mail.to_name, "BRAVO");
+  EXPECT_EQ(queue[0].mail.lines, (std::vector<std::string>{"fine"}));
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// A visit to a board in a league: the news ends with the other board's
+// headlines, the main menu's O ranks both boards' viruses, and mail to
+// NAME@BOARD waits in the league's queue for the next export.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "community/mail.h"
+#include "community/news.h"
+#include "league/league_config.h"
+#include "league/league_store.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_vterm.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace {
+
+using e2e::Door;
+using e2e::GameDir;
+
+// Board A (this one) linked to Board B.
+void WriteLeagueToml(GameDir& dir) {
+  dir.Write(kLeagueConfigFile,
+            "board = \"Board A\"\n"
+            "address = \"2:100/1\"\n"
+            "outbound = \"out\"\n"
+            "inbound = \"in\"\n"
+            "[[link]]\n"
+            "address = \"2:100/2\"\n");
+}
+
+// Board B heard from today: its viruses Bravo and Charlie and one
+// headline, as a toss leaves them.
+void WriteBoardBHeard(GameDir& dir) {
+  LeagueBoard b;
+  b.address = {2, 100, 2};
+  b.name = "Board B";
+  b.last_sequence = 3;
+  b.heard_day = TodayNumber();
+  LeagueVirus bravo, charlie;
+  bravo.name = "|10Bravo";
+  bravo.max_size = 5000;
+  bravo.level = 3;
+  charlie.name = "Charlie";
+  charlie.max_size = 7;
+  charlie.dead = true;
+  b.viruses = {bravo, charlie};
+  b.headlines = {"|13Bravo|05 made it to level 3 today!"};
+  LeagueState state;
+  state.boards.push_back(b);
+  dir.Write(kLeagueStateFile, EncodeLeagueState(state));
+}
+
+// The caller's screen now: the door's output so far on a CP437 terminal,
+// rows 1-24 as CP437 text.
+std::vector<std::string> CallerScreen(Door& door) {
+  e2e::CallerTerminal terminal(false);
+  terminal.Feed(door.Output());
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 24; ++row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) {
+      int c = terminal.Cp437At(column, row);
+      text.push_back(c > 0 ? static_cast<char>(c) : ' ');
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The row of the caller's screen holding text, or "".
+std::string RowWith(Door& door, const std::string& text) {
+  for (const std::string& row : CallerScreen(door))
+    if (row.find(text) != std::string::npos) return row;
+  return "";
+}
+
+TEST(LeagueVisit, NewsRankingAndMailOfABoardInALeague) {
+  GameDir dir;
+  Player alpha = e2e::KnownPlayer("Tester", "Alpha");
+  alpha.max_size = alpha.size = 900;
+  e2e::WritePlayers(dir, {{1, alpha}});
+  e2e::WriteMaintStamp(dir);
+  dir.InstallShippedData();
+  dir.Write(kNewsFile, "hidden\r\n|13Alpha|05 crawled out of the pond today|08!\r\n\r\n");
+  WriteLeagueToml(dir);
+  WriteBoardBHeard(dir);
+
+  Door door(dir);
+  ASSERT_TRUE(e2e::PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}));
+  std::string news = e2e::VisibleText(door.Output());
+  size_t own = news.find("Alpha crawled out of the pond today!");
+  size_t heading = news.find("League news:");
+  ASSERT_NE(own, std::string::npos);
+  ASSERT_NE(heading, std::string::npos) << news;
+  EXPECT_LT(own, heading);
+  EXPECT_NE(news.find("[Board B] Bravo made it to level 3 today!", heading), std::string::npos);
+  door.Send("C");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  EXPECT_NE(RowWith(door, "ther Boards"), "");
+
+  // The ranking: both boards, biggest first.
+  door.Send("O");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "[Press Any Key]"));
+  EXPECT_NE(RowWith(door, "league virii"), "");
+  std::string bravo = RowWith(door, "Bravo A");
+  std::string alpha_row = RowWith(door, "Alpha A");
+  std::string charlie = RowWith(door, "Charlie D");
+  EXPECT_NE(bravo.find("Board B  5000"), std::string::npos) << bravo;
+  EXPECT_NE(alpha_row.find("Board A  900"), std::string::npos) << alpha_row;
+  EXPECT_NE(charlie.find("Board B  7"), std::string::npos) << charlie;
+  std::vector<std::string> screen = CallerScreen(door);
+  const char* expected[] = {"Bravo", "Alpha", "Charlie"};  // rows 5 to 7
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(screen[4 + i].substr(4, std::string(expected[i]).size()), expected[i]) << screen[4 + i];
+  door.Send(" ");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+
+  // Mail to Bravo on Board B goes into the league's queue, not mail.dat.
+  door.Send("W");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "Send mail to whom? "));
+  door.Send("bravo@board b\r");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "You have 15 lines."));
+  door.Send("Greetings from the pond\r\r");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "queued for the board board b"));
+  ASSERT_TRUE(e2e::WaitForVisible(door, "[Press Any Key]"));
+  door.Send(" ");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  ASSERT_TRUE(e2e::QuitFromMainMenu(door));
+
+  std::vector<QueuedMail> queue;
+  ASSERT_TRUE(DecodeLeagueQueue(dir.Read(kLeagueQueueFile), &queue));
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].link, (FtnAddress{2, 100, 2}));
+  EXPECT_EQ(queue[0].mail.to_name, "bravo");
+  EXPECT_EQ(queue[0].mail.from_name, "Alpha");
+  EXPECT_EQ(queue[0].mail.lines, (std::vector<std::string>{"Greetings from the pond"}));
+  EXPECT_EQ(dir.Read(kMailFile).find("Greetings"), std::string::npos);
+}
+
+// The same visit without league.toml: no menu line, O does nothing, the
+// news has no league part, and NAME@BOARD is a name nobody bears.
+TEST(LeagueVisit, WithoutLeagueTomlTheBoardPlaysAlone) {
+  GameDir dir;
+  e2e::WritePlayers(dir, {{1, e2e::KnownPlayer("Tester", "Alpha")}});
+  e2e::WriteMaintStamp(dir);
+  dir.InstallShippedData();
+  WriteBoardBHeard(dir);  // the state of a league left: no league.toml
+
+  Door door(dir);
+  ASSERT_TRUE(e2e::PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}));
+  EXPECT_EQ(e2e::VisibleText(door.Output()).find("League news"), std::string::npos);
+  door.Send("C");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  EXPECT_EQ(RowWith(door, "ther Boards"), "");
+  door.Send("OW");  // O is ignored; W writes mail
+  ASSERT_TRUE(e2e::WaitForVisible(door, "Send mail to whom? "));
+  EXPECT_EQ(e2e::VisibleText(door.Output()).find("league virii"), std::string::npos);
+  door.Send("bravo@board b\r");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "User not found!"));
+  door.Send(" ");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  ASSERT_TRUE(e2e::QuitFromMainMenu(door));
+  EXPECT_FALSE(dir.Exists(kLeagueQueueFile));
+}
+
+}  // namespace
