@@ -17,6 +17,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "community/slime.h"
+#include "league/packet.h"
 #include "records/le_fields.h"
 #include "records/player.h"
 
@@ -104,6 +105,36 @@ void NewsSeeds() {
   Seed("news_fuzz", "today", news);
 }
 
+// A packet as an exporter writes it, with every part present once; the
+// first byte asks the target to keep the header as it is.
+void LeagueSeeds() {
+  LeaguePacket packet;
+  packet.from = {2, 100, 1};
+  packet.to = {2, 100, 2};
+  packet.sequence = 7;
+  packet.year = 2026;
+  packet.month = 12;
+  packet.day = 22;
+  packet.board = "Board A";
+  LeagueVirus virus;
+  virus.name = "|12Grey Goo";
+  virus.max_size = 4000;
+  virus.level = 5;
+  packet.viruses = {virus};
+  packet.headlines = {"|10Grey Goo|02 infected |14AUTOEXEC.BAT|02!"};
+  LeagueMail mail;
+  mail.to_name = "BLOB";
+  mail.from_name = "Grey Goo";
+  mail.topic = "hello";
+  mail.lines = {"Greetings from Board A.", "Mind the rats."};
+  packet.mails = {mail};
+  Seed("league_packet_fuzz", "packet", std::string(1, '\0') + EncodeLeaguePacket(packet));
+  Seed("league_config_fuzz", "league.toml",
+       "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"/var/spool/binkd/outbound\"\n"
+       "inbound = \"/var/spool/binkd/inbound\"\n[[link]]\naddress = \"2:100/2\"\n"
+       "name = \"Board B\"\n");
+}
+
 void SlimeSeeds() {
   std::string board = NewSlimeBoard();
   Seed("slime_fuzz", "new", board);
@@ -166,6 +197,7 @@ int main(int argc, char** argv) {
   MailSeeds();
   SlimeSeeds();
   NewsSeeds();
+  LeagueSeeds();
   RecordSeeds();
   StreamSeeds();
   SeedFiles("level_fuzz", gamedata, ".dat");
