@@ -17,6 +17,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "community/slime.h"
+#include "league/league_store.h"
 #include "league/packet.h"
 #include "records/le_fields.h"
 #include "records/player.h"
@@ -129,6 +130,23 @@ void LeagueSeeds() {
   mail.lines = {"Greetings from Board A.", "Mind the rats."};
   packet.mails = {mail};
   Seed("league_packet_fuzz", "packet", std::string(1, '\0') + EncodeLeaguePacket(packet));
+  LeagueState state;
+  state.last_sequence_sent = 9;
+  LeagueBoard board;
+  board.address = packet.from;
+  board.name = packet.board;
+  board.last_sequence = packet.sequence;
+  board.heard_day = DayNumber(2026, 12, 22);
+  board.viruses = packet.viruses;
+  board.headlines = packet.headlines;
+  state.boards = {board};
+  Seed("league_store_fuzz", "league.dat", std::string(1, '\0') + EncodeLeagueState(state));
+  std::vector<QueuedMail> queue(2);
+  queue[0].link = packet.to;
+  queue[0].mail = mail;
+  queue[1] = queue[0];
+  queue[1].in_packet = 8;
+  Seed("league_store_fuzz", "leagueq.dat", std::string(1, '\1') + EncodeLeagueQueue(queue));
   Seed("league_config_fuzz", "league.toml",
        "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"/var/spool/binkd/outbound\"\n"
        "inbound = \"/var/spool/binkd/inbound\"\n[[link]]\naddress = \"2:100/2\"\n"
