@@ -146,7 +146,7 @@ std::string ConfigText(const Mailer& self, const std::string& listen, const Mail
   // Files being received wait here, so the inbound holds whole files only.
   text += "temp-inbound " + self.root + "/partial\n";
   text += "node " + peer.address + "@fidonet " + peer_host + " " + kSessionPassword + "\n";
-  return text;
+  return text + self.extra_config;
 }
 
 }  // namespace
@@ -237,12 +237,12 @@ LoopbackMailers::~LoopbackMailers() {
   if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
 }
 
-bool LoopbackMailers::WriteConfigs(std::string* error) {
+bool LoopbackMailers::WriteConfig(const Mailer& mailer, std::string* error) {
   std::string listen = "127.0.0.1:" + std::to_string(port_);
-  std::ofstream(a_.Config(), std::ios::trunc) << ConfigText(a_, listen, b_, "-");
-  std::ofstream(b_.Config(), std::ios::trunc) << ConfigText(b_, "", a_, listen);
-  if (FileSize(a_.Config()) == 0 || FileSize(b_.Config()) == 0) {
-    *error = "cannot write the binkd configurations in " + root_;
+  std::string text = &mailer == &a_ ? ConfigText(a_, listen, b_, "-") : ConfigText(b_, "", a_, listen);
+  std::ofstream(mailer.Config(), std::ios::trunc) << text;
+  if (FileSize(mailer.Config()) != text.size()) {
+    *error = "cannot write " + mailer.Config();
     return false;
   }
   return true;
@@ -263,7 +263,7 @@ bool LoopbackMailers::StartServer(std::string* error) {
       *error = "no free port on 127.0.0.1";
       return false;
     }
-    if (!WriteConfigs(error)) return false;
+    if (!WriteConfig(a_, error)) return false;
     size_t offset = FileSize(a_.Log());
     int out = open((a_.root + "/binkd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                    0644);
@@ -292,6 +292,7 @@ bool LoopbackMailers::PollOnce(std::string* error) {
     *error = "no server started";
     return false;
   }
+  if (!WriteConfig(b_, error)) return false;
   size_t a_offset = FileSize(a_.Log());
   size_t b_offset = FileSize(b_.Log());
   ProgramRun poll =

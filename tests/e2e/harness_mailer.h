@@ -34,6 +34,7 @@ std::string FlowFileName(const std::string& address);
 struct Mailer {
   std::string address;  // "1:250/11"
   std::string root;     // holds everything below
+  std::string extra_config;  // lines added to its binkd.conf, e.g. an exec line
   std::string Outbound() const { return root + "/outbound"; }
   std::string Inbound() const { return root + "/inbound"; }  // password sessions only
   std::string UnprotectedInbound() const { return root + "/inbound-unprotected"; }
@@ -52,6 +53,11 @@ class LoopbackMailers {
 
   const Mailer& a() const { return a_; }  // listens
   const Mailer& b() const { return b_; }  // polls
+  // Lines for A's or B's binkd.conf (each ending in a newline): A's
+  // configuration is written by StartServer, B's by every PollOnce.
+  void AddConfigLines(bool server, const std::string& lines) {
+    (server ? a_ : b_).extra_config += lines;
+  }
 
   // Starts A's binkd -s on a port of 127.0.0.1 that is free now; another
   // one is tried when someone takes it first. False with the reason in
@@ -65,7 +71,7 @@ class LoopbackMailers {
   std::string Logs() const;
 
  private:
-  bool WriteConfigs(std::string* error);
+  bool WriteConfig(const Mailer& mailer, std::string* error);
   void StopServer();
   Mailer a_, b_;
   std::string root_;
