@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "community/mail.h"
+#include "league/packet.h"
 #include "records/player.h"
 #include "tests/e2e/harness_mailer.h"
 #include "tests/e2e/harness_visit.h"
@@ -135,6 +136,50 @@ std::vector<std::string> LinesNaming(const std::string& text, const std::vector<
   return found;
 }
 
+// The unread messages of a game's mail.dat.
+std::vector<MailRecord> UnreadMail(const GameDir& dir) {
+  std::string file = dir.Read(kMailFile);
+  std::vector<MailRecord> unread;
+  for (size_t at = 0; at + kMailRecordSize <= file.size(); at += kMailRecordSize) {
+    MailRecord record = DecodeMail(std::string_view(file).substr(at, kMailRecordSize));
+    if (record.read_flag == 0) unread.push_back(record);
+  }
+  return unread;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The one unread message a board holds: its receiver, its sender (in any
+// letter case) and its text of one line.
+void ExpectOnlyMail(const GameDir& dir, const std::string& to, const std::string& from,
+                    const std::string& line) {
+  std::vector<MailRecord> unread = UnreadMail(dir);
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].recipient.Get(), to);
+  EXPECT_EQ(Upper(unread[0].sender.Get()), Upper(from));
+  EXPECT_EQ(unread[0].text_lines[0].Get(), line);
+  EXPECT_EQ(unread[0].text_lines[1].Get(), "");
+}
+
+// A caller of a board writes one line of mail from the main menu's W to a
+// NAME@BOARD address and quits.
+void WriteMailInGame(GameDir& dir, const std::string& alias, const std::string& to,
+                     const std::string& line) {
+  Door door(dir, CallerOptions(alias));
+  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+  door.Send("W");
+  ASSERT_TRUE(WaitForVisible(door, "Send mail to whom? "));
+  door.Send(to + "\r");
+  ASSERT_TRUE(WaitForVisible(door, "You have 15 lines.")) << VisibleText(door.Output());
+  door.Send(line + "\r\r");
+  ASSERT_TRUE(WaitForVisible(door, "queued for the board")) << VisibleText(door.Output());
+  ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, {{"[Press Any Key]", " "}}));
+  ASSERT_TRUE(QuitFromMainMenu(door));
+}
+
 // Board A (Alpha, whose binkd listens) and board B (Bravo, whose binkd
 // polls), each a game directory with players and a league.toml naming the
 // other as its link.
@@ -252,42 +297,59 @@ TEST_F(TwoBoards, ExportRunTwiceBeforeTheSessionSendsOnePacket) {
 }
 
 // A packet cut short on the way is set aside in the inbound's bad/ folder
-// as it came, with a line in the sysop log, and nothing else of the board
-// changes; the next whole packet from that board is taken as usual.
+// as it came, with a line in the sysop log naming it, and nothing else of
+// the board changes: not its league state, not the mail waiting there
+// (the packet carried a mail too). The next whole packet is taken.
 TEST_F(TwoBoards, PacketCutShortIsSetAsideAndChangesNothing) {
   WritePlayers(alpha, {{1, Virus("Alice", "Blob", 5000, 4)}});
   WritePlayers(bravo, {{1, Virus("Bert", "Gunk", 3000, 3)}});
   const Mailer& a = mailers.a();
   const Mailer& b = mailers.b();
-  // Bravo has heard from Alpha once already, so its league state is not
-  // empty: it must come through the damaged packet unchanged too.
-  Carry(alpha, bravo);
-
+  Carry(alpha, bravo);  // Bravo knows Alpha already
+  MailRecord local = BlankMail();
+  local.recipient.Set("GUNK");
+  local.sender.Set("SLAG");
+  local.topic.Set("Hi");
+  local.text_lines[0].Set("A message from this board");
+  bravo.Write(kMailFile, EncodeMail(local));
+  WriteMailInGame(alpha, "Alice", std::string("Gunk@") + kBravo, "Lost on the way");
+  if (HasFatalFailure()) return;
   WritePlayers(alpha, {{1, Virus("Alice", "Blob", 8000, 5)}});
-  Zeldata(alpha, {"league", "export"});
-  std::vector<std::string> waiting = PacketsIn(a.Outbound());
-  ASSERT_EQ(waiting.size(), 1u);
-  std::string whole = ReadAll(a.Outbound() + "/" + waiting[0]);
-  std::string cut = whole.substr(0, whole.size() / 2);
-  WriteAll(a.Outbound() + "/" + waiting[0], cut);
-  Poll();
-  ASSERT_EQ(PacketsIn(b.Inbound()), waiting);
 
-  std::map<std::string, std::string> before = Snapshot(bravo);
-  std::string log_before = bravo.Read("zelvina.log");
-  Zeldata(bravo, {"league", "toss"});
-  EXPECT_TRUE(PacketsIn(b.Inbound()).empty());
-  EXPECT_EQ(ReadAll(b.Inbound() + "/bad/" + waiting[0]), cut);
-  EXPECT_TRUE(Snapshot(bravo) == before) << "the toss of a damaged packet changed the game directory";
-  std::string log = bravo.Read("zelvina.log");
-  ASSERT_GT(log.size(), log_before.size());
-  EXPECT_NE(log.substr(log_before.size()).find(waiting[0]), std::string::npos) << log;
-  std::vector<std::string> lines = TopLines(bravo, {"Blob"});
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("5000"), std::string::npos) << lines[0];
+  const struct {
+    const char* where;
+    size_t (*keep)(size_t whole);
+  } cuts[] = {
+      {"in its header", [](size_t) { return kPacketHeaderSize / 2; }},
+      {"in its body", [](size_t whole) { return whole - 1; }},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(std::string("cut ") + cut.where);
+    Zeldata(alpha, {"league", "export"});
+    std::vector<std::string> waiting = PacketsIn(a.Outbound());
+    ASSERT_EQ(waiting.size(), 1u);
+    std::string packet = ReadAll(a.Outbound() + "/" + waiting[0]);
+    ASSERT_GT(packet.size(), kPacketHeaderSize + 1);
+    packet.resize(cut.keep(packet.size()));
+    WriteAll(a.Outbound() + "/" + waiting[0], packet);
+    Poll();
+    ASSERT_EQ(PacketsIn(b.Inbound()), waiting);
+
+    std::map<std::string, std::string> before = Snapshot(bravo);
+    size_t log_before = bravo.Read("zelvina.log").size();
+    Zeldata(bravo, {"league", "toss"});
+    EXPECT_TRUE(PacketsIn(b.Inbound()).empty());
+    EXPECT_EQ(ReadAll(b.Inbound() + "/bad/" + waiting[0]), packet);
+    EXPECT_TRUE(Snapshot(bravo) == before) << "the toss of a damaged packet changed the game";
+    std::string log = bravo.Read("zelvina.log");
+    EXPECT_NE(log.find(waiting[0], log_before), std::string::npos) << log;
+    std::vector<std::string> lines = TopLines(bravo, {"Blob"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("5000"), std::string::npos) << lines[0];
+  }
 
   Carry(alpha, bravo);
-  lines = TopLines(bravo, {"Blob"});
+  std::vector<std::string> lines = TopLines(bravo, {"Blob"});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("8000"), std::string::npos) << lines[0];
 }
@@ -305,50 +367,6 @@ TEST_F(TwoBoards, BinkdExecLineTossesThePacketOnReceipt) {
 }
 
 // --- Mail between the boards ---
-
-// The unread messages of a game's mail.dat.
-std::vector<MailRecord> UnreadMail(const GameDir& dir) {
-  std::string file = dir.Read(kMailFile);
-  std::vector<MailRecord> unread;
-  for (size_t at = 0; at + kMailRecordSize <= file.size(); at += kMailRecordSize) {
-    MailRecord record = DecodeMail(std::string_view(file).substr(at, kMailRecordSize));
-    if (record.read_flag == 0) unread.push_back(record);
-  }
-  return unread;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The one unread message a board holds: its receiver, its sender (in any
-// letter case) and its text of one line.
-void ExpectOnlyMail(const GameDir& dir, const std::string& to, const std::string& from,
-                    const std::string& line) {
-  std::vector<MailRecord> unread = UnreadMail(dir);
-  ASSERT_EQ(unread.size(), 1u);
-  EXPECT_EQ(unread[0].recipient.Get(), to);
-  EXPECT_EQ(Upper(unread[0].sender.Get()), Upper(from));
-  EXPECT_EQ(unread[0].text_lines[0].Get(), line);
-  EXPECT_EQ(unread[0].text_lines[1].Get(), "");
-}
-
-// A caller of a board writes one line of mail from the main menu's W to a
-// NAME@BOARD address and quits.
-void WriteMailInGame(GameDir& dir, const std::string& alias, const std::string& to,
-                     const std::string& line) {
-  Door door(dir, CallerOptions(alias));
-  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
-  door.Send("W");
-  ASSERT_TRUE(WaitForVisible(door, "Send mail to whom? "));
-  door.Send(to + "\r");
-  ASSERT_TRUE(WaitForVisible(door, "You have 15 lines.")) << VisibleText(door.Output());
-  door.Send(line + "\r\r");
-  ASSERT_TRUE(WaitForVisible(door, "queued for the board")) << VisibleText(door.Output());
-  ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, {{"[Press Any Key]", " "}}));
-  ASSERT_TRUE(QuitFromMainMenu(door));
-}
 
 // Blob on Alpha writes to Gunk@Bravo Board in the game; the mail crosses,
 // Gunk reads it on Bravo from BLOB@Alpha Board and answers it with the
