@@ -161,6 +161,12 @@ void SetAside(const std::string& inbound, const std::string& name, const std::st
   for (int n = 1; std::filesystem::exists(target, ec) && n < 1000; ++n)
     target = Join(bad, name + "." + std::to_string(n));
   std::filesystem::rename(Join(inbound, name), target, ec);
+  if (ec) {
+    // Left where it is, it is looked at again by the next toss.
+    Note(report, "toss: " + name + " is bad (" + why + ") but cannot be moved to " + bad + ": " +
+                     ec.message());
+    return;
+  }
   Note(report, "toss: " + name + " set aside in " + bad + ": " + why);
 }
 

@@ -7,6 +7,7 @@
 #include "league/league_config.h"
 #include "league/league_exchange.h"
 #include "league/league_state.h"
+#include "league/league_store.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ int LeagueCommand(const std::vector<std::string>& args) {
     return Fault("league.toml: " + error);
   }
   if (what == "top") {
+    LeagueState state;
+    if (!LoadLeagueState(&state, &error)) Fault(error + "; only this board's viruses are ranked");
     std::string text = LeagueTopText(LeagueRanking());
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

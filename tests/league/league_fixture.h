@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/records/game_dir_fixture.h"
+#include "tests/league/packet_sample.h"
 
 inline int league_clock_day = 0;  // days after 2026-12-22
 
@@ -71,14 +72,7 @@ class LeagueDir : public GameDirTest {
   }
   // A packet Board B sends us.
   static LeaguePacket FromBoardB(uint32_t sequence) {
-    LeaguePacket p;
-    p.from = {2, 100, 2};
-    p.to = {2, 100, 1};
-    p.sequence = sequence;
-    p.year = 2026;
-    p.month = 12;
-    p.day = 22;
-    p.board = "Board B";
+    LeaguePacket p = PacketFrom({2, 100, 2}, {2, 100, 1}, sequence, "Board B");
     p.viruses = {{"|14Bravo", "", 9000, 4, false}, {"Echo", "", 30, 1, true}};
     p.headlines = {"|15Bravo |05made it to level 4 today|15!"};
     return p;

@@ -4,17 +4,12 @@
 
 #include <functional>
 
+#include "tests/league/packet_sample.h"
+
 namespace {
 
 LeaguePacket SamplePacket() {
-  LeaguePacket p;
-  p.from = {2, 100, 1};
-  p.to = {2, 100, 2};
-  p.sequence = 42;
-  p.year = 2026;
-  p.month = 12;
-  p.day = 22;
-  p.board = "Board A";
+  LeaguePacket p = PacketFrom({2, 100, 1}, {2, 100, 2}, 42, "Board A");
   p.viruses = {{"|15Bravo", "Board A", 5000, 3, false}, {"Goo`4ey", "Board A", 64, 1, true}};
   p.headlines = {"|15Bravo |05made it to level 3 today|15!",
                  "\xAE\xAE\xAE |13Gooey |05was killed by |13CONFIG.SYS|05 today.\xAF\xAF\xAF"};

@@ -8,6 +8,7 @@
 #include "community/news.h"
 #include "league/outbound.h"
 #include "league/packet.h"
+#include "tests/league/packet_sample.h"
 #include "records/le_fields.h"
 #include "shell/maintenance.h"
 #include "tests/records/game_dir_fixture.h"
@@ -283,14 +284,7 @@ TEST_F(MaintenanceTest, ADuePassTossesThenExportsTheLeague) {
   Player dead = Virus("D", "Deadbeat", 640);
   dead.dead = 1;
   WriteSlots({{1, dead}});
-  LeaguePacket p;
-  p.from = {2, 100, 2};
-  p.to = {2, 100, 1};
-  p.sequence = 9;
-  p.year = 2026;
-  p.month = 12;
-  p.day = 21;
-  p.board = "Board B";
+  LeaguePacket p = PacketFrom({2, 100, 2}, {2, 100, 1}, 9, "Board B");
   LeagueMail mail;
   mail.to_name = "deadbeat";
   mail.from_name = "Bravo";
