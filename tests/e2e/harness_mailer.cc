@@ -265,6 +265,10 @@ bool LoopbackMailers::StartServer(std::string* error) {
     }
     if (!WriteConfig(a_, error)) return false;
     size_t offset = FileSize(a_.Log());
+    // A binkd that could not bind leaves its pid file; a later start would
+    // take it for a running server if that number came to another process.
+    std::error_code ignored;
+    std::filesystem::remove(a_.root + "/binkd.pid", ignored);
     int out = open((a_.root + "/binkd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                    0644);
     server_pid_ = Spawn({binkd, "-s", a_.Config()}, a_.root, out);

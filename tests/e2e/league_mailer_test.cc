@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -364,6 +365,36 @@ TEST_F(TwoBoards, BinkdExecLineTossesThePacketOnReceipt) {
   Poll();
   EXPECT_TRUE(PacketsIn(mailers.b().Inbound()).empty());
   EXPECT_EQ(TopLines(bravo, {"Blob"}).size(), 1u);
+}
+
+// The first visit of a new day runs the league's part of the daily pass by
+// itself: the packet binkd brought is tossed (the caller finds the other
+// board's virus in the game's league ranking at once) and this board's own
+// packet waits in the outbound for the next session.
+TEST_F(TwoBoards, TheDailyPassOfANewDayTossesAndExports) {
+  WritePlayers(alpha, {{1, Virus("Alice", "Blob", 5000, 4)}});
+  WritePlayers(bravo, {{1, Virus("Bert", "Gunk", 3000, 3)}});
+  Zeldata(alpha, {"league", "export"});
+  Poll();
+  time_t yesterday = time(nullptr) - 24 * 60 * 60;
+  struct tm parts;
+  localtime_r(&yesterday, &parts);
+  WriteMaintStamp(bravo, parts.tm_mday, parts.tm_mon + 1);
+  {
+    Door door(bravo, CallerOptions("Bert"));
+    ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+    door.Send("O");
+    ASSERT_TRUE(WaitForVisible(door, "league virii")) << VisibleText(door.Output());
+    ASSERT_TRUE(WaitForVisible(door, "Blob")) << VisibleText(door.Output());
+    ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, {{"[Press Any Key]", " "}}));
+    ASSERT_TRUE(QuitFromMainMenu(door));
+  }
+  EXPECT_TRUE(PacketsIn(mailers.b().Inbound()).empty());
+  ASSERT_EQ(PacketsIn(mailers.b().Outbound()).size(), 1u);
+
+  Poll();
+  Zeldata(alpha, {"league", "toss"});
+  EXPECT_EQ(TopLines(alpha, {"Gunk"}).size(), 1u);
 }
 
 // --- Mail between the boards ---
