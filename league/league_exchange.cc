@@ -354,7 +354,10 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
   if (!LoadStateAndQueue("toss", &state, &queue, report)) return false;
   std::string error;
   std::vector<Arrival> arrivals;
-  for (const std::string& name : FilesIn(config.inbound)) {
+  bool readable = false;
+  std::vector<std::string> names = FilesIn(config.inbound, &readable);
+  if (!readable) Note(report, "toss: the inbound " + config.inbound + " cannot be read");
+  for (const std::string& name : names) {
     if (!LooksLikePacketName(name)) continue;  // the mailer's other files
     const std::string path = Join(config.inbound, name);
     int64_t size = FileSize(path);

@@ -110,10 +110,11 @@ bool ClaimBusy(const std::string& busy_path) {
 
 void FreeBusy(const std::string& busy_path) { std::remove(busy_path.c_str()); }
 
-std::vector<std::string> FilesIn(const std::string& directory) {
+std::vector<std::string> FilesIn(const std::string& directory, bool* readable) {
   std::vector<std::string> names;
   std::error_code ec;
   std::filesystem::directory_iterator it(directory, ec), end;
+  if (readable) *readable = !ec;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
     if (it->is_regular_file(type_ec)) names.push_back(it->path().filename().string());

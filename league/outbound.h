@@ -45,6 +45,6 @@ std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::
 bool ClaimBusy(const std::string& busy_path);
 void FreeBusy(const std::string& busy_path);
 
-// The names of the regular files in a directory ("" when it cannot be
-// read), sorted.
-std::vector<std::string> FilesIn(const std::string& directory);
+// The names of the regular files in a directory, sorted; none when it
+// cannot be read (readable, when given, tells which).
+std::vector<std::string> FilesIn(const std::string& directory, bool* readable = nullptr);

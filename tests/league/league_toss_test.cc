@@ -186,6 +186,14 @@ TEST_F(LeagueTossTest, TheDailyPassTossesThenExports) {
   EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
 }
 
+TEST_F(LeagueTossTest, AMissingInboundIsToldAndChangesNothing) {
+  std::filesystem::remove("in");
+  std::vector<std::string> report = Toss();
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0], "toss: the inbound in cannot be read");
+  EXPECT_FALSE(std::filesystem::exists(kLeagueStateFile));
+}
+
 TEST_F(LeagueTossTest, ABadLeagueTomlIsOneLogLineAndNoLeague) {
   ReplaceFile(kLeagueConfigFile, "board = \"Board A\"\naddress = \"2:100/1.3\"\n");
   Deliver(FromBoardB(10));
