@@ -134,6 +134,17 @@ bool GoesToAnotherBoard(const std::string& name) {
   return remote_mail.is_remote && remote_mail.send && remote_mail.is_remote(name);
 }
 
+// For an address on another board that mail cannot reach: tells the
+// caller why, after an empty line, then the key pause; true when it did.
+bool TellWhyItCannotGo(const std::string& to) {
+  std::string refused = remote_mail.refusal ? remote_mail.refusal(to) : "";
+  if (refused.empty()) return false;
+  BlankLines(1);
+  WritePipedLine(refused);
+  PressAnyKey();
+  return true;
+}
+
 // Hands the edited message to another board, unless the editor ended on an
 // empty first line, and tells the caller what became of it.
 void SendEditedToAnotherBoard(const MailRecord& record, const std::string& to) {
@@ -293,6 +304,7 @@ void WriteMail() {
   // A name with no virus here may be another board's virus: no topic is
   // asked for, since the mail that reaches that board carries none of ours.
   if (!local && GoesToAnotherBoard(name)) {
+    if (TellWhyItCannotGo(name)) return;
     WritePipedLine("|13Mail to another board|15: |13it travels without a topic.");
     BlankLines(1);
     WritePipedLine("|15Enter your message now. You have |1315|15 lines.");
@@ -325,6 +337,11 @@ void ReplyMail() {
   std::string to = answered.sender.Get();
   // The game's own senders take no answers.
   if (to.empty() || to == "Zelvina" || to == "Velko Marrendel") return;
+  // A sender no virus here bears, such as "NAME@BOARD", is answered on its
+  // own board; when that board cannot be reached the caller hears so before
+  // writing a word.
+  bool remote = !AnyVirusBears(to) && GoesToAnotherBoard(to);
+  if (remote && TellWhyItCannotGo(to)) return;
   MailRecord reply = BlankMail();
   reply.topic = answered.topic;  // a reply keeps the topic it answers
   int lines = MailLineCount(answered);
@@ -338,9 +355,6 @@ void ReplyMail() {
     }
   }
   reply.recipient.Set(UpperCase(to));
-  // A sender no virus here bears, such as "NAME@BOARD", is answered on its
-  // own board.
-  bool remote = !AnyVirusBears(to) && GoesToAnotherBoard(to);
   WritePipedLine("|15Enter your message now. You have |13" + IntToStr(kMailLines - quoted) +
                  "|15 lines.");
   for (int i = 0; i < quoted; ++i)

@@ -41,13 +41,17 @@ void WriteMail();
 // Answers the message ReadMail has just shown, optionally quoting it.
 void ReplyMail();
 
-// Mail for a virus on another board. The shell sets both slots at start;
+// Mail for a virus on another board. The shell sets the slots at start;
 // for a board in a league of boards they send a message written to
 // "NAME@BOARD" (a name no virus here bears) to that board. Unset, or when
 // is_remote says no, every name is a local one and the mail goes as ever.
 struct RemoteMailHooks {
   // Whether the name, which no virus here bears, is another board's address.
   bool (*is_remote)(const std::string& name) = nullptr;
+  // For such an address, asked before the message is written: "" when mail
+  // can go there, otherwise the line telling the caller why not (no such
+  // board, ...); nothing is written then. nullptr: always "".
+  std::string (*refusal)(const std::string& name) = nullptr;
   // Sends the text lines (up to the first empty one) from the writer's
   // virus name to the address; returns the line telling the caller what
   // became of it (queued, no such board, ...).

@@ -3,6 +3,8 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "league/league_config.h"
+#include "league/league_store.h"
 #include "records/player.h"
 #include "records/ranking.h"
 
@@ -83,6 +85,22 @@ std::string LeagueMailResultText(LeagueMailResult result, const std::string& nam
   return "|12The league could not take this mail; it was not sent.";
 }
 
+std::string LeagueAddressRefusal(const std::string& name) {
+  std::string virus, board;
+  if (!SplitLeagueAddress(name, &virus, &board)) return "";
+  LeagueConfig config;
+  bool found = false;
+  std::string error;
+  if (!LoadLeagueConfig(&config, &found, &error))
+    return LeagueMailResultText(LeagueMailResult::NoLeague, virus, board);
+  // A league.dat that cannot be read is the queue's to refuse, with its
+  // own reason; only a board the league surely does not know is told here.
+  LeagueState state;
+  if (!LoadLeagueState(&state, &error)) return "";
+  if (LinkForBoard(config, state, board)) return "";
+  return LeagueMailResultText(LeagueMailResult::UnknownBoard, virus, board);
+}
+
 std::string SendLeagueMail(const std::string& from_virus, const std::string& to,
                            const std::vector<std::string>& lines) {
   std::string name, board;
@@ -103,5 +121,6 @@ std::vector<std::string> LeagueNewsForTheNewsScreen() {
 void InstallLeagueHooks() {
   further_news_hook = LeagueNewsForTheNewsScreen;
   remote_mail.is_remote = IsLeagueAddress;
+  remote_mail.refusal = LeagueAddressRefusal;
   remote_mail.send = SendLeagueMail;
 }

@@ -35,6 +35,10 @@ std::vector<std::string> LeagueNewsSection(const std::vector<std::string>& headl
 // Whether mail to this name (one no virus here bears) goes to another
 // board: a league here and a name of the form NAME@BOARD.
 bool IsLeagueAddress(const std::string& name);
+// Asked before the caller writes a word: "" when mail can go to that
+// board, otherwise the line saying why not (no such board in the league,
+// no league now).
+std::string LeagueAddressRefusal(const std::string& name);
 // Queues the mail for the other board; returns the line telling the caller
 // what became of it.
 std::string SendLeagueMail(const std::string& from_virus, const std::string& to,

@@ -89,15 +89,7 @@ LeagueMailResult QueueLeagueMail(const std::string& from_virus, const std::strin
   std::vector<QueuedMail> queue;
   if (!LoadLeagueState(&state, nullptr) || !LoadLeagueQueue(&queue, nullptr))
     return LeagueMailResult::Refused;
-  // The board by the name it gave in its packets, or by the sysop's name
-  // for the link; the link must still be in league.toml.
-  const LeagueLink* link = nullptr;
-  for (const LeagueLink& l : config.links) {
-    const LeagueBoard* heard = FindBoard(state, l.address);
-    if ((!l.name.empty() && SameBoardName(l.name, to_board)) ||
-        (heard && SameBoardName(heard->name, to_board)))
-      link = &l;
-  }
+  const LeagueLink* link = LinkForBoard(config, state, to_board);
   if (!link) return LeagueMailResult::UnknownBoard;
 
   LeagueMail mail;

@@ -161,3 +161,15 @@ LeagueBoard* FindBoard(LeagueState& state, const FtnAddress& address) {
     if (b.address == address) return &b;
   return nullptr;
 }
+
+const LeagueLink* LinkForBoard(const LeagueConfig& config, LeagueState& state,
+                               std::string_view board) {
+  const LeagueLink* link = nullptr;
+  for (const LeagueLink& l : config.links) {
+    const LeagueBoard* heard = FindBoard(state, l.address);
+    if ((!l.name.empty() && SameBoardName(l.name, board)) ||
+        (heard && SameBoardName(heard->name, board)))
+      link = &l;
+  }
+  return link;
+}

@@ -68,3 +68,9 @@ bool BoardSilent(const LeagueBoard& board, int32_t today);
 
 // The board with this address, or nullptr.
 LeagueBoard* FindBoard(LeagueState& state, const FtnAddress& address);
+// The link mail for a board of this name goes to: by the sysop's name for
+// the link in league.toml or by the name the board gave in its packets
+// (letter case ignored); the link must still be in league.toml. nullptr
+// for a board the league does not know.
+const LeagueLink* LinkForBoard(const LeagueConfig& config, LeagueState& state,
+                               std::string_view board);

@@ -461,6 +461,10 @@ class RemoteMail : public MailScreens {
   };
   static inline std::vector<Sent> sent;
   static bool AnyAt(const std::string& name) { return name.find('@') != std::string::npos; }
+  // Mail cannot go to a board called nowhere.
+  static std::string Refusal(const std::string& name) {
+    return name.find("@nowhere") != std::string::npos ? "|12No way to " + name : "";
+  }
   static std::string Send(const std::string& from, const std::string& to,
                           const std::vector<std::string>& lines) {
     sent.push_back({from, to, lines});
@@ -469,7 +473,7 @@ class RemoteMail : public MailScreens {
   void SetUp() override {
     MailScreens::SetUp();
     sent.clear();
-    remote_mail = {AnyAt, Send};
+    remote_mail = {AnyAt, Refusal, Send};
   }
   void TearDown() override {
     remote_mail = {};
@@ -491,6 +495,7 @@ TEST_F(RemoteMail, WriteMailRoutesANameNoVirusBearsThatTheHookCalls) {
       {"nobody\r ", true, "", "", "User not found!"},                    // the hook says no
       {"bob@board\r ", false, "", "", "User not found!"},                // no hooks: as ever
       {"bob@board\r\r ", true, "", "", "You have 15 lines."},            // an empty text goes nowhere
+      {"bob@nowhere\r ", true, "", "", "No way to bob@nowhere"},          // told before writing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -499,7 +504,7 @@ TEST_F(RemoteMail, WriteMailRoutesANameNoVirusBearsThatTheHookCalls) {
     if (!c.hooks) remote_mail = {};
     FreshPort(c.keys);
     ::WriteMail();
-    remote_mail = {AnyAt, Send};
+    remote_mail = {AnyAt, Refusal, Send};
     std::string shown = Shown();
     EXPECT_EQ(port_.input_pos, port_.input.size());
     EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
@@ -531,6 +536,15 @@ TEST_F(RemoteMail, AReplyToAnotherBoardsVirusGoesBackThroughTheHook) {
       {"BRAVO@Board B", "BRAVO@Board B"},
       {"TWIN@HERE", ""},  // a virus here bears the name: answered here
   };
+  // A board the mail cannot reach is told before the reply is written.
+  WriteMail({Message("GLOP", "LOST@nowhere", "Hi", {"hello?"})});
+  FreshPort("R ");
+  ReadMail();
+  EXPECT_EQ(port_.input_pos, port_.input.size());
+  EXPECT_NE(Shown().find("No way to LOST@nowhere\n[Press Any Key]"), std::string::npos) << Shown();
+  EXPECT_EQ(Shown().find("Quote"), std::string::npos);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(At(0).read_flag, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sender);
     sent.clear();

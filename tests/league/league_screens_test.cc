@@ -255,7 +255,8 @@ TEST_F(ActiveLeague, MailToNameAtBoardIsQueuedOrToldWhyNot) {
   } cases[] = {
       {"Bravo@board b\rhello B\r\r ",
        "Mail for Bravo queued for the board board b; it leaves with the next league mail.", true, ""},
-      {"Bravo@Nowhere\rhello\r\r ", "No board called Nowhere plays in this league", false, ""},
+      // An unknown board is told before the caller writes a word.
+      {"Bravo@Nowhere\r ", "No board called Nowhere plays in this league", false, ""},
       {"twin@here\rHi\rhello\r\r ", "Mail sent!", false, "TWIN@HERE"},  // a local name wins
       {"Bravo@Board A\r ", "User not found!", false, ""},  // this board's own name
   };
