@@ -17,10 +17,6 @@ std::string CutVisible(const std::string& text, int width) {
   return PadVisible(text, width);
 }
 
-bool SameBoard(const std::string& a, const std::string& b) {
-  return UpperCase(a) == UpperCase(b);
-}
-
 }  // namespace
 
 std::string LeagueEntryText(const LeagueVirus& virus) {
@@ -64,7 +60,7 @@ bool IsLeagueAddress(const std::string& name) {
   if (!SplitLeagueAddress(name, &virus, &board) || !LeagueActive()) return false;
   // NAME@THIS-BOARD is no other board's virus: it is a local name that no
   // virus bears, and the caller hears so as for any other.
-  return !SameBoard(board, LeagueBoardName());
+  return !SameBoardName(board, LeagueBoardName());
 }
 
 std::string LeagueMailResultText(LeagueMailResult result, const std::string& name,
