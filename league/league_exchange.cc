@@ -134,8 +134,9 @@ void ExportToLink(const LeagueConfig& config, const LeagueLink& link, LeaguePack
   std::string flow_text;
   ReadWholeFile(flow, flow_text);  // a missing flow file is begun
   if (int e = ReplaceFile(flow, ReplaceFlowLines(flow_text, waiting_paths, packet_path))) {
+    // The new packet stays: the queue points at it, and the next export
+    // finds it waiting and carries its mails on.
     Note(report, "export to " + link_text + ": cannot write " + flow + ": " + std::strerror(e));
-    std::remove(packet_path.c_str());
     FreeBusy(busy);
     return;
   }

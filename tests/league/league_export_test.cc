@@ -99,6 +99,21 @@ TEST_F(LeagueExportTest, AtMostFiftyMailsGoInOnePacketTheRestWait) {
   EXPECT_EQ(p.mails[0].lines[0], "mail 50");
 }
 
+TEST_F(LeagueExportTest, AFlowFileThatCannotBeWrittenLosesNoMail) {
+  WriteConfig("name = \"Board B\"\n");
+  ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
+  std::filesystem::create_directories(std::string(kFlow) + "/in-the-way");
+  std::vector<std::string> report = Export();
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_NE(report[0].find("cannot write"), std::string::npos) << report[0];
+  std::filesystem::remove_all(kFlow);
+  Export();
+  ASSERT_EQ(Waiting().size(), 1u);
+  EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
+  EXPECT_NE(ReadFile(kFlow).find(Waiting()[0]), std::string::npos);
+  EXPECT_EQ(Queue().size(), 1u);
+}
+
 TEST_F(LeagueExportTest, TheSysopsFlowLinesStay) {
   const std::string stale = "out/" + PacketFileName({2, 100, 1}, {2, 100, 2}, 7);
   ReplaceFile(stale, "old");
