@@ -18,11 +18,12 @@ fi
 echo "Installing missing packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 # binkd (the FTN mailer the league tests run on loopback) comes with a system
-# service. Nothing here uses it: each test starts binkd with its own config
-# and ports. So no service may start during the install (it would hold port
-# 24554 and write to /var/spool/binkd): a policy-rc.d that refuses every
-# start is put in place for the install when the machine has none, and
-# removed afterwards. A service left from an earlier install does no harm.
+# service. Nothing here uses it: each test starts its own binkd with its own
+# configuration on ports free at that moment. So the install starts no
+# service (it would hold port 24554 and spool into /var/spool/ftn): a
+# policy-rc.d that refuses every start is put in place for the install when
+# the machine has none, and removed afterwards. A binkd service the sysop
+# runs anyway does the tests no harm.
 policy=/usr/sbin/policy-rc.d
 if [ ! -e "$policy" ] && echo "$missing" | grep -q binkd; then
   printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null

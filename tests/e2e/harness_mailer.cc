@@ -130,14 +130,17 @@ bool WaitForLogLine(const std::string& log, size_t offset, const std::string& te
   }
 }
 
-std::string ConfigText(const Mailer& self, const std::string& listen, const Mailer& peer,
-                       const std::string& peer_host) {
+// A binkd.conf for self, calling itself self_address, that knows peer with
+// the session password ("-": none).
+std::string ConfigText(const Mailer& self, const std::string& self_address,
+                       const std::string& listen, const Mailer& peer,
+                       const std::string& peer_host, const std::string& password) {
   std::string text;
   text += "log " + self.Log() + "\n";
   text += "loglevel 6\nconlog 0\n";
   text += "pid-file " + self.root + "/binkd.pid\n";
   text += "domain fidonet " + self.Outbound() + " 1\n";
-  text += "address " + self.address + "@fidonet\n";
+  text += "address " + self_address + "@fidonet\n";
   text += "sysname \"Zelvina test board " + self.address + "\"\n";
   text += "sysop \"Test Sysop\"\nlocation \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n";
   if (!listen.empty()) text += "listen " + listen + "\n";
@@ -145,7 +148,7 @@ std::string ConfigText(const Mailer& self, const std::string& listen, const Mail
   text += "inbound-nonsecure " + self.UnprotectedInbound() + "\n";
   // Files being received wait here, so the inbound holds whole files only.
   text += "temp-inbound " + self.root + "/partial\n";
-  text += "node " + peer.address + "@fidonet " + peer_host + " " + kSessionPassword + "\n";
+  text += "node " + peer.address + "@fidonet " + peer_host + " " + password + "\n";
   return text + self.extra_config;
 }
 
@@ -237,12 +240,11 @@ LoopbackMailers::~LoopbackMailers() {
   if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
 }
 
-bool LoopbackMailers::WriteConfig(const Mailer& mailer, std::string* error) {
-  std::string listen = "127.0.0.1:" + std::to_string(port_);
-  std::string text = &mailer == &a_ ? ConfigText(a_, listen, b_, "-") : ConfigText(b_, "", a_, listen);
-  std::ofstream(mailer.Config(), std::ios::trunc) << text;
-  if (FileSize(mailer.Config()) != text.size()) {
-    *error = "cannot write " + mailer.Config();
+bool LoopbackMailers::WriteConfig(const std::string& path, const std::string& text,
+                                  std::string* error) {
+  std::ofstream(path, std::ios::trunc) << text;
+  if (FileSize(path) != text.size()) {
+    *error = "cannot write " + path;
     return false;
   }
   return true;
@@ -263,7 +265,11 @@ bool LoopbackMailers::StartServer(std::string* error) {
       *error = "no free port on 127.0.0.1";
       return false;
     }
-    if (!WriteConfig(a_, error)) return false;
+    std::string listen = "127.0.0.1:" + std::to_string(port_);
+    if (!WriteConfig(a_.Config(), ConfigText(a_, a_.address, listen, b_, "-", kSessionPassword),
+                     error)) {
+      return false;
+    }
     size_t offset = FileSize(a_.Log());
     // A binkd that could not bind leaves its pid file; a later start would
     // take it for a running server if that number came to another process.
@@ -292,31 +298,46 @@ bool LoopbackMailers::StartServer(std::string* error) {
 }
 
 bool LoopbackMailers::PollOnce(std::string* error) {
+  return PollAs(b_.address, kSessionPassword, error);
+}
+
+bool LoopbackMailers::PollAs(const std::string& address, const std::string& password,
+                             std::string* error) {
   if (server_pid_ <= 0) {
     *error = "no server started";
     return false;
   }
-  if (!WriteConfig(b_, error)) return false;
+  std::string host = "127.0.0.1:" + std::to_string(port_);
+  if (!WriteConfig(b_.Config(), ConfigText(b_, address, "", a_, host, password), error)) {
+    return false;
+  }
   size_t a_offset = FileSize(a_.Log());
   size_t b_offset = FileSize(b_.Log());
   ProgramRun poll =
       RunProgram({BinkdBinary(), "-p", "-P", a_.address, b_.Config()}, b_.root, kSessionLimitMs);
-  std::string done_to = "done (to " + a_.address + "@fidonet, OK";
-  if (poll.exit_code != 0 || ReadFile(b_.Log()).find(done_to, b_offset) == std::string::npos) {
-    *error = "binkd -p -P " + a_.address + " ended with " + std::to_string(poll.exit_code) +
-             " and no finished session: " + poll.output;
-    return false;
-  }
-  // The server's own session process finishes after the poller's: it still
+  std::string b_log = ReadFile(b_.Log());
+  bool carried = poll.exit_code == 0 &&
+                 b_log.find("done (to " + a_.address + "@fidonet, OK", b_offset) != std::string::npos;
+  // A's own session process ends after B's, whatever the outcome: it still
   // removes the files it sent. Its manager logs rc(...) once it is gone.
-  std::string done_from = "done (from " + b_.address + "@fidonet, OK";
-  if (!WaitForLogLine(a_.Log(), a_offset, done_from, &server_pid_, kSessionLimitMs)) {
-    *error = "binkd -s logged no finished session with " + b_.address;
-    return false;
+  bool reached = b_log.find("connected", b_offset) != std::string::npos;
+  std::string done_from = "done (from " + address + "@fidonet, ";
+  size_t done_at = std::string::npos;
+  if (reached) {
+    if (!WaitForLogLine(a_.Log(), a_offset, done_from, &server_pid_, kSessionLimitMs)) {
+      *error = "binkd -s logged no end of the session with " + address;
+      return false;
+    }
+    done_at = ReadFile(a_.Log()).find(done_from, a_offset);
+    if (!WaitForLogLine(a_.Log(), done_at, "] rc(", &server_pid_, kSessionLimitMs)) {
+      *error = "binkd -s did not end its session process";
+      return false;
+    }
   }
-  size_t done_at = ReadFile(a_.Log()).find(done_from, a_offset);
-  if (!WaitForLogLine(a_.Log(), done_at, "] rc(", &server_pid_, kSessionLimitMs)) {
-    *error = "binkd -s did not end its session process";
+  if (!carried || done_at == std::string::npos ||
+      ReadFile(a_.Log()).compare(done_at, done_from.size() + 2, done_from + "OK") != 0) {
+    *error = "binkd -p -P " + a_.address + " as " + address + " ended with " +
+             std::to_string(poll.exit_code) + " and no finished session: " + poll.output;
     return false;
   }
   return true;

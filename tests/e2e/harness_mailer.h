@@ -54,7 +54,7 @@ class LoopbackMailers {
   const Mailer& a() const { return a_; }  // listens
   const Mailer& b() const { return b_; }  // polls
   // Lines for A's or B's binkd.conf (each ending in a newline): A's
-  // configuration is written by StartServer, B's by every PollOnce.
+  // configuration is written by StartServer, B's by every poll.
   void AddConfigLines(bool server, const std::string& lines) {
     (server ? a_ : b_).extra_config += lines;
   }
@@ -67,11 +67,14 @@ class LoopbackMailers {
   // waiting, then exits. True when both sides logged the session as done
   // (so A has finished its files too).
   bool PollOnce(std::string* error);
+  // The same call with B saying it is `address` and offering `password`
+  // ("-": none), as a stranger or an impostor would.
+  bool PollAs(const std::string& address, const std::string& password, std::string* error);
   // Both logs and the port, for a failing test's output.
   std::string Logs() const;
 
  private:
-  bool WriteConfig(const Mailer& mailer, std::string* error);
+  static bool WriteConfig(const std::string& path, const std::string& text, std::string* error);
   void StopServer();
   Mailer a_, b_;
   std::string root_;

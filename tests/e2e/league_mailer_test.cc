@@ -367,6 +367,40 @@ TEST_F(TwoBoards, BinkdExecLineTossesThePacketOnReceipt) {
   EXPECT_EQ(TopLines(bravo, {"Blob"}).size(), 1u);
 }
 
+// Only a board that proves itself with its session password gets a packet
+// into the league's inbound. A genuine packet of Bravo's, offered by a
+// caller with a wrong password or none, is refused with the session; one
+// from an address Alpha does not list comes in unprotected, into binkd's
+// other inbound, where the toss never looks.
+TEST_F(TwoBoards, APacketFromACallerWithoutTheSessionPasswordIsNeverTossed) {
+  WritePlayers(bravo, {{1, Virus("Bert", "Gunk", 3000, 3)}});
+  const Mailer& a = mailers.a();
+  const Mailer& b = mailers.b();
+  Zeldata(bravo, {"league", "export"});
+  std::vector<std::string> packet = PacketsIn(b.Outbound());
+  ASSERT_EQ(packet.size(), 1u);
+  const struct {
+    const char* who;
+    std::string address, password;
+    bool session;
+  } callers[] = {
+      {"Bravo's address, a wrong password", b.address, "n0t-the-one", false},
+      {"Bravo's address, no password", b.address, "-", false},
+      {"an address Alpha does not list, no password", "1:250/99", "-", true},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.who);
+    std::string error;
+    EXPECT_EQ(mailers.PollAs(caller.address, caller.password, &error), caller.session) << error;
+    EXPECT_TRUE(PacketsIn(a.Inbound()).empty());
+  }
+  EXPECT_EQ(PacketsIn(a.UnprotectedInbound()), packet);
+
+  Zeldata(alpha, {"league", "toss"});
+  EXPECT_EQ(PacketsIn(a.UnprotectedInbound()), packet);
+  EXPECT_TRUE(TopLines(alpha, {"Gunk"}).empty());
+}
+
 // The first visit of a new day runs the league's part of the daily pass by
 // itself: the packet binkd brought is tossed (the caller finds the other
 // board's virus in the game's league ranking at once) and this board's own
