@@ -13,6 +13,7 @@
 #include "records/game.h"
 #include "records/player.h"
 #include "records/player_screens.h"
+#include "records/score_file.h"
 
 namespace {
 
@@ -61,14 +62,11 @@ bool SameVirus(const Player& stored, const Player& wanted) {
 // holds someone else, the defender is looked for by its handle. 0 when it
 // is gone. The caller holds the scores.dat lock.
 int LocateDefender() {
-  std::string bytes;
-  if (!ReadWholeFile(kScoresFile, bytes)) return 0;
-  int present = static_cast<int>(bytes.size() / kPlayerRecordSize);
+  ScoreImage image;
+  int present = 0;
+  if (!LoadScoreImage(image, &present)) return 0;
   auto matches = [&](int slot) {
-    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
-    Player stored = DecodePlayer(std::string_view(bytes).substr(
-        static_cast<size_t>(slot) * kPlayerRecordSize, kPlayerRecordSize));
-    return SameVirus(stored, defender);
+    return slot >= 1 && slot <= kPlayerSlots && slot < present && SameVirus(image[slot], defender);
   };
   if (matches(defender_slot)) return defender_slot;
   for (int slot = 1; slot <= kPlayerSlots; ++slot) {

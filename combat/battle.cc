@@ -194,7 +194,7 @@ static int TargetLevel() {
 static void DrawTarget(int32_t count) {
   int level = TargetLevel();
   if (!ReadTarget(level, Random(count) + 1, current_target)) {
-    FatalIoError(FileSize(LevelFileName(level)) < 0 ? ENOENT : EIO, LevelFileName(level));
+    FatalIoError(errno != 0 ? errno : EIO, LevelFileName(level));
   }
   big_target = IsBigTarget(player.max_size, current_target.bytes);
 }
@@ -202,7 +202,7 @@ static void DrawTarget(int32_t count) {
 void BattleMenu() {
   int level = TargetLevel();
   int32_t count = CountTargets(level);
-  if (count < 0) FatalIoError(ENOENT, LevelFileName(level));
+  if (count < 0) FatalIoError(errno != 0 ? errno : ENOENT, LevelFileName(level));
   if (count == 0) {
     LogEvent("bad game file: " + LevelFileName(level) + " holds no target");
     ClearScreen();

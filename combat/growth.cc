@@ -1,11 +1,13 @@
 #include "combat/growth.h"
 
+#include <cerrno>
 #include <string>
 
 #include "combat/battle_rules.h"
 #include "combat/level_file.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
 #include "door/sysop_log.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -64,9 +66,14 @@ bool AskRiddle(int next_level) {
   // riddles.dat is the sysop's: without a riddle there is nothing to ask,
   // and the day's riddle is not used up.
   int count = CountRiddles();
+  int error = count < 1 ? errno : 0;
   Riddle riddle;
-  if (count < 1 || !ReadRiddle(Random(count) + 1, riddle)) {
-    LogEvent("bad game file: riddles.dat holds no riddle that can be read");
+  if (count >= 1 && !ReadRiddle(Random(count) + 1, riddle)) error = errno;
+  if (count < 1 || error != 0) {
+    // One that is there but cannot be read (a directory, say) names why.
+    LogEvent(error != 0 && error != ENOENT && error != EIO
+                 ? GameTextUnreadableLine(kRiddlesFile, error)
+                 : "bad game file: riddles.dat holds no riddle that can be read");
     WritePipedLine("|04Zelvina has no riddles for you today|15. |04Tell your sysop|15!");
     PressAnyKey();
     return false;

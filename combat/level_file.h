@@ -9,15 +9,22 @@
 #include "combat/riddle.h"
 #include "combat/target.h"
 
-// The targets that can be drawn from a level file (records 1 .. K-1): 0 when
-// it holds only record 0 or less; -1 when the file does not exist.
+// The most targets drawn from one level file: far more than any table the
+// sysop writes; the records of a bigger (damaged) file past this many are
+// never drawn.
+constexpr int32_t kMostTargets = 65535;
+// The targets that can be drawn from a level file (records 1 .. K-1, at
+// most kMostTargets): 0 when it holds only record 0 or less; -1 when the
+// file cannot be used, errno telling why (ENOENT missing, EISDIR a
+// directory in its place).
 int32_t CountTargets(int level);
-// Reads target record index; false when the file is missing or the record
-// is not all there.
+// Reads target record index; false when the file cannot be read (errno
+// tells why) or the record is not all there (errno EIO).
 bool ReadTarget(int level, int32_t index, Target& out);
 
 inline const char kRiddlesFile[] = "riddles.dat";
 // The riddles that can be asked (records 1 .. K-1, with K at most 255, the
-// most the record count holds); 0 when the file is missing or holds none.
+// most the record count holds); 0 when the file holds none (errno 0) or
+// cannot be used (errno as CountTargets).
 int CountRiddles();
 bool ReadRiddle(int index, Riddle& out);

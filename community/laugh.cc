@@ -4,6 +4,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/game.h"
@@ -43,7 +44,7 @@ void Laugh() {
   }
   std::string text;
   std::vector<std::string> jokes;
-  if (ReadWholeFile(kLaughFile, text)) jokes = ParseJokes(text);
+  if (ReadGameText(kLaughFile, text)) jokes = ParseJokes(text);
 
   ClearScreen();
   if (jokes.empty()) {

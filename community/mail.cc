@@ -1,11 +1,13 @@
 #include "community/mail.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
 #include "community/line_editor.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "records/score_file.h"
@@ -29,6 +31,15 @@ void EnsureMailFile() {
 // however large the file grows.
 constexpr int64_t kMailChunkRecords = 14;
 
+// A file that goes on past the slots the game uses: said once a visit.
+void ReportSlotsIgnored() {
+  int64_t size = FileSize(kMailFile);
+  if (size <= kMailSlots * kMailRecordSize) return;
+  ReportBadGameFile(kMailFile, "bad game file: mail.dat holds " + std::to_string(size) +
+                                   " bytes; only its first " + std::to_string(kMailSlots) +
+                                   " slots are read");
+}
+
 // A forward walk over mail.dat, one chunk in memory at a time. Records
 // seen through it may be stale by the time they are used (other nodes
 // write meanwhile); whoever acts on one reads it again under the lock.
@@ -43,7 +54,14 @@ struct MailWalk {
     int64_t held = static_cast<int64_t>(chunk.size()) / kMailRecordSize;
     if (slot < chunk_first || slot >= chunk_first + held) {
       if (at_end) return {};
-      chunk.resize(static_cast<size_t>(kMailChunkRecords * kMailRecordSize));
+      // Never past the last slot the game uses.
+      int64_t records = std::min(kMailChunkRecords, kMailSlots - slot);
+      if (records <= 0) {
+        at_end = true;
+        ReportSlotsIgnored();
+        return {};
+      }
+      chunk.resize(static_cast<size_t>(records * kMailRecordSize));
       int64_t n = ReadAt(kMailFile, slot * kMailRecordSize, chunk.data(),
                          static_cast<int64_t>(chunk.size()));
       if (n < 0) {
@@ -52,7 +70,7 @@ struct MailWalk {
       }
       chunk.resize(static_cast<size_t>(n));
       chunk_first = slot;
-      at_end = n < kMailChunkRecords * kMailRecordSize;
+      at_end = n < records * kMailRecordSize;
     }
     return std::string_view(chunk).substr(static_cast<size_t>((slot - chunk_first) * kMailRecordSize));
   }
@@ -124,8 +142,10 @@ bool StoreEditedMail(MailRecord& record, int stopped_on) {
   record.read_flag = 0;
   record.sender.Set(PlainUpperName(player.virus_name.Get()));
   if (stopped_on == 1 && record.text_lines[0].length == 0) return false;
-  StoreMail(record);
-  return true;
+  if (StoreMail(record) >= 0) return true;
+  BlankLines(1);
+  WritePipedLine("|12The mail is full today|15; |12your message could not be sent|15.");
+  return false;
 }
 
 // Whether mail to this name, which no virus here bears, goes to another
@@ -189,6 +209,12 @@ int64_t StoreMail(MailRecord record) {
   for (PString<255>& line : record.text_lines) CleanField(line);
   FileLock lock(kMailFile);
   int64_t slot = FindMailSlotInFile();
+  if (slot >= kMailSlots) {
+    ReportBadGameFile(std::string(kMailFile) + " full",
+                      "mail.dat is full: " + std::to_string(kMailSlots) +
+                          " messages wait unread; new mail is not stored until some are read");
+    return -1;
+  }
   CheckIo(WriteAt(kMailFile, slot * kMailRecordSize, EncodeMail(record)), kMailFile);
   return slot;
 }

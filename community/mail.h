@@ -21,6 +21,11 @@ struct MailRecord {
   uint8_t read_flag;            // 4608: 0 unread, 1 read (a free slot)
 };
 inline const char kMailFile[] = "mail.dat";
+// The slots the game uses, 0 .. kMailSlots-1: room for 100 messages waiting
+// for each of 100 players, and a bound on the walk before every main menu
+// (46 MB at most). Records past them are never read; when every slot holds
+// unread mail, a new message is not stored.
+constexpr int64_t kMailSlots = 10000;
 constexpr int64_t kMailRecordSize = 4609;
 // The read flag's offset in a record: marking a message read, or a slot
 // free, writes that one byte.
@@ -68,10 +73,12 @@ MailRecord BlankMail();
 // partial record at the end is a damaged one and is overwritten).
 int64_t FindMailSlot(std::string_view file_bytes);
 // FindMailSlot over mail.dat as it is now, read a chunk at a time (call it
-// under the mail.dat lock). A missing file gives 0.
+// under the mail.dat lock), within the first kMailSlots slots: kMailSlots
+// when they all hold unread mail. A missing file gives 0.
 int64_t FindMailSlotInFile();
 // Writes the record into the slot FindMailSlotInFile gives, under the lock;
-// control characters are removed from its strings first. Returns the slot.
+// control characters are removed from its strings first. Returns the slot,
+// or -1 when mail.dat is full (said on the console and in the sysop log).
 // A failed write is a fatal I/O error.
 int64_t StoreMail(MailRecord record);
 // The daily pass's clean-up: every unread message addressed to none of

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/door.h"
+#include "door/game_text.h"
 #include "platform/files.h"
 #include "records/bulletins.h"
 #include "records/game.h"
@@ -75,7 +76,7 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 // Reads a news file as lines; a missing or unreadable file has none.
 std::vector<std::string> ReadNewsLines(const std::string& name) {
   std::string bytes;
-  if (!ReadWholeFile(name, bytes)) return {};
+  if (!ReadGameText(name, bytes)) return {};
   return SplitTextLines(bytes);
 }
 
@@ -206,7 +207,7 @@ void NewsDayRollover() {
     std::string bytes;
     // Today's news that cannot be read, or yesterday's that cannot be
     // written, leaves both files as they are rather than lose a day.
-    if (!ReadWholeFile(kNewsFile, bytes)) return;
+    if (!ReadGameText(kNewsFile, bytes)) return;
     // Already begun today: this is a pass redone after a crash (or the
     // second rollover of a day), and the news it would copy is today's.
     if (NewsBegunOn(bytes, today)) return;
@@ -227,7 +228,7 @@ std::vector<std::string> NewsBulletinLines(std::string_view news_file) {
 
 void UpdateNewsBulletins() {
   std::string news;
-  ReadWholeFile(kNewsFile, news);  // no news file yet: an empty page
+  ReadGameText(kNewsFile, news);  // no news file yet: an empty page
   UpdateBulletin("news", "Zelvina: today's news", NewsBulletinLines(news));
 }
 

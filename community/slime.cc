@@ -4,6 +4,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
 #include "platform/files.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -84,7 +85,7 @@ void AddSlimePost(std::string_view author, std::string_view colour,
                   std::string_view text) {
   FileLock lock(kSlimeFile);
   std::string contents;
-  if (!ReadWholeFile(kSlimeFile, contents)) {
+  if (!ReadGameText(kSlimeFile, contents)) {
     // A board that is there but cannot be read is left alone rather than
     // replaced by one that has lost its posts.
     if (errno != ENOENT) return;
@@ -112,7 +113,7 @@ void ShowSlimeBoard() {
   WritePipedLine("|10After tuning into the local slime, you hear:");
   WriteSlimeRule();
   std::string contents;
-  if (ReadWholeFile(kSlimeFile, contents)) {
+  if (ReadGameText(kSlimeFile, contents)) {
     for (const std::string& line : SplitLines(contents))
       WritePipedLine(line.substr(0, 255));
   }

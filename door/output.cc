@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "door/door_internal.h"
+#include "door/game_text.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
 #include "platform/files.h"
@@ -189,7 +190,7 @@ void DisplayFile(const std::string& name, bool pause) {
                                                            : name + ".asc";
   }
   std::string bytes;
-  if (!ReadWholeFile(file, bytes)) return;
+  if (!ReadGameText(file, bytes)) return;
   size_t start = 0;  // the part not sent yet
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\x1a') {  // Ctrl-Z ends a DOS text file

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <new>
 #include <vector>
 
 namespace {
@@ -62,26 +65,44 @@ void (*file_change_hook)() = NoChange;
 uint64_t file_bytes_read = 0;
 void (*fatal_cleanup_hook)() = nullptr;
 
-bool ReadWholeFile(const std::string& name, std::string& out) {
+bool ReadFileHead(const std::string& name, size_t limit, std::string& out,
+                  int64_t* file_size) {
   out.clear();
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  auto fail = [fd](int error) {
+    ::close(fd);
+    errno = error;
+    return false;
+  };
+  // A directory opens for reading; say so at once rather than at the read.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (S_ISREG(st.st_mode)) out.reserve(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (out.size() < limit) {
+    size_t want = std::min(sizeof buffer, limit - out.size());
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return false;
+      return fail(errno);
     }
     if (n == 0) break;
     file_bytes_read += static_cast<uint64_t>(n);
     out.append(buffer, static_cast<size_t>(n));
   }
+  if (file_size) {
+    int64_t size = static_cast<int64_t>(out.size());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > size) size = st.st_size;
+    *file_size = size;
+  }
   ::close(fd);
   return true;
+}
+
+bool ReadWholeFile(const std::string& name, std::string& out) {
+  return ReadFileHead(name, std::numeric_limits<size_t>::max(), out);
 }
 
 std::string TempFileName(const std::string& name, int pid) {
@@ -150,15 +171,21 @@ int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   int64_t done = 0;
+  int error = 0;
   while (done < count) {
     ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done,
                         static_cast<size_t>(count - done), offset + done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
     if (n <= 0) break;
     done += n;
   }
   ::close(fd);
   file_bytes_read += static_cast<uint64_t>(done);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
   return done;
 }
 
@@ -255,4 +282,38 @@ std::string FatalIoErrorText(int error_number, const std::string& name) {
   if (fatal_cleanup_hook) fatal_cleanup_hook();
   fatal_report_hook(FatalIoErrorText(error_number, name));
   std::_Exit(error_number);
+}
+
+namespace {
+
+// Set aside at the start and given back when memory runs out, so that the
+// report and the cleanup (the caller's line, the local screen, the log)
+// can still allocate what they need.
+char* out_of_memory_reserve = nullptr;
+constexpr size_t kOutOfMemoryReserve = 256 * 1024;
+
+void OnAllocationFailure() {
+  // A second failure while the report is being made ends at once.
+  std::set_new_handler(nullptr);
+  FatalOutOfMemory();
+}
+
+}  // namespace
+
+[[noreturn]] void FatalOutOfMemory() {
+  std::set_new_handler(nullptr);
+  delete[] out_of_memory_reserve;
+  out_of_memory_reserve = nullptr;
+  if (fatal_cleanup_hook) fatal_cleanup_hook();
+  fatal_report_hook("Fatal error " + std::to_string(ENOMEM) + " (" + std::strerror(ENOMEM) + ")");
+  std::_Exit(ENOMEM);
+}
+
+void EndProgramWhenOutOfMemory() {
+  if (!out_of_memory_reserve) {
+    out_of_memory_reserve = new char[kOutOfMemoryReserve];
+    // Touched, so the pages are really there when they are needed.
+    std::memset(out_of_memory_reserve, 0, kOutOfMemoryReserve);
+  }
+  std::set_new_handler(OnAllocationFailure);
 }

@@ -9,8 +9,19 @@
 #include <string>
 #include <string_view>
 
-// Reads a whole file. False when it cannot be opened (errno tells why).
+// Reads a whole file. False when it cannot be opened or read (errno tells
+// why; a directory in place of the file gives EISDIR). For the tools and the
+// tests: the game reads its files through ReadFileHead, bounded by what it
+// uses of them.
 bool ReadWholeFile(const std::string& name, std::string& out);
+
+// Reads at most limit bytes from the start of a file, whatever its size, so
+// that a damaged or huge file never costs more memory or time than the
+// part the game uses. file_size (optional) receives the size of the whole
+// file (at least the bytes read), so a caller can tell that it was cut.
+// False as ReadWholeFile.
+bool ReadFileHead(const std::string& name, size_t limit, std::string& out,
+                  int64_t* file_size = nullptr);
 
 // Replaces a file as a whole: the bytes go to a temporary file beside it,
 // which is flushed to disk and renamed over the old one, so a reader or a
@@ -38,7 +49,8 @@ int RemoveStaleTempFiles(const std::string& directory = ".");
 int AppendToFile(const std::string& name, std::string_view bytes);
 
 // Reads count bytes at offset; returns the number read (short at the end of
-// the file), or -1 when the file cannot be opened.
+// the file), or -1 when the file cannot be opened or read (errno tells why:
+// a directory opens, but its read fails with EISDIR).
 int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
                int64_t count);
 // Writes bytes at offset in place (the file is created when missing) and
@@ -76,6 +88,16 @@ void KeepStandardErrorOpen();
 [[noreturn]] void FatalIoError(int error_number, const std::string& name);
 // The report's line: "Fatal I/O error 13 (Permission denied) on scores.dat".
 std::string FatalIoErrorText(int error_number, const std::string& name);
+
+// Memory that cannot be had ends the program the same way: the report
+// "Fatal error 12 (Cannot allocate memory)", exit code 12 (ENOMEM), after
+// the cleanup hook. Nothing is stored.
+[[noreturn]] void FatalOutOfMemory();
+// Makes every failed allocation (operator new, anywhere) end the program
+// through FatalOutOfMemory instead of an uncaught std::bad_alloc and an
+// abort. A reserve set aside here is given back first, so the cleanup and
+// the report have memory to work with.
+void EndProgramWhenOutOfMemory();
 
 // Called by FatalIoError before it exits (the door layer restores the
 // terminal here). Also where the report line goes: the default writes it

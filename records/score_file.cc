@@ -11,7 +11,7 @@ namespace {
 
 // A player file of the wrong size, once a visit in the sysop log: the game
 // goes on with the whole records it holds.
-void LogDamagedScores(size_t size) {
+void LogDamagedScores(int64_t size) {
   static bool logged = false;
   if (logged) return;
   logged = true;
@@ -43,12 +43,16 @@ ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present) {
 bool LoadScoreImage(ScoreImage& image, int* records_present) {
   image = BlankScoreImage();
   if (records_present) *records_present = 0;
+  // Records past 100 are no game content (no slot of the game is there),
+  // so they are never read: a damaged file of any size costs 101 records.
+  // The next store writes the file back with its 101 records.
   std::string bytes;
-  if (!ReadWholeFile(kScoresFile, bytes)) {
+  int64_t size = 0;
+  if (!ReadFileHead(kScoresFile, kPlayerRecords * kPlayerRecordSize, bytes, &size)) {
     if (errno == ENOENT) return false;
     FatalIoError(errno, kScoresFile);
   }
-  if (bytes.size() != kPlayerRecords * kPlayerRecordSize) LogDamagedScores(bytes.size());
+  if (size != kPlayerRecords * kPlayerRecordSize) LogDamagedScores(size);
   image = ScoreImageFromBytes(bytes, records_present);
   return true;
 }

@@ -20,7 +20,8 @@ ScoreImage BlankScoreImage();
 
 // Reads scores.dat into image (always 101 records). Records the file lacks,
 // and a partial last record, read as free blank records; bytes past record
-// 100 are ignored. Returns false when the file does not exist; an existing
+// 100 are not read at all. A file of another size than 101 records is
+// logged once a visit. Returns false when the file does not exist; an existing
 // file that cannot be read ends the program with the fatal I/O error report.
 // records_present (optional) receives the number of whole records the file
 // holds.

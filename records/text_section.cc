@@ -3,8 +3,10 @@
 #include "records/text_section.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "door/door.h"
+#include "door/game_text.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
 
@@ -33,7 +35,11 @@ std::vector<std::string> SectionLines(const std::string& file_text,
 void ShowTextSection(uint8_t file_number, const std::string& section_name) {
   std::string text;
   std::string file = "zel-scr." + std::to_string(file_number);
-  if (!ReadWholeFile(file, text)) return LogEvent("bad game file: " + file + " missing");
+  if (!ReadGameText(file, text)) {
+    // One that is there but cannot be read has had its reason logged.
+    if (errno == ENOENT) LogEvent("bad game file: " + file + " missing");
+    return;
+  }
   bool found = false;
   std::vector<std::string> lines = SectionLines(text, section_name, found);
   if (!found) LogEvent("bad game file: " + file + " has no @" + section_name + " section");

@@ -116,6 +116,9 @@ void QuitSequence() {
 int ProgramEntry(int argc, char** argv) {
   LocalAnsiReset();
   KeepStandardErrorOpen();
+  // Memory that runs out anywhere ends the visit as a fatal I/O error
+  // does: the terminal restored, one line on the console, exit code 12.
+  EndProgramWhenOutOfMemory();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--who") return ListNodes();
   if (args.size() == 2 && args[0] == "--monitor" && NodeNumberOf(args[1]) > 0) {

@@ -153,8 +153,10 @@ void CheckMaintenance() {
   std::vector<std::string> report;
   {
     FileLock lock(kMaintFile);
+    // The stamp is two short number lines: what lies past the first few
+    // kilobytes of a damaged file is no part of it, and is not read.
     std::string text;
-    if (ReadWholeFile(kMaintFile, text)) {
+    if (ReadFileHead(kMaintFile, 4096, text)) {
       long stored_day = 0, stored_month = 0;
       if (!ParseMaintStamp(text, stored_day, stored_month)) FatalIoError(EINVAL, kMaintFile);
       due = DueFromStamp(stored_day, stored_month, today.day, today.month);

@@ -100,9 +100,14 @@ int Repair(const std::vector<std::string>& args, size_t names) {
   return 0;
 }
 
+// The one line of a run that ran out of memory (a huge file listed, say).
+void ReportFatal(const std::string& line) { std::fprintf(stderr, "zeldata: %s\n", line.c_str()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  fatal_report_hook = ReportFatal;
+  EndProgramWhenOutOfMemory();
   if (argc < 2) return Usage(), 2;
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);

@@ -102,3 +102,28 @@ BENCHMARK(BM_ReadMailFileOnce)
     ->Complexity(benchmark::oN);
 
 }  // namespace
+
+// The main menu's mail check when nothing waits for the caller: ReadMail
+// on a mail.dat of n MB that holds no message of the reader's (sparse: a
+// run of empty unread records, as a damaged or runaway file holds), as it
+// runs before every main menu. Goal: a 256 MB file costs the caller no
+// noticeable wait (well under 100 ms).
+void BM_MainMenuMailCheckOnALargeFile(benchmark::State& state) {
+  TempDir dir;
+  MemoryPort port;
+  InstallPortForTest(&port);
+  player = BlankPlayer();
+  player.virus_name.Set("|10Reader");
+  const int64_t size = state.range(0) * 1024 * 1024;
+  ReplaceFile(kMailFile, "");
+  if (truncate(kMailFile, size) != 0) state.SkipWithError("cannot size mail.dat");
+  for (auto _ : state) {
+    ReadMail();
+    port.Flush();
+  }
+  UninstallPortForTest();
+  state.counters["file_mb"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_MainMenuMailCheckOnALargeFile)
+    ->Arg(16)->Arg(256)
+    ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,10 @@
 #include "combat/level_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tests/combat/combat_fixture.h"
 
@@ -67,6 +71,42 @@ TEST_F(LevelFiles, RiddleCountStopsAtTheRecordCountsWidth) {
   EXPECT_EQ(CountRiddles(), 254);
   Riddle r;
   EXPECT_TRUE(ReadRiddle(254, r));
+}
+
+// A damaged level file of 2 GB (sparse) offers no more than kMostTargets
+// targets, each read on its own; a directory in place of a level file or
+// of riddles.dat says so (EISDIR) to the caller of every read.
+TEST_F(LevelFiles, HugeFilesAreBoundedAndDirectoriesSayWhy) {
+  ReplaceFile("level2.dat", "");
+  ASSERT_EQ(truncate("level2.dat", int64_t{2} << 30), 0);
+  EXPECT_EQ(CountTargets(2), kMostTargets);
+  Target got;
+  EXPECT_TRUE(ReadTarget(2, kMostTargets, got));
+  ReplaceFile(kRiddlesFile, "");
+  ASSERT_EQ(truncate(kRiddlesFile, int64_t{2} << 30), 0);
+  EXPECT_EQ(CountRiddles(), 254);
+
+  ASSERT_EQ(mkdir("level5.dat", 0755), 0);
+  errno = 0;
+  EXPECT_EQ(CountTargets(5), -1);
+  EXPECT_EQ(errno, EISDIR);
+  errno = 0;
+  EXPECT_FALSE(ReadTarget(5, 1, got));
+  EXPECT_EQ(errno, EISDIR);
+  unlink(kRiddlesFile);
+  ASSERT_EQ(mkdir(kRiddlesFile, 0755), 0);
+  errno = 0;
+  EXPECT_EQ(CountRiddles(), 0);
+  EXPECT_EQ(errno, EISDIR);
+  Riddle r;
+  errno = 0;
+  EXPECT_FALSE(ReadRiddle(1, r));
+  EXPECT_EQ(errno, EISDIR);
+  // A record cut off is no read error of the disk's: EIO.
+  ReplaceFile("level6.dat", std::string(kTargetRecordSize + 10, '\0'));
+  errno = 0;
+  EXPECT_FALSE(ReadTarget(6, 1, got));
+  EXPECT_EQ(errno, EIO);
 }
 
 }  // namespace

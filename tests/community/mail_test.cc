@@ -12,6 +12,8 @@
 #include "community/line_editor.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "tests/community/news_mail_fixture.h"
@@ -400,6 +402,48 @@ TEST_F(MailScreens, WriteMailFindsWholeNamesOnly) {
     EXPECT_EQ(sent.text_lines[1].Get(), "");
     EXPECT_EQ(sent.read_flag, 0);
   }
+}
+
+// The walk before every main menu goes no further than the slots the game
+// uses, whatever the file's size; when they all hold unread mail, a new
+// message is refused rather than put where no walk finds it.
+TEST_F(MailScreens, MailStaysWithinItsSlotsAndAFullFileTakesNoMore) {
+  ResetGameTextNotes();
+  WritePlayers({"Blob"});
+  // Every slot unread (sparse: empty records), and past them a message for
+  // the reader that no walk reaches.
+  const int64_t slots_bytes = kMailSlots * kMailRecordSize;
+  ASSERT_EQ(ReplaceFile(kMailFile, ""), 0);
+  ASSERT_EQ(truncate(kMailFile, slots_bytes), 0);
+  ASSERT_EQ(WriteAt(kMailFile, slots_bytes, Bytes(Message("GLOP", "A", "beyond", {"hi"}))), 0);
+  uint64_t before = file_bytes_read;
+  ReadMail();
+  EXPECT_LE(file_bytes_read - before, static_cast<uint64_t>(slots_bytes));
+  EXPECT_EQ(port_.Sent(), "");
+  std::string log = Read(kSysopLogFile);
+  EXPECT_NE(log.find("bad game file: mail.dat holds " + std::to_string(slots_bytes + kMailRecordSize) +
+                     " bytes; only its first 10000 slots are read"),
+            std::string::npos)
+      << log;
+
+  FreshPort("blob\rHi\rhello\r\r ");
+  ::WriteMail();
+  EXPECT_NE(Shown().find("The mail is full today; your message could not be sent."),
+            std::string::npos)
+      << Shown();
+  EXPECT_EQ(Shown().find("Mail sent"), std::string::npos);
+  SendMail("Blob", "Zelvina", "Victory!", "not stored either");
+  EXPECT_EQ(FileSize(kMailFile), slots_bytes + kMailRecordSize);
+  EXPECT_EQ(At(kMailSlots).topic.Get(), "beyond");
+  log = Read(kSysopLogFile);
+  const std::string full = "mail.dat is full: 10000 messages wait unread";
+  EXPECT_NE(log.find(full), std::string::npos) << log;
+  EXPECT_EQ(log.find(full), log.rfind(full)) << "said once a visit";
+
+  // A slot read frees room again: the last one.
+  ASSERT_EQ(WriteAt(kMailFile, slots_bytes - 1, "\x01"), 0);
+  SendMail("Blob", "Zelvina", "Victory!", "stored");
+  EXPECT_EQ(At(kMailSlots - 1).text_lines[0].Get(), "stored");
 }
 
 TEST_F(MailScreens, EditorWrapsTheLastWordAndStopsAtFifteenLines) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -131,6 +132,59 @@ TEST_F(FilesTest, ReadAtIsShortAtTheEndAndMissingIsMinusOne) {
   EXPECT_EQ(FileSize("missing.dat"), -1);
 }
 
+// A read of a file's head never takes more than asked, whatever the file
+// holds (a sparse 2 GB file costs no disk), and says how big it is.
+TEST_F(FilesTest, AHeadReadStopsAtItsLimitAndGivesTheWholeSize) {
+  ASSERT_EQ(ReplaceFile("small.dat", "0123456789"), 0);
+  ASSERT_EQ(ReplaceFile("huge.dat", "head"), 0);
+  ASSERT_EQ(truncate("huge.dat", int64_t{2} << 30), 0);
+  struct Case {
+    const char* name;
+    size_t limit;
+    std::string bytes;
+    int64_t size;
+  };
+  const Case cases[] = {
+      {"small.dat", 100, "0123456789", 10},
+      {"small.dat", 10, "0123456789", 10},
+      {"small.dat", 4, "0123", 10},
+      {"small.dat", 0, "", 10},
+      {"huge.dat", 6, std::string("head\0\0", 6), int64_t{2} << 30},
+  };
+  for (const Case& c : cases) {
+    std::string got = "old contents";
+    int64_t size = -1;
+    uint64_t before = file_bytes_read;
+    ASSERT_TRUE(ReadFileHead(c.name, c.limit, got, &size)) << c.name << " " << c.limit;
+    EXPECT_EQ(got, c.bytes) << c.name << " " << c.limit;
+    EXPECT_EQ(size, c.size) << c.name << " " << c.limit;
+    EXPECT_EQ(file_bytes_read - before, c.bytes.size()) << c.name << " " << c.limit;
+  }
+}
+
+// A directory in place of a file opens for reading; every read says why it
+// cannot be used, as a missing file does.
+TEST_F(FilesTest, ADirectoryOrAMissingFileCannotBeReadAndSaysWhy) {
+  ASSERT_TRUE(std::filesystem::create_directory("scores.dat"));
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case& c : {Case{"scores.dat", EISDIR}, Case{"missing.dat", ENOENT}}) {
+    std::string got;
+    errno = 0;
+    EXPECT_FALSE(ReadFileHead(c.name, 100, got)) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(c.name, got)) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    char buf[10];
+    errno = 0;
+    EXPECT_EQ(ReadAt(c.name, 0, buf, sizeof buf), -1) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+  }
+}
+
 TEST_F(FilesTest, LocksNestWithinOneProcessAndExcludeOthers) {
   {
     FileLock outer("s.dat");
@@ -213,6 +267,33 @@ TEST(FatalIoErrorReport, NamesTheNumberTheReasonAndTheFile) {
   // A number no exit code can carry becomes 5, the reason with it.
   EXPECT_EXIT(FatalIoError(1000, "x.dat"), ::testing::ExitedWithCode(5),
               "Fatal I/O error 5 \\(Input/output error\\) on x\\.dat");
+}
+
+// Memory that runs out ends the program as a fatal I/O error does: the
+// cleanup first (the door restores the terminal there), then the report,
+// exit code 12, never an abort.
+bool cleaned_up = false;
+void NoteCleanup() { cleaned_up = true; }
+void ReportAfterCleanup(const std::string& line) {
+  std::fprintf(stderr, "%s%s\n", cleaned_up ? "after cleanup: " : "", line.c_str());
+}
+
+TEST(FatalOutOfMemory, AFailedAllocationEndsThroughTheFatalPath) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator reports a failed allocation itself";
+#else
+  EXPECT_EXIT(
+      {
+        fatal_cleanup_hook = NoteCleanup;
+        fatal_report_hook = ReportAfterCleanup;
+        EndProgramWhenOutOfMemory();
+        // Far more than any machine has: malloc fails at once.
+        void* never = ::operator new(size_t{1} << 50);
+        std::fprintf(stderr, "allocated %p\n", never);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(12), "after cleanup: Fatal error 12 \\(Cannot allocate memory\\)");
+#endif
 }
 
 }  // namespace

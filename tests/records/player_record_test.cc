@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "records/le_fields.h"
 #include "records/player.h"
 #include "tests/records/game_dir_fixture.h"
 
@@ -55,6 +58,26 @@ TEST_F(ScoreFileTest, ReadsFilesOfAnySizeSafely) {
   ScoreImage image;
   EXPECT_FALSE(LoadScoreImage(image));
   EXPECT_EQ(FirstFreeSlot(image), 1);
+}
+
+// A damaged player file of 2 GB (sparse here, so it costs no disk): its
+// 101 records are read and nothing more, and the next store writes the
+// file back with its 101 records; what lay past them was no game content.
+TEST_F(ScoreFileTest, AHugeFileCostsItsHundredAndOneRecordsAndIsStoredBackWhole) {
+  ScoreImage image = BlankScoreImage();
+  image[3] = Virus("GIANT", "Giant", 900);
+  ASSERT_EQ(ReplaceFile(kScoresFile, EncodeRecords(image, EncodePlayer)), 0);
+  ASSERT_EQ(truncate(kScoresFile, int64_t{2} << 30), 0);
+  ScoreImage loaded;
+  int present = 0;
+  uint64_t before = file_bytes_read;
+  ASSERT_TRUE(LoadScoreImage(loaded, &present));
+  EXPECT_EQ(file_bytes_read - before, uint64_t{kPlayerRecords} * kPlayerRecordSize);
+  EXPECT_EQ(present, 101);
+  EXPECT_EQ(SlotOfHandle(loaded, "GIANT"), 3);
+  WriteScoreImage(loaded);
+  EXPECT_EQ(FileSize(kScoresFile), 82315);
+  EXPECT_EQ(Stored()[3].virus_name.Get(), "Giant");
 }
 
 TEST_F(ScoreFileTest, WritesTheWholeFileAtomically) {
