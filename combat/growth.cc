@@ -71,9 +71,11 @@ bool AskRiddle(int next_level) {
   if (count >= 1 && !ReadRiddle(Random(count) + 1, riddle)) error = errno;
   if (count < 1 || error != 0) {
     // One that is there but cannot be read (a directory, say) names why.
-    LogEvent(error != 0 && error != ENOENT && error != EIO
-                 ? GameTextUnreadableLine(kRiddlesFile, error)
-                 : "bad game file: riddles.dat holds no riddle that can be read");
+    if (error != 0 && error != ENOENT && error != EIO) {
+      ReportBadGameFile(kRiddlesFile, GameTextUnreadableLine(kRiddlesFile, error));
+    } else {
+      LogEvent("bad game file: riddles.dat holds no riddle that can be read");
+    }
     WritePipedLine("|04Zelvina has no riddles for you today|15. |04Tell your sysop|15!");
     PressAnyKey();
     return false;

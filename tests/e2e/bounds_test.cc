@@ -1,0 +1,217 @@
+// Game files of any size and kind through the real binary: a 2 GB player
+// file under a memory limit, memory that runs out in the middle of a
+// visit, a 256 MB instructions file, and a directory in place of each kind
+// of game file.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+
+namespace e2e {
+namespace {
+
+// The address sanitizer reserves terabytes of address space and has its
+// own allocator: a limit on the address space cannot be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool LimitAddressSpace(int pid, rlim_t bytes) {
+  struct rlimit limit = {bytes, bytes};
+  return prlimit(pid, RLIMIT_AS, &limit, nullptr) == 0;
+}
+
+// The address space the process holds now (VmSize), in bytes; 0 unknown.
+rlim_t AddressSpaceOf(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+DoorOptions OnAPty(const std::string& alias) {
+  DoorOptions options = CallerOptions(alias);
+  options.line = Line::kPty;
+  return options;
+}
+
+// The way every visit ends on a pseudo-terminal: the caller's colours back
+// as the last bytes, the terminal's own modes back.
+void ExpectTerminalRestored(Door& door) {
+  const std::string out = door.Output();
+  ASSERT_GE(out.size(), 4u);
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
+  EXPECT_FALSE(door.LineInRawMode());
+}
+
+// A damaged 2 GB scores.dat (sparse: its first 101 records a real player
+// file) under a 1.5 GB address-space limit: the game reads its 101 records
+// and no more, plays, logs the wrong size, and the quit's store writes the
+// file back with its 101 records.
+TEST(Bounds, AHugePlayerFileUnderAMemoryLimitPlaysAndIsStoredBackWhole) {
+  if (kSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{4, KnownPlayer("Host", "Hosty")}});
+  const std::string scores = dir.path() + "/scores.dat";
+  ASSERT_EQ(truncate(scores.c_str(), int64_t{2} << 30), 0);
+  Door door(dir, OnAPty("Host"));
+  ASSERT_TRUE(LimitAddressSpace(door.pid(), 1500000000));
+  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+  ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
+  ExpectTerminalRestored(door);
+  struct stat st;
+  ASSERT_EQ(stat(scores.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 82315);
+  EXPECT_EQ(ReadPlayers(dir)[1].virus_name.Get(), "Hosty");
+  EXPECT_NE(dir.Read("zelvina.log").find(
+                "bad game file: scores.dat holds 2147483648 bytes, not 101 records of 815"),
+            std::string::npos)
+      << dir.Read("zelvina.log");
+}
+
+// Memory that runs out in the middle of a visit (here: the address space
+// held tight at the main menu, then "?" asks for a 1 MB instructions file)
+// ends the visit through the fatal path: the terminal restored, the report
+// on the console only, exit code 12; never an abort.
+TEST(Bounds, MemoryThatRunsOutEndsTheVisitThroughTheFatalPath) {
+  if (kSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty")}});
+  dir.Write("instruct.doc", std::string(2 << 20, 'i'));
+  Door door(dir, OnAPty("Host"));
+  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+  rlim_t held = AddressSpaceOf(door.pid());
+  ASSERT_GT(held, 0u);
+  ASSERT_TRUE(LimitAddressSpace(door.pid(), held + 128 * 1024));
+  door.Send("?");
+  EXPECT_EQ(door.WaitExit(), ENOMEM);
+  ExpectTerminalRestored(door);
+  EXPECT_NE(door.LocalOutput().find("Fatal error 12 (Cannot allocate memory)"), std::string::npos)
+      << door.LocalOutput();
+  EXPECT_EQ(door.Output().find("Fatal error"), std::string::npos);
+  std::string log = dir.Read("zelvina.log");
+  EXPECT_NE(log.find(": Fatal error 12 (Cannot allocate memory)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(": visit end: fatal I/O error\n"), std::string::npos) << log;
+}
+
+// A 256 MB instructions file (sparse) sends its first megabyte at "?",
+// says so once on the console, and the visit goes on.
+TEST(Bounds, AHugeInstructionsFileSendsItsFirstMegabyte) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty")}});
+  dir.Write("instruct.doc", "How to play\r\n");
+  ASSERT_EQ(truncate((dir.path() + "/instruct.doc").c_str(), int64_t{256} << 20), 0);
+  Door door(dir, CallerOptions("Host"));
+  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+  size_t before = door.Output().size();
+  door.Send("?");
+  ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]", 15000));
+  size_t sent = door.Output().size() - before;
+  EXPECT_GE(sent, size_t{1} << 20);
+  EXPECT_LE(sent, (size_t{1} << 20) + 4096);
+  door.Send(" ");
+  ASSERT_TRUE(WaitForVisible(door, kMainMenuPrompt));
+  EXPECT_NE(door.LocalOutput().find(
+                "bad game file: instruct.doc holds 268435456 bytes; only its first 1048576 are read"),
+            std::string::npos)
+      << door.LocalOutput();
+  door.Hangup();
+  door.WaitExit();
+}
+
+// Plays on with the answers until the console has said the text; false
+// when the door ends first or nothing is said within the time.
+bool PlayUntilSaid(Door& door, const std::string& said, const std::vector<Answer>& answers) {
+  for (int tries = 0; tries < 50; ++tries) {
+    if (door.LocalOutput().find(said) != std::string::npos) return true;
+    PlayUntil(door, "\x01 never shown", answers, {}, 300);
+  }
+  return door.LocalOutput().find(said) != std::string::npos;
+}
+
+// A directory in place of a game file: where the file's errors end the
+// visit, the fatal I/O report names EISDIR; where the game goes on without
+// the file, the console line names it.
+struct DirectoryCase {
+  const char* name;
+  const char* file;
+  const char* keys;  // at every main menu
+  bool fatal;
+  int size = 64, max_size = 64;
+  uint8_t dead = 0;
+};
+
+class DirectoryInPlace : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(DirectoryInPlace, NamesEISDIR) {
+  const DirectoryCase& c = GetParam();
+  GameDir dir;
+  dir.InstallShippedData();
+  if (std::string(c.file) != "maint.dat") WriteMaintStamp(dir);
+  Player host = KnownPlayer("Host", "Hosty");
+  host.size = c.size;
+  host.max_size = c.max_size;
+  host.dead = c.dead;
+  WritePlayers(dir, {{1, host}});
+  const std::string path = dir.path() + "/" + c.file;
+  unlink(path.c_str());
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  Door door(dir, CallerOptions("Host"));
+  std::vector<Answer> answers = EntryAnswers();
+  answers.push_back({kMainMenuPrompt, c.keys});
+  if (c.fatal) {
+    EXPECT_FALSE(PlayUntil(door, "\x01 never shown", answers));
+    EXPECT_EQ(door.WaitExit(), EISDIR);
+    EXPECT_NE(door.LocalOutput().find(std::string("Fatal I/O error 21 (Is a directory) on ") +
+                                      c.file),
+              std::string::npos)
+        << door.LocalOutput();
+  } else {
+    EXPECT_TRUE(PlayUntilSaid(door,
+                              std::string("bad game file: ") + c.file +
+                                  " cannot be read: error 21 (Is a directory)",
+                              answers))
+        << door.LocalOutput() << VisibleText(door.Output());
+    // The visit went on: it ends as a hang-up (or the dead virus's quit) does.
+    door.Hangup();
+    EXPECT_EQ(door.WaitExit(), 0);
+  }
+  rmdir(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, DirectoryInPlace,
+    ::testing::Values(DirectoryCase{"MaintDat", "maint.dat", "", true},
+                      DirectoryCase{"MailDat", "mail.dat", "", true},
+                      DirectoryCase{"LevelFile", "level1.dat", "B", true},
+                      DirectoryCase{"News", "zelvina.nws", "", false},
+                      DirectoryCase{"Instructions", "instruct.doc", "?", false},
+                      // a laugh that heals
+                      DirectoryCase{"LaughDat", "laugh.dat", "BL", false, 10, 64},
+                      DirectoryCase{"SlimeDat", "slime.dat", "SC", false},
+                      // big enough for the next level
+                      DirectoryCase{"RiddlesDat", "riddles.dat", "SA", false, 200, 200},
+                      // a dead virus is told so
+                      DirectoryCase{"TextSection", "zel-scr.1", "", false, 64, 64, 1}),
+    [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
