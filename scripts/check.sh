@@ -16,9 +16,11 @@ scripts/sanitized-build.sh "$build" "$jobs"
 # so a test that hits undefined behaviour fails.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The end-to-end tests start the sanitized game with libfaketime in
-# LD_PRELOAD. ASan then refuses to start ("ASan runtime does not come first
-# in initial library list") unless verify_asan_link_order=0; libfaketime
-# only wraps the clock calls, so ASan's own interceptors stay intact.
+# LD_PRELOAD. With g++ the ASan runtime is a shared library, and it refuses
+# to start behind a preloaded one ("ASan runtime does not come first in
+# initial library list") unless verify_asan_link_order=0; libfaketime only
+# wraps the clock calls, so ASan's own interceptors stay intact. clang links
+# the runtime into the program, where the order does not matter.
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1
 # Sanitized code runs several times slower; the tests' own waits are far
 # longer than what that adds, but a loaded machine should not make the

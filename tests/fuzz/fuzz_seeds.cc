@@ -221,6 +221,8 @@ int main(int argc, char** argv) {
   SeedFiles("level_fuzz", gamedata, ".dat");
   SeedFiles("riddles_fuzz", gamedata, "riddles.dat");
   SeedFiles("laugh_fuzz", gamedata, "laugh.dat");
+  SeedFiles("display_file_fuzz", gamedata, "instruct.doc", "\x98");
+  SeedFiles("display_file_fuzz", gamedata, "instruct.doc", "\x57");
   SeedFiles("local_ansi_fuzz", gamedata, "instruct.doc", std::string(1, '\0'));
   SeedFiles("local_ansi_fuzz", gamedata, "instruct.doc", std::string(1, '\x01'));
   SeedFiles("pipe_codes_fuzz", gamedata, "zel-scr.1", "\x50");

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   caller.page_length = static_cast<uint8_t>(name.size());
   ShowTextSection(1, name);
   FlushOutput();
-  FuzzCheck(port.Sent().size() <= 6 * text.size() + 64 * (lines.size() + 1),
+  // A colour code sends up to 6 bytes a byte; a More prompt under 512.
+  FuzzCheck(port.Sent().size() <= 6 * text.size() + 512 * (lines.size() + 1),
             "output bounded by the section");
   FuzzForgetLog();
   return 0;
