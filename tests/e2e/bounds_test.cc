@@ -4,9 +4,11 @@
 // of game file.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -14,17 +16,10 @@
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
+#include "tests/sanitizer_build.h"
 
 namespace e2e {
 namespace {
-
-// The address sanitizer reserves terabytes of address space and has its
-// own allocator: a limit on the address space cannot be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 bool LimitAddressSpace(int pid, rlim_t bytes) {
   struct rlimit limit = {bytes, bytes};
@@ -61,7 +56,7 @@ void ExpectTerminalRestored(Door& door) {
 // and no more, plays, logs the wrong size, and the quit's store writes the
 // file back with its 101 records.
 TEST(Bounds, AHugePlayerFileUnderAMemoryLimitPlaysAndIsStoredBackWhole) {
-  if (kSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   GameDir dir;
   dir.InstallShippedData();
   WriteMaintStamp(dir);
@@ -88,7 +83,7 @@ TEST(Bounds, AHugePlayerFileUnderAMemoryLimitPlaysAndIsStoredBackWhole) {
 // ends the visit through the fatal path: the terminal restored, the report
 // on the console only, exit code 12; never an abort.
 TEST(Bounds, MemoryThatRunsOutEndsTheVisitThroughTheFatalPath) {
-  if (kSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   GameDir dir;
   dir.InstallShippedData();
   WriteMaintStamp(dir);
@@ -108,6 +103,27 @@ TEST(Bounds, MemoryThatRunsOutEndsTheVisitThroughTheFatalPath) {
   std::string log = dir.Read("zelvina.log");
   EXPECT_NE(log.find(": Fatal error 12 (Cannot allocate memory)\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": visit end: fatal I/O error\n"), std::string::npos) << log;
+}
+
+// zeldata reads a file whole to list it: a 2 GB player file under the
+// same limit ends it with a clear line and exit code 12, not an abort.
+TEST(Bounds, ZeldataOutOfMemorySaysSoAndExitsWithTwelve) {
+  if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  GameDir dir;
+  dir.Write("scores.dat", "");
+  ASSERT_EQ(truncate((dir.path() + "/scores.dat").c_str(), int64_t{2} << 30), 0);
+  std::string command = "cd '" + dir.path() + "' && ulimit -v 1464843 && '" ZELVINA_BUILD_DIR
+                        "/tools/zeldata' scores scores.dat 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), ENOMEM) << output;
+  EXPECT_EQ(output, "zeldata: Fatal error 12 (Cannot allocate memory)\n");
 }
 
 // A 256 MB instructions file (sparse) sends its first megabyte at "?",

@@ -34,7 +34,7 @@ TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
   EXPECT_EQ(p.slot_free, 0);
   for (int slot = 2; slot <= 100; ++slot) EXPECT_EQ(players[slot].slot_free, 1) << slot;
   // The stored fields at their offsets in the file.
-  const unsigned char* r = reinterpret_cast<const unsigned char*>(bytes.data()) + 815;
+  auto r = [&bytes](size_t offset) { return static_cast<unsigned char>(bytes[815 + offset]); };
   struct Byte {
     int offset, value;
   };
@@ -42,7 +42,7 @@ TEST(VisitRecords, FirstCallerCreatesAVirusAndQuits) {
                            {778, 0}, {789, 22},  {791, 12}, {793, 2026 & 0xFF},
                            {794, 2026 >> 8}, {797, 0}, {798, 0}, {800, 64}, {810, 1},
                            {813, 15}, {814, 1}};
-  for (const Byte& b : expected) EXPECT_EQ(r[b.offset], b.value) << "offset " << b.offset;
+  for (const Byte& b : expected) EXPECT_EQ(r(b.offset), b.value) << "offset " << b.offset;
   EXPECT_NE(dir.Read("zelvina.nws").find("|13|10Sl|02ime|16|05 crawled out of the pond today|08!"),
             std::string::npos);
   EXPECT_NE(dir.Read("mail.dat").find("quillon"), std::string::npos);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/sanitizer_build.h"
+
 namespace {
 
 class FilesTest : public ::testing::Test {
@@ -279,9 +281,7 @@ void ReportAfterCleanup(const std::string& line) {
 }
 
 TEST(FatalOutOfMemory, AFailedAllocationEndsThroughTheFatalPath) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator reports a failed allocation itself";
-#else
+  if (kSanitizedBuild) GTEST_SKIP() << "the address sanitizer's allocator reports it itself";
   EXPECT_EXIT(
       {
         fatal_cleanup_hook = NoteCleanup;
@@ -293,7 +293,6 @@ TEST(FatalOutOfMemory, AFailedAllocationEndsThroughTheFatalPath) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(12), "after cleanup: Fatal error 12 \\(Cannot allocate memory\\)");
-#endif
 }
 
 }  // namespace
