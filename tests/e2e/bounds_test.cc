@@ -4,11 +4,9 @@
 // of game file.
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -112,17 +110,13 @@ TEST(Bounds, ZeldataOutOfMemorySaysSoAndExitsWithTwelve) {
   GameDir dir;
   dir.Write("scores.dat", "");
   ASSERT_EQ(truncate((dir.path() + "/scores.dat").c_str(), int64_t{2} << 30), 0);
-  std::string command = "cd '" + dir.path() + "' && ulimit -v 1464843 && '" ZELVINA_BUILD_DIR
-                        "/tools/zeldata' scores scores.dat 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::string output;
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), ENOMEM) << output;
+  // ulimit -v counts KB: 1.5 GB.
+  EXPECT_EQ(RunCommand("cd '" + dir.path() + "' && ulimit -v 1464843 && '" ZELVINA_BUILD_DIR
+                       "/tools/zeldata' scores scores.dat 2>&1",
+                       output),
+            ENOMEM)
+      << output;
   EXPECT_EQ(output, "zeldata: Fatal error 12 (Cannot allocate memory)\n");
 }
 

@@ -256,17 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DoorStartNoLine, ClosedStandardInputIsNoPort) {
   GameDir dir;
   dir.Write("door.sys", DoorSys("Tester", "Test Caller", 60, true));
-  std::string command = "cd '" + dir.path() + "' && exec '" ZELVINA_BINARY
-                        "' door.sys 0<&- 2>&1 >/dev/null";  // the console's messages only
-  FILE* door = popen(command.c_str(), "r");
-  ASSERT_NE(door, nullptr);
   std::string output;
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, door)) > 0) output.append(buffer, n);
-  int status = pclose(door);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunCommand("cd '" + dir.path() + "' && exec '" ZELVINA_BINARY
+                       "' door.sys 0<&- 2>&1 >/dev/null",  // the console's messages only
+                       output),
+            0);
   EXPECT_EQ(output, "ERROR: Unable to open communications port\n");
 }
 

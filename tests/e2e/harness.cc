@@ -106,8 +106,12 @@ void GameDir::InstallShippedData() {
 }
 
 int RunZeldata(const GameDir& dir, const std::string& arguments, std::string& output) {
-  std::string command = "cd '" + dir.path() + "' && '" ZELVINA_BUILD_DIR "/tools/zeldata' " +
-                        arguments + " 2>&1";
+  return RunCommand("cd '" + dir.path() + "' && '" ZELVINA_BUILD_DIR "/tools/zeldata' " +
+                        arguments + " 2>&1",
+                    output);
+}
+
+int RunCommand(const std::string& command, std::string& output) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   output.clear();

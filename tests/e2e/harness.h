@@ -120,5 +120,8 @@ std::string Door32Sys(int comm_type, int socket, const std::string& alias,
 // words): its exit code (-1 when it did not exit), and what it wrote on
 // standard output and standard error together.
 int RunZeldata(const GameDir& dir, const std::string& arguments, std::string& output);
+// Runs a shell command line: its exit code (-1 when it did not exit), and
+// what it wrote on standard output.
+int RunCommand(const std::string& command, std::string& output);
 
 }  // namespace e2e
