@@ -195,12 +195,6 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& d
   return run;
 }
 
-ProgramRun RunZeldata(const GameDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {ZELVINA_BUILD_DIR "/tools/zeldata"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, dir.path());
-}
-
 std::string BinkdBinary() {
   for (const char* path : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"}) {
     if (access(path, X_OK) == 0) return path;

@@ -20,8 +20,6 @@ struct ProgramRun {
 // Runs argv[0] (a path) with the arguments in dir, standard input /dev/null.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
                       int timeout_ms = 60000);
-// The built zeldata in the game directory, e.g. {"league", "toss"}.
-ProgramRun RunZeldata(const GameDir& dir, const std::vector<std::string>& args);
 
 // The installed binkd ("" when there is none).
 std::string BinkdBinary();

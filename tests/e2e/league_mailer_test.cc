@@ -201,14 +201,14 @@ class TwoBoards : public LeagueMailer {
     if (HasFailure()) std::cout << "--- tools\n" << transcript;
   }
   // zeldata in a board's directory; must end with exit code 0.
-  std::string Zeldata(const GameDir& dir, const std::vector<std::string>& args,
-                      int expected_exit = 0) {
-    ProgramRun run = RunZeldata(dir, args);
-    std::string command = "zeldata";
-    for (const std::string& a : args) command += " " + a;
-    transcript += "$ (" + dir.path() + ") " + command + "\n" + run.output;
-    EXPECT_EQ(run.exit_code, expected_exit) << command << " in " << dir.path() << ":\n" << run.output;
-    return run.output;
+  std::string Zeldata(const GameDir& dir, const std::vector<std::string>& args) {
+    std::string arguments;
+    for (const std::string& a : args) arguments += (arguments.empty() ? "" : " ") + a;
+    std::string output;
+    int exit_code = RunZeldata(dir, arguments, output);
+    transcript += "$ (" + dir.path() + ") zeldata " + arguments + "\n" + output;
+    EXPECT_EQ(exit_code, 0) << "zeldata " << arguments << " in " << dir.path() << ":\n" << output;
+    return output;
   }
   // One board's packet to the other: export there, a session, toss here.
   void Carry(const GameDir& from, const GameDir& to) {
