@@ -31,11 +31,51 @@ std::string LeagueEntryText(const LeagueVirus& virus) {
          PadVisible(StripCodes(virus.board), kLeagueBoardColumn) + "|08 " + size_text;
 }
 
-void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking) {
+namespace {
+
+// 5014 as "5,014": a league's count can run to thousands.
+std::string GroupedNumber(int number) {
+  std::string digits = IntToStr(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
+// 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st.
+std::string OrdinalNumber(int number) {
+  int tens = number % 100, units = number % 10;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (units == 1) suffix = "st";
+    else if (units == 2) suffix = "nd";
+    else if (units == 3) suffix = "rd";
+  }
+  return GroupedNumber(number) + suffix;
+}
+
+}  // namespace
+
+std::string LeaguePlaceLine(int place, int count) {
+  return "|05Your virus ranks |15" + OrdinalNumber(place) + "|05 of |15" + GroupedNumber(count);
+}
+
+std::string LeaguePlaceText(const std::vector<LeagueVirus>& ranking, const std::string& name,
+                            const std::string& board) {
+  for (size_t k = 0; k < ranking.size(); ++k)
+    if (ranking[k].name == name && ranking[k].board == board)
+      return LeaguePlaceLine(static_cast<int>(k) + 1, static_cast<int>(ranking.size()));
+  return "";
+}
+
+void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking, const std::string& place) {
   std::vector<std::string> entries;
   entries.reserve(ranking.size());
   for (const LeagueVirus& virus : ranking) entries.push_back(LeagueEntryText(virus));
-  ShowTopPages(entries, "league virii", 0);
+  // A league can run to thousands of viruses: each page asks whether to
+  // go on, so the caller can leave at any page.
+  TopPagesOptions options;
+  options.ask_more = true;
+  options.first_page_note = place;
+  ShowTopPages(entries, "league virii", 0, options);
 }
 
 void ShowLeagueRanking() {
@@ -44,7 +84,9 @@ void ShowLeagueRanking() {
   // figures are stored first, as the top list does, so they show as they
   // stand now.
   StorePlayer();
-  ShowLeagueRankingOf(LeagueRanking());
+  std::vector<LeagueVirus> ranking = LeagueRanking();
+  ShowLeagueRankingOf(ranking,
+                      LeaguePlaceText(ranking, player.virus_name.Get(), LeagueBoardName()));
 }
 
 std::vector<std::string> LeagueNewsSection(const std::vector<std::string>& headlines) {

@@ -21,9 +21,19 @@ constexpr int kLeagueBoardColumn = 8;
 // A, a dark grey dotted leader, the board cut or padded to its column, and
 // the maximum size.
 std::string LeagueEntryText(const LeagueVirus& virus);
+// "Your virus ranks 312th of 5,014": under 39 visible characters, the
+// room beside a pause, for any league below a million viruses.
+std::string LeaguePlaceLine(int place, int count);
+// That line for the caller's virus (this name on this board) in the
+// ranking; "" when it is not ranked.
+std::string LeaguePlaceText(const std::vector<LeagueVirus>& ranking, const std::string& name,
+                            const std::string& board);
 // The ranking in the top list's boxes, "league virii" in their title, as
-// many pages as the entries need, each ending in the top list's pause.
-void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking);
+// many pages as the entries need. Each page but the last asks the More
+// question (N leaves the ranking there); the last ends in the top list's
+// pause. The place line, if any, stands beside the first page's pause.
+void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking,
+                         const std::string& place = "");
 // The main menu's O: the league's ranking as it stands now.
 void ShowLeagueRanking();
 

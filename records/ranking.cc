@@ -121,22 +121,51 @@ void DrawTopBoxBottom(bool right, bool follow, int row) {
   BoxLine(lines[1], right, first + 1);
 }
 
+namespace {
+
+// The pause under a page, at the cursor, which stands at the start of the
+// given row. The first page's note goes beside it from column 41. Returns
+// false when the caller asked to stop.
+bool PausePage(const TopPagesOptions& options, bool first_page, bool more_follows,
+               bool* continuous, int row) {
+  if (first_page && !options.first_page_note.empty()) {
+    MoveCursor(41, row);
+    WritePiped(options.first_page_note);
+    MoveCursor(1, row);
+  }
+  // The last page, and every page of a list that asks nothing, ends in the
+  // top list's own any-key pause.
+  if (!options.ask_more || !more_follows) {
+    PressAnyKey();
+    return true;
+  }
+  if (*continuous) return true;
+  int answer = hooks.more_prompt ? hooks.more_prompt() : MorePrompt();
+  if (answer == 3) *continuous = true;
+  return answer != 2;
+}
+
+}  // namespace
+
 void ShowTopPages(const std::vector<std::string>& entries, const std::string& title,
-                  int max_pages) {
+                  int max_pages, const TopPagesOptions& options) {
   int count = static_cast<int>(entries.size());
+  bool continuous = false;
   ClearScreen();
   for (int page = 0; max_pages == 0 || page < max_pages; ++page) {
     int left_first = page * 32 + 1;
     int right_first = left_first + 16;
+    int left_last = count < left_first + 15 ? count : left_first + 15;
     if (count >= left_first || page == 0) {
       DrawTopBoxTop(false, title);
-      int last = count < left_first + 15 ? count : left_first + 15;
-      for (int k = left_first; k <= last; ++k)
+      for (int k = left_first; k <= left_last; ++k)
         DrawTopRow(entries[k - 1], k - left_first + 1, false);
       DrawTopBoxBottom(false, false, 0);
     }
     if (count < right_first) {
-      PressAnyKey();
+      // The pause goes on the line under the left box: its top (4 lines),
+      // its rows and its bottom (2 lines).
+      PausePage(options, page == 0, false, &continuous, 7 + left_last - left_first + 1);
       return;
     }
     DrawTopBoxTop(true, title);
@@ -145,9 +174,9 @@ void ShowTopPages(const std::vector<std::string>& entries, const std::string& ti
       DrawTopRow(entries[k - 1], k - right_first + 1, true);
     bool full = last == right_first + 15;
     DrawTopBoxBottom(true, !full, last - right_first + 6);
+    bool more_follows = count > last && page + 1 != max_pages;
     MoveCursor(1, 23);
-    PressAnyKey();
-    if (count <= last || page + 1 == max_pages) return;
+    if (!PausePage(options, page == 0, more_follows, &continuous, 23) || !more_follows) return;
     ClearScreen();
   }
 }

@@ -35,10 +35,21 @@ std::vector<std::string> TopBoxBottomLines();
 void DrawTopBoxTop(bool right, const std::string& title = "top virii");
 void DrawTopRow(const std::string& text, int row, bool right);
 void DrawTopBoxBottom(bool right, bool follow, int row);
+// How a run of top list pages pauses, and what its first page says
+// besides its entries. The defaults are the top list's own.
+struct TopPagesOptions {
+  // Between pages the More question instead of the any-key pause, for a
+  // list that can run to many pages: N stops the list there, C shows the
+  // rest without asking. The last page still ends in the any-key pause.
+  bool ask_more = false;
+  // A line beside the first page's pause, from column 41 (at most 39
+  // visible characters); "" for none.
+  std::string first_page_note;
+};
 // The top list's pages after a clear screen: the entries (30 visible
 // characters each) in boxes of 16, the left box then the right one, two
-// boxes to a page, a key pause under each page. At most max_pages pages
+// boxes to a page, a pause under each page. At most max_pages pages
 // (0: as many as the entries need); the left box of page 1 is drawn even
 // for no entries.
 void ShowTopPages(const std::vector<std::string>& entries, const std::string& title,
-                  int max_pages);
+                  int max_pages, const TopPagesOptions& options = {});

@@ -114,6 +114,9 @@ TEST(LeagueVisit, NewsRankingAndMailOfABoardInALeague) {
   const char* expected[] = {"Bravo", "Alpha", "Charlie"};  // rows 5 to 7
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(screen[4 + i].substr(4, std::string(expected[i]).size()), expected[i]) << screen[4 + i];
+  // The caller's place beside the pause under the box.
+  EXPECT_EQ(screen[9].substr(0, 15), "[Press Any Key]") << screen[9];
+  EXPECT_EQ(screen[9].substr(40, 25), "Your virus ranks 2nd of 3") << screen[9];
   door.Send(" ");
   ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
 
@@ -137,6 +140,45 @@ TEST(LeagueVisit, NewsRankingAndMailOfABoardInALeague) {
   EXPECT_EQ(queue[0].mail.from_name, "Alpha");
   EXPECT_EQ(queue[0].mail.lines, (std::vector<std::string>{"Greetings from the pond"}));
   EXPECT_EQ(dir.Read(kMailFile).find("Greetings"), std::string::npos);
+}
+
+// A league too long for one page: the first page asks the More question,
+// and N brings the caller back to the main menu from there.
+TEST(LeagueVisit, ALongRankingIsLeftAtItsFirstPage) {
+  GameDir dir;
+  e2e::WritePlayers(dir, {{1, e2e::KnownPlayer("Tester", "Alpha")}});
+  e2e::WriteMaintStamp(dir);
+  dir.InstallShippedData();
+  dir.Write(kNewsFile, "hidden\r\n\r\n");
+  WriteLeagueToml(dir);
+  LeagueBoard b;
+  b.address = {2, 100, 2};
+  b.name = "Board B";
+  b.last_sequence = 3;
+  b.heard_day = TodayNumber();
+  for (int k = 1; k <= 40; ++k) {
+    LeagueVirus v;
+    v.name = "Beta" + std::to_string(k);
+    v.max_size = 100000 - k;
+    v.level = 1;
+    b.viruses.push_back(v);
+  }
+  LeagueState state;
+  state.boards.push_back(b);
+  dir.Write(kLeagueStateFile, EncodeLeagueState(state));
+
+  Door door(dir);
+  ASSERT_TRUE(e2e::PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}));
+  door.Send("C");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  door.Send("O");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "-More- (Y)es, (N)o, (C)ontinuous? "));
+  EXPECT_NE(RowWith(door, "Beta32 A"), "");
+  EXPECT_NE(RowWith(door, "Your virus ranks 41st of 41"), "");
+  door.Send("N");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  EXPECT_EQ(e2e::VisibleText(door.Output()).find("Beta33 A"), std::string::npos);
+  ASSERT_TRUE(e2e::QuitFromMainMenu(door));
 }
 
 // The same visit without league.toml: no menu line, O does nothing, the

@@ -13,7 +13,16 @@
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
 
-using LeagueScreens = GameDirTest;
+class LeagueScreens : public GameDirTest {
+ protected:
+  // A fresh run: what earlier runs sent is forgotten, the keys are typed.
+  void TypeAfresh(const std::string& keys) {
+    FlushOutput();
+    port.output.clear();
+    port.input = keys;
+    port.input_pos = 0;
+  }
+};
 
 namespace {
 
@@ -60,6 +69,12 @@ TEST(LeagueEntry, ThirtyVisibleCharactersWithNameMarkBoardAndSize) {
 
 std::string Row(int row) { return ConsoleRowText(row); }
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int found = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+  return found;
+}
+
 std::vector<LeagueVirus> Ranked(int count) {
   std::vector<LeagueVirus> ranking;
   for (int k = 1; k <= count; ++k)
@@ -85,11 +100,14 @@ TEST_F(LeagueScreens, RankingUsesTheTopListsBoxesAndPagesAsNeeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    port.output.clear();
-    port.input = std::string(c.pauses + 3, ' ');
-    port.input_pos = 0;
+    // Enter answers the More question and ends the last page's pause.
+    TypeAfresh(std::string(c.pauses + 3, '\r'));
     ShowLeagueRankingOf(Ranked(c.count));
     EXPECT_EQ(static_cast<int>(port.input_pos), c.pauses);
+    // Every page but the last asks whether to go on; the last one pauses.
+    std::string shown = Visible();
+    EXPECT_EQ(Occurrences(shown, "-More- (Y)es, (N)o, (C)ontinuous? "), c.pauses - 1);
+    EXPECT_EQ(Occurrences(shown, "[Press Any Key]"), 1);
     int column = c.right_box ? 41 : 1;
     EXPECT_EQ(Row(2).substr(column - 1 + 7, 25), "      league virii       ");
     if (c.last_row) {
@@ -106,6 +124,105 @@ TEST_F(LeagueScreens, RankingUsesTheTopListsBoxesAndPagesAsNeeded) {
   }
   // The whole ranking was shown: its last entry on the last page.
   EXPECT_NE(Visible().find("V130 A"), std::string::npos);
+}
+
+// 130 viruses, five pages: the answer at the first page's More question
+// decides whether the caller sees more than that page.
+TEST_F(LeagueScreens, TheMoreQuestionLetsTheCallerLeaveALongRanking) {
+  struct Case {
+    std::string keys;
+    int keys_read;
+    bool second_page;  // V33, the first entry of page 2, was shown
+    bool last_page;    // V130 was shown
+  };
+  const Case cases[] = {
+      {"N", 1, false, false},
+      {"n", 1, false, false},
+      // Y and Enter go on to the next page, which asks again.
+      {"YN", 2, true, false},
+      {"y\rN", 3, true, false},
+      {"\rN", 2, true, false},
+      // Continuous: the rest without asking, the last page still pauses.
+      {"C ", 2, true, true},
+      // A key that answers nothing is passed over; the question waits.
+      {" xN", 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TypeAfresh(c.keys + "\r\r\r\r\r");
+    ShowLeagueRankingOf(Ranked(130));
+    EXPECT_EQ(static_cast<int>(port.input_pos), c.keys_read);
+    std::string shown = Visible();
+    EXPECT_NE(shown.find("V1 A"), std::string::npos);
+    EXPECT_NE(shown.find("V32 A"), std::string::npos);
+    EXPECT_EQ(shown.find("V33 A") != std::string::npos, c.second_page);
+    EXPECT_EQ(shown.find("V130 A") != std::string::npos, c.last_page);
+    EXPECT_EQ(shown.find("[Press Any Key]") != std::string::npos, c.last_page);
+  }
+}
+
+TEST(LeaguePlace, OrdinalOfTheCallersVirusAmongAllAndNothingWhenUnranked) {
+  struct Case {
+    int place, count;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {1, 1, "Your virus ranks 1st of 1"},
+      {2, 5, "Your virus ranks 2nd of 5"},
+      {3, 5, "Your virus ranks 3rd of 5"},
+      {4, 999, "Your virus ranks 4th of 999"},
+      {11, 1000, "Your virus ranks 11th of 1,000"},
+      {12, 1000, "Your virus ranks 12th of 1,000"},
+      {13, 1000, "Your virus ranks 13th of 1,000"},
+      {21, 1000, "Your virus ranks 21st of 1,000"},
+      {102, 1000, "Your virus ranks 102nd of 1,000"},
+      {111, 1000, "Your virus ranks 111th of 1,000"},
+      {1001, 5014, "Your virus ranks 1,001st of 5,014"},
+      {312013, 999999, "Your virus ranks 312,013th of 999,999"},
+      {999999, 999999, "Your virus ranks 999,999th of 999,999"},
+  };
+  for (const Case& c : cases) {
+    std::string text = LeaguePlaceLine(c.place, c.count);
+    EXPECT_EQ(StripCodes(text), c.shown);
+    // It stands beside the pause from column 41.
+    EXPECT_LE(ShownLineWidths(text).front(), 39) << c.shown;
+  }
+  std::vector<LeagueVirus> league = Ranked(5014);
+  EXPECT_EQ(StripCodes(LeaguePlaceText(league, "V312", "Board B")),
+            "Your virus ranks 312th of 5,014");
+  EXPECT_EQ(StripCodes(LeaguePlaceText(league, "V5013", "Board A")),
+            "Your virus ranks 5,013th of 5,014");
+  // The same name on another board is not the caller's virus.
+  EXPECT_EQ(LeaguePlaceText(league, "V312", "Board A"), "");
+  EXPECT_EQ(LeaguePlaceText(league, "Nobody", "Board B"), "");
+  EXPECT_EQ(LeaguePlaceText({}, "V1", "Board A"), "");
+}
+
+// The place stands beside the first page's pause, whichever pause it is,
+// and on no later page.
+TEST_F(LeagueScreens, ThePlaceStandsBesideTheFirstPagesPause) {
+  struct Case {
+    int count;
+    int pause_row;  // under the left box, or row 23 once the right box shows
+  };
+  const Case cases[] = {{0, 7}, {3, 10}, {16, 23}, {20, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    TypeAfresh(" ");
+    ShowLeagueRankingOf(Ranked(c.count), "|05Your virus ranks |152nd|05 of |153");
+    std::string row = Row(c.pause_row);
+    EXPECT_EQ(row.substr(0, 15), "[Press Any Key]") << row;
+    EXPECT_EQ(row.substr(40, 25), "Your virus ranks 2nd of 3") << row;
+  }
+  // Two pages: the More question on row 23 is wiped once answered, the
+  // place stays; the second page does not show it again.
+  TypeAfresh("N");
+  ShowLeagueRankingOf(Ranked(40), "|05Your virus ranks |152nd|05 of |1540");
+  EXPECT_EQ(Row(23).substr(40, 26), "Your virus ranks 2nd of 40");
+  TypeAfresh("Y ");
+  ShowLeagueRankingOf(Ranked(40), "|05Your virus ranks |152nd|05 of |1540");
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row).find("Your virus"), std::string::npos);
+  EXPECT_NE(Row(12).find("V40 A"), std::string::npos) << "page 2 shown";
 }
 
 TEST_F(LeagueScreens, RankingCellsKeepTheTopListsColours) {
@@ -225,6 +342,8 @@ TEST_F(ActiveLeague, TheMainMenuOffersTheRankingOfEveryBoard) {
   EXPECT_EQ(ConsoleRowText(6).substr(4, 30), "Bravo A........ Board B  5000 ");
   EXPECT_EQ(ConsoleRowText(7).substr(4, 30), "Charlie D........ Board B  70 ");
   EXPECT_EQ(ConsoleRowText(8).substr(4, 30), "Twin@Here A...... Board A  10 ");
+  // The caller's own place beside the pause, under the four entries.
+  EXPECT_EQ(ConsoleRowText(11).substr(40, 25), "Your virus ranks 1st of 4");
 }
 
 TEST_F(ActiveLeague, TheNewsScreenEndsWithTheLeagueNews) {

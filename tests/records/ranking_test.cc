@@ -120,3 +120,45 @@ TEST_F(TopListTest, FileWithHolesListsEveryVirusInUseBiggestFirst) {
   EXPECT_EQ(Row(9).find(" A."), std::string::npos) << Row(9);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row).find("Gone"), std::string::npos);
 }
+
+// The top list's pauses are any-key pauses, whatever key: an N goes on as
+// any other, and it never asks the More question.
+TEST_F(TopListTest, EveryPauseTakesAnyKeyAndNoneAsksMore) {
+  WriteRankedPlayers(100);
+  LoginPlayer();
+  port.input = "NNNN";
+  ShowTopList();
+  EXPECT_EQ(port.input_pos, 3u);
+  std::string shown = Visible();
+  EXPECT_NE(shown.find("V96 A"), std::string::npos);
+  EXPECT_EQ(shown.find("-More-"), std::string::npos);
+}
+
+// Pages that ask the More question still stop at their page limit, and the
+// page that ends them, by the limit or by the entries, pauses as the top
+// list does.
+TEST_F(TopListTest, PagesThatAskMoreEndInTheAnyKeyPause) {
+  struct Case {
+    int count, max_pages, questions;
+  };
+  const Case cases[] = {{100, 3, 2}, {100, 0, 3}, {64, 0, 1}, {65, 0, 2}, {32, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::string> entries;
+    for (int k = 1; k <= c.count; ++k) entries.push_back("E" + std::to_string(k));
+    FlushOutput();
+    port.output.clear();
+    port.input = "\r\r\r\r\r\r";
+    port.input_pos = 0;
+    TopPagesOptions options;
+    options.ask_more = true;
+    ShowTopPages(entries, "t", c.max_pages, options);
+    EXPECT_EQ(static_cast<int>(port.input_pos), c.questions + 1);
+    std::string shown = Visible();
+    int asked = 0;
+    for (size_t at = shown.find("-More-"); at != std::string::npos; at = shown.find("-More-", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, c.questions);
+    EXPECT_NE(shown.find("[Press Any Key]", shown.rfind("-More-") + 1), std::string::npos);
+  }
+}
