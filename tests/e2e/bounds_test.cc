@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,8 @@ struct DirectoryCase {
   int size = 64, max_size = 64;
   uint8_t dead = 0;
 };
+
+void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.file; }
 
 class DirectoryInPlace : public ::testing::TestWithParam<DirectoryCase> {};
 
