@@ -355,8 +355,8 @@ TEST_F(TwoBoards, PacketCutShortIsSetAsideAndChangesNothing) {
   EXPECT_NE(lines[0].find("8000"), std::string::npos) << lines[0];
 }
 
-// The sysop's way of tossing at once: binkd's exec line runs the toss
-// when a packet has come in, before the session's end.
+// The sysop's way of tossing at once: binkd's exec line runs the toss at
+// the end of the session that brought the packet, before binkd is done.
 TEST_F(TwoBoards, BinkdExecLineTossesThePacketOnReceipt) {
   WritePlayers(alpha, {{1, Virus("Alice", "Blob", 5000, 4)}});
   mailers.AddConfigLines(false, "exec \"" ZELVINA_BUILD_DIR "/tools/zeldata league toss " +
