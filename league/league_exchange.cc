@@ -96,9 +96,13 @@ void ExportToLink(const LeagueConfig& config, const LeagueLink& link, LeaguePack
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   const std::string busy = Join(directory, BusyFileName(link.address));
-  if (!ClaimBusy(busy)) {
-    Note(report, "export to " + link_text + ": the link is busy (" + busy +
-                     " exists); its packet stays as it is");
+  if (int e = ClaimBusy(busy)) {
+    if (e == EEXIST)
+      Note(report, "export to " + link_text + ": the link is busy (" + busy +
+                       " exists); its packet stays as it is");
+    else
+      Note(report, "export to " + link_text + ": cannot write in the outbound " + directory +
+                       ": " + std::strerror(e) + "; nothing sent");
     return;
   }
   // Our packets still waiting in the outbound for this link.

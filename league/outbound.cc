@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -100,12 +101,12 @@ std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::
   return out;
 }
 
-bool ClaimBusy(const std::string& busy_path) {
+int ClaimBusy(const std::string& busy_path) {
   // "x": created here or not at all, as the mailer's own .bsy claim.
   FILE* f = std::fopen(busy_path.c_str(), "wx");
-  if (!f) return false;
+  if (!f) return errno != 0 ? errno : EIO;
   std::fclose(f);
-  return true;
+  return 0;
 }
 
 void FreeBusy(const std::string& busy_path) { std::remove(busy_path.c_str()); }

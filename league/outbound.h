@@ -41,8 +41,10 @@ std::string BusyFileName(const FtnAddress& link);
 std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::string>& ours,
                              const std::string& new_path);
 
-// Claims a link's .bsy (false when it exists already), and frees it.
-bool ClaimBusy(const std::string& busy_path);
+// Claims a link's .bsy: 0 when claimed, EEXIST when it exists already (the
+// link is in a session), another errno when it cannot be made (the
+// outbound is missing or not writable). FreeBusy frees it.
+int ClaimBusy(const std::string& busy_path);
 void FreeBusy(const std::string& busy_path);
 
 // The names of the regular files in a directory, sorted; none when it

@@ -143,6 +143,20 @@ TEST_F(LeagueExportTest, ABusyLinkIsLeftAlone) {
   EXPECT_NE(report[0].find("busy"), std::string::npos);
 }
 
+TEST_F(LeagueExportTest, AnOutboundThatCannotBeMadeIsToldAsSuchNotAsABusyLink) {
+  // A regular file where the outbound's parent should be: no directory
+  // can be made under it, whoever runs the test.
+  ReplaceFile("blocked", "");
+  config.outbound = "blocked/out";
+  std::vector<std::string> report = Export();
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_NE(report[0].find("cannot write in the outbound blocked/out: Not a directory"),
+            std::string::npos)
+      << report[0];
+  EXPECT_EQ(report[0].find("busy"), std::string::npos) << report[0];
+  EXPECT_EQ(State().last_sequence_sent, 0u);
+}
+
 TEST_F(LeagueExportTest, ALinkInAnotherZoneUsesThatZonesOutbound) {
   ReplaceFile(kLeagueConfigFile,
               "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
