@@ -107,14 +107,16 @@ bool IsLeagueAddress(const std::string& name) {
 
 std::string LeagueMailResultText(LeagueMailResult result, const std::string& name,
                                  const std::string& board) {
-  // Typed text goes on the screen without its codes.
+  // Typed text goes on the screen without its codes. A virus name (up to 50)
+  // and a board name (up to 30) are kept on lines of their own, so that no
+  // line passes 79 columns.
   std::string shown_name = StripCodes(name), shown_board = StripCodes(board);
   switch (result) {
     case LeagueMailResult::Queued:
-      return "|13Mail for |15" + shown_name + "|13 queued for the board |15" + shown_board +
+      return "|13Mail queued for |15" + shown_name + "|CR|13on |15" + shown_board +
              "|13; it leaves with the next league mail.";
     case LeagueMailResult::UnknownBoard:
-      return "|12No board called " + shown_board + " plays in this league; the mail was not sent.";
+      return "|12No board called " + shown_board + " plays in this league;|CRthe mail was not sent.";
     case LeagueMailResult::NoLeague:
       return "|12This board plays in no league now; the mail was not sent.";
     case LeagueMailResult::Refused:

@@ -176,7 +176,7 @@ void WriteMailInGame(GameDir& dir, const std::string& alias, const std::string& 
   door.Send(to + "\r");
   ASSERT_TRUE(WaitForVisible(door, "You have 15 lines.")) << VisibleText(door.Output());
   door.Send(line + "\r\r");
-  ASSERT_TRUE(WaitForVisible(door, "queued for the board")) << VisibleText(door.Output());
+  ASSERT_TRUE(WaitForVisible(door, "; it leaves with the next league mail.")) << VisibleText(door.Output());
   ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, {{"[Press Any Key]", " "}}));
   ASSERT_TRUE(QuitFromMainMenu(door));
 }
@@ -461,7 +461,7 @@ TEST_F(TwoBoards, MailCrossesToAVirusOnTheOtherBoardAndTheReplyComesBack) {
     door.Send("N");
     ASSERT_TRUE(WaitForVisible(door, "You have 15 lines.")) << VisibleText(door.Output());
     door.Send("Right back at you\r\r");
-    ASSERT_TRUE(WaitForVisible(door, "queued for the board")) << VisibleText(door.Output());
+    ASSERT_TRUE(WaitForVisible(door, "; it leaves with the next league mail.")) << VisibleText(door.Output());
     ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, {{"[Press Any Key]", " "}}));
     ASSERT_TRUE(QuitFromMainMenu(door));
   }

@@ -126,7 +126,7 @@ TEST(LeagueVisit, NewsRankingAndMailOfABoardInALeague) {
   door.Send("bravo@board b\r");
   ASSERT_TRUE(e2e::WaitForVisible(door, "You have 15 lines."));
   door.Send("Greetings from the pond\r\r");
-  ASSERT_TRUE(e2e::WaitForVisible(door, "queued for the board board b"));
+  ASSERT_TRUE(e2e::WaitForVisible(door, "on board b; it leaves with the next league mail."));
   ASSERT_TRUE(e2e::WaitForVisible(door, "[Press Any Key]"));
   door.Send(" ");
   ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));

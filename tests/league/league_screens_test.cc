@@ -8,6 +8,7 @@
 #include "community/news.h"
 #include "door/local_console.h"
 #include "league/league_store.h"
+#include "records/names.h"
 #include "shell/maintenance.h"
 #include "shell/main_menu.h"
 #include "shell/new_player.h"
@@ -251,17 +252,26 @@ TEST(LeagueMail, EachOutcomeIsToldPlainly) {
     std::string shown;
   };
   const Case cases[] = {
-      {LeagueMailResult::Queued, "Mail for Bravo queued for the board Board B; it leaves with the next league mail."},
-      {LeagueMailResult::UnknownBoard, "No board called Board B plays in this league; the mail was not sent."},
+      {LeagueMailResult::Queued, "Mail queued for Bravo\non Board B; it leaves with the next league mail."},
+      {LeagueMailResult::UnknownBoard, "No board called Board B plays in this league;\nthe mail was not sent."},
       {LeagueMailResult::NoLeague, "This board plays in no league now; the mail was not sent."},
       {LeagueMailResult::Refused, "The league could not take this mail; it was not sent."},
   };
+  // The lines as they show: each line break a new line, colours gone.
+  auto shown = [](std::string text) {
+    for (size_t at; (at = text.find("|CR")) != std::string::npos;) text.replace(at, 3, "\n");
+    return StripCodes(text);
+  };
   for (const Case& c : cases)
-    EXPECT_EQ(StripCodes(LeagueMailResultText(c.result, "Bravo", "Board B")), c.shown);
+    EXPECT_EQ(shown(LeagueMailResultText(c.result, "Bravo", "Board B")), c.shown);
+  // The longest names there are still leave every line within 79 columns.
+  const std::string longest_name(kMaxVirusNameLength, 'N'), longest_board(kMaxBoardNameLength, 'B');
+  for (const Case& c : cases)
+    for (int width : ShownLineWidths(LeagueMailResultText(c.result, longest_name, longest_board)))
+      EXPECT_LE(width, 79) << StripCodes(c.shown);
   // Codes typed into the address do not reach the screen.
-  std::string typed = LeagueMailResultText(LeagueMailResult::UnknownBoard, "x", "|CLBoard|CR");
-  EXPECT_EQ(typed.find("|CL"), std::string::npos);
-  EXPECT_EQ(typed.find("|CR"), std::string::npos);
+  EXPECT_EQ(LeagueMailResultText(LeagueMailResult::UnknownBoard, "x", "|CLBoard|CR"),
+            LeagueMailResultText(LeagueMailResult::UnknownBoard, "x", "Board"));
 }
 
 // Without league.toml the hooks are set but nothing of the league shows.
@@ -373,7 +383,7 @@ TEST_F(ActiveLeague, MailToNameAtBoardIsQueuedOrToldWhyNot) {
     std::string local_to;  // stored in mail.dat instead
   } cases[] = {
       {"Bravo@board b\rhello B\r\r ",
-       "Mail for Bravo queued for the board board b; it leaves with the next league mail.", true, ""},
+       "on board b; it leaves with the next league mail.", true, ""},
       // An unknown board is told before the caller writes a word.
       {"Bravo@Nowhere\r ", "No board called Nowhere plays in this league", false, ""},
       {"twin@here\rHi\rhello\r\r ", "Mail sent!", false, "TWIN@HERE"},  // a local name wins
@@ -404,7 +414,7 @@ TEST_F(ActiveLeague, AReplyToAMailFromAnotherBoardIsQueuedForIt) {
   Type("Rnfine\r\r ");
   ReadMail();
   EXPECT_EQ(port.input_pos, port.input.size());
-  EXPECT_NE(Visible().find("queued for the board Board B"), std::string::npos) << Visible();
+  EXPECT_NE(Visible().find("on Board B; it leaves with the next league mail."), std::string::npos) << Visible();
   std::vector<QueuedMail> queue = Queue();
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue[0].mail.to_name, "BRAVO");
