@@ -429,16 +429,19 @@ int ForgetSilentBoards(LeagueState* state, int32_t today) {
 }
 
 std::string LeagueTopText(const std::vector<LeagueVirus>& ranking) {
+  // 79 columns at most, for an 80-column console: a name past its column
+  // (names run to 50, board names to 30) is cut there.
+  constexpr int kNameColumn = 27, kBoardColumn = 20;
   std::string text;
   char line[256];
-  std::snprintf(line, sizeof line, "%4s  %-30s %-30s %12s %5s  %s\n", "", "Virus", "Board",
-                "Size", "Level", "State");
+  std::snprintf(line, sizeof line, "%4s  %-*s %-*s %11s %5s  %s\n", "", kNameColumn, "Virus",
+                kBoardColumn, "Board", "Size", "Level", "State");
   text += line;
   int place = 0;
   for (const LeagueVirus& v : ranking) {
-    std::snprintf(line, sizeof line, "%3d.  %-30s %-30s %12ld %5d  %s\n", ++place,
-                  StripCodes(v.name).c_str(), v.board.c_str(), static_cast<long>(v.max_size),
-                  v.level, v.dead ? "dead" : "alive");
+    std::snprintf(line, sizeof line, "%3d.  %-*.*s %-*.*s %11ld %5d  %s\n", ++place, kNameColumn,
+                  kNameColumn, StripCodes(v.name).c_str(), kBoardColumn, kBoardColumn,
+                  v.board.c_str(), static_cast<long>(v.max_size), v.level, v.dead ? "dead" : "alive");
     text += line;
   }
   if (ranking.empty()) text += "      (no viruses in the league yet)\n";

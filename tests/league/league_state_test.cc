@@ -1,6 +1,7 @@
 #include "league/league_state.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -180,6 +181,23 @@ TEST(LeagueTop, PlainNamesBiggestFirstAsGiven) {
   EXPECT_NE(text.find("dead"), std::string::npos);
   EXPECT_EQ(text.find('|'), std::string::npos);
   EXPECT_NE(LeagueTopText({}).find("no viruses"), std::string::npos);
+}
+
+TEST(LeagueTop, EveryLineFitsAnEightyColumnConsole) {
+  // The longest names and the largest size there are, coloured.
+  const std::string name = "|12" + std::string(25, 'N') + "|14" + std::string(25, 'M');
+  const std::string board(30, 'B');
+  std::string text = LeagueTopText({{name, board, 2147483647, 12, true}});
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(count, 2);
+  // What is cut is the ends of the long names; the figures stay whole.
+  EXPECT_NE(text.find("  1.  " + std::string(25, 'N') + "MM " + std::string(20, 'B') +
+                      "  2147483647    12  dead"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
