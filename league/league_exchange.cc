@@ -130,10 +130,25 @@ void ExportToLink(const LeagueConfig& config, const LeagueLink& link, LeaguePack
     FreeBusy(busy);
     return;
   }
-  state.last_sequence_sent = packet.sequence;
-  SaveLeagueState(state);
+  // The league's files are written here without the fatal exit of a
+  // failed write: that would leave the link's .bsy behind, and with it
+  // neither a later export nor the mailer would serve the link again.
+  LeagueState new_state = state;
+  new_state.last_sequence_sent = packet.sequence;
+  for (const auto& [file, bytes] : {std::pair{kLeagueStateFile, EncodeLeagueState(new_state)},
+                                    std::pair{kLeagueQueueFile, EncodeLeagueQueue(new_queue)}}) {
+    if (int e = ReplaceFile(file, bytes)) {
+      // The packet goes again: no flow file names it yet, and the queue
+      // on disk does not point at it.
+      std::remove(packet_path.c_str());
+      Note(report, "export to " + link_text + ": cannot write " + file + ": " + std::strerror(e) +
+                       "; nothing sent");
+      FreeBusy(busy);
+      return;
+    }
+  }
+  state = std::move(new_state);
   queue = std::move(new_queue);
-  SaveLeagueQueue(queue);
   const std::string flow = Join(directory, FlowFileName(link.address));
   std::string flow_text;
   ReadWholeFile(flow, flow_text);  // a missing flow file is begun

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "community/news.h"
 #include "league/league_state.h"
@@ -176,6 +177,34 @@ TEST_F(LeagueExportTest, ADamagedQueueIsNeverWrittenOver) {
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("leagueq.dat is damaged"), std::string::npos);
   EXPECT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"x"}), LeagueMailResult::Refused);
+}
+
+TEST_F(LeagueExportTest, ALeagueFileThatCannotBeWrittenSendsNothingAndFreesTheLink) {
+  WriteConfig("name = \"Board B\"\n");
+  for (const char* file : {kLeagueStateFile, kLeagueQueueFile}) {
+    SCOPED_TRACE(file);
+    std::remove(kLeagueStateFile);
+    std::remove(kLeagueQueueFile);
+    ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
+    const std::string queue_before = ReadFile(kLeagueQueueFile);
+    // A directory where the file's replacement is written makes the write fail.
+    const std::string blocker = TempFileName(file, getpid());
+    std::filesystem::create_directory(blocker);
+    std::vector<std::string> report = Export();
+    std::filesystem::remove(blocker);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_NE(report[0].find(std::string("cannot write ") + file), std::string::npos) << report[0];
+    EXPECT_FALSE(std::filesystem::exists("out/00640002.bsy"));
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_FALSE(std::filesystem::exists(kFlow));
+    EXPECT_EQ(ReadFile(kLeagueQueueFile), queue_before);
+    // Mended, the next export sends the mail.
+    Export();
+    ASSERT_EQ(Waiting().size(), 1u);
+    EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
+    std::remove(("out/" + Waiting()[0]).c_str());
+    std::remove(kFlow);
+  }
 }
 
 TEST(LeagueHeadlines, OnlyTheNewsAnotherBoardCaresAbout) {
