@@ -352,6 +352,18 @@ void ApplyLeaguePacket(const LeagueConfig& config, const LeaguePacket& packet,
   state->boards.erase(std::remove_if(state->boards.begin(), state->boards.end(),
                                      [&](const LeagueBoard& b) { return b.address == packet.from; }),
                       state->boards.end());
+  // league.dat holds at most kMaxLeagueLinks boards. A board that is no
+  // longer a link is never heard from again (its packets are set aside),
+  // so when the file is full the longest silent of those makes room.
+  while (state->boards.size() >= kMaxLeagueLinks) {
+    auto oldest = state->boards.end();
+    for (auto it = state->boards.begin(); it != state->boards.end(); ++it)
+      if (!FindLink(config, it->address) &&
+          (oldest == state->boards.end() || it->heard_day < oldest->heard_day))
+        oldest = it;
+    if (oldest == state->boards.end()) break;
+    state->boards.erase(oldest);
+  }
   board.address = packet.from;
   board.name = packet.board;
   board.last_sequence = packet.sequence;

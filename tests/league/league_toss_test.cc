@@ -148,6 +148,28 @@ TEST_F(LeagueTossTest, OnlyANewerSequenceIsApplied) {
   EXPECT_EQ(state.boards[0].viruses[0].name, "Twelve");
 }
 
+TEST_F(LeagueTossTest, BoardsNoLongerLinkedMakeRoomInAFullLeagueFile) {
+  // A hundred boards heard from over the years through links since
+  // dropped from league.toml: the file is full.
+  LeagueState state;
+  for (uint16_t node = 1; node <= kMaxLeagueLinks; ++node) {
+    LeagueBoard b;
+    b.address = {2, 300, node};
+    b.name = "Old " + std::to_string(node);
+    b.last_sequence = 5;
+    b.heard_day = node;  // Old 1 is the longest silent
+    state.boards.push_back(b);
+  }
+  SaveLeagueState(state);
+  Deliver(FromBoardB(10));
+  Toss();
+  state = State();  // still readable
+  ASSERT_EQ(state.boards.size(), kMaxLeagueLinks);
+  EXPECT_EQ(state.boards.front().name, "Old 2");
+  EXPECT_EQ(state.boards.back().name, "Board B");
+  EXPECT_EQ(LeagueRanking().size(), 2u);
+}
+
 TEST_F(LeagueTossTest, SilentBoardsLeaveTheRankingAfterFifteenDays) {
   Deliver(FromBoardB(10));
   Toss();
