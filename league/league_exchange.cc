@@ -105,6 +105,24 @@ void ExportToLink(const LeagueConfig& config, const LeagueLink& link, LeaguePack
                        ": " + std::strerror(e) + "; nothing sent");
     return;
   }
+  // The flow file is read now, while nothing is changed yet: a damaged one
+  // stops this link's export before a packet is made. The .bsy keeps the
+  // mailer off it until the replace below.
+  const std::string flow = Join(directory, FlowFileName(link.address));
+  std::string flow_text;
+  int64_t flow_size = 0;
+  if (!ReadFileHead(flow, kMaxFlowFileBytes, flow_text, &flow_size)) {
+    flow_text.clear();  // a missing flow file is begun
+    flow_size = 0;
+  }
+  if (flow_size > static_cast<int64_t>(kMaxFlowFileBytes)) {
+    Note(report, "export to " + link_text + ": " + flow + " is damaged: " +
+                     std::to_string(flow_size) + " bytes, more than the " +
+                     std::to_string(kMaxFlowFileBytes) +
+                     " a flow file may hold; nothing sent or written (move it away)");
+    FreeBusy(busy);
+    return;
+  }
   // Our packets still waiting in the outbound for this link.
   const std::string prefix = PacketFilePrefix(config.address, link.address);
   std::vector<std::string> waiting_paths;
@@ -149,9 +167,6 @@ void ExportToLink(const LeagueConfig& config, const LeagueLink& link, LeaguePack
   }
   state = std::move(new_state);
   queue = std::move(new_queue);
-  const std::string flow = Join(directory, FlowFileName(link.address));
-  std::string flow_text;
-  ReadWholeFile(flow, flow_text);  // a missing flow file is begun
   if (int e = ReplaceFile(flow, ReplaceFlowLines(flow_text, waiting_paths, packet_path))) {
     // The new packet stays: the queue points at it, and the next export
     // finds it waiting and carries its mails on.

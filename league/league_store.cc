@@ -25,9 +25,11 @@ bool Begins(ByteReader& r, const char* magic) {
 }
 
 template <typename T>
-bool LoadFile(const char* name, T* out, bool (*decode)(std::string_view, T*), std::string* error) {
+bool LoadFile(const char* name, size_t most, T* out, bool (*decode)(std::string_view, T*),
+              std::string* error) {
   std::string bytes;
-  if (!ReadWholeFile(name, bytes)) {
+  int64_t size = 0;
+  if (!ReadFileHead(name, most, bytes, &size)) {
     if (errno == ENOENT) {
       *out = T{};
       return true;
@@ -35,8 +37,14 @@ bool LoadFile(const char* name, T* out, bool (*decode)(std::string_view, T*), st
     if (error) *error = std::string(name) + " cannot be read: " + std::strerror(errno);
     return false;
   }
-  if (!decode(bytes, out)) {
-    if (error) *error = std::string(name) + " is damaged (move it away to begin the league state afresh)";
+  if (size > static_cast<int64_t>(most) || !decode(bytes, out)) {
+    if (error) {
+      *error = std::string(name) + " is damaged";
+      if (size > static_cast<int64_t>(most))
+        *error += ": " + std::to_string(size) + " bytes, more than the " + std::to_string(most) +
+                  " it can hold";
+      *error += " (move it away to begin the league state afresh)";
+    }
     return false;
   }
   return true;
@@ -124,11 +132,11 @@ bool DecodeLeagueQueue(std::string_view bytes, std::vector<QueuedMail>* out) {
 }
 
 bool LoadLeagueState(LeagueState* state, std::string* error) {
-  return LoadFile(kLeagueStateFile, state, DecodeLeagueState, error);
+  return LoadFile(kLeagueStateFile, kMaxLeagueStateBytes, state, DecodeLeagueState, error);
 }
 
 bool LoadLeagueQueue(std::vector<QueuedMail>* queue, std::string* error) {
-  return LoadFile(kLeagueQueueFile, queue, DecodeLeagueQueue, error);
+  return LoadFile(kLeagueQueueFile, kMaxLeagueQueueBytes, queue, DecodeLeagueQueue, error);
 }
 
 void SaveLeagueState(const LeagueState& state) { SaveFile(kLeagueStateFile, EncodeLeagueState(state)); }

@@ -14,12 +14,27 @@
 
 #include "league/league_config.h"
 #include "league/packet.h"
+#include "records/names.h"
 
 inline const char kLeagueStateFile[] = "league.dat";
 inline const char kLeagueQueueFile[] = "leagueq.dat";
 // The most mails waiting for all links together: a caller's mail beyond it
 // is refused, so the queue cannot grow without bound while a link is down.
 constexpr size_t kMaxQueuedMails = 1000;
+
+// The largest files the codecs below write, at every count and length at
+// its bound: a bigger file is damaged and is not read past that.
+constexpr size_t kFtnAddressBytes = 6;
+constexpr size_t kMaxLeagueVirusBytes = 1 + static_cast<size_t>(kMaxVirusNameLength) + 4 + 1 + 1;
+constexpr size_t kMaxLeagueBoardBytes = kFtnAddressBytes + 1 + kMaxBoardNameLength + 4 + 4 +
+                                        2 + kMaxPacketViruses * kMaxLeagueVirusBytes + 2 +
+                                        kMaxPacketHeadlines * (1 + kMaxHeadlineLength);
+constexpr size_t kMaxLeagueStateBytes = 6 + 4 + 2 + kMaxLeagueLinks * kMaxLeagueBoardBytes;
+constexpr size_t kMaxLeagueMailBytes = 1 + 2 * (1 + kMaxMailNameLength) +
+                                       (1 + kMaxMailTopicLength) + 1 +
+                                       kMaxMailLines * (1 + kMaxMailLineLength);
+constexpr size_t kMaxLeagueQueueBytes =
+    6 + 2 + kMaxQueuedMails * (kFtnAddressBytes + 4 + kMaxLeagueMailBytes);
 
 struct LeagueBoard {
   FtnAddress address;
@@ -49,7 +64,8 @@ std::string EncodeLeagueQueue(const std::vector<QueuedMail>& queue);
 bool DecodeLeagueQueue(std::string_view bytes, std::vector<QueuedMail>* queue);
 
 // Reading the files from the game directory: a missing file is an empty
-// state; a damaged one gives false and a reason (it is left alone, never
+// state; a damaged one (bigger than the most it can hold included, which is
+// not read past that) gives false and a reason (it is left alone, never
 // written over).
 bool LoadLeagueState(LeagueState* state, std::string* error);
 bool LoadLeagueQueue(std::vector<QueuedMail>* queue, std::string* error);

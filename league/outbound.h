@@ -35,6 +35,10 @@ std::string OutboundFor(const LeagueConfig& config, const FtnAddress& link);
 std::string FlowFileName(const FtnAddress& link);
 std::string BusyFileName(const FtnAddress& link);
 
+// The most a flow file may hold: it lists the files waiting for one link,
+// a path a line, so 64 KB is hundreds of them. A bigger one is damaged.
+constexpr size_t kMaxFlowFileBytes = 64 * 1024;
+
 // A flow file's text with every line naming one of `ours` (a path after
 // its optional ^ # ~ ! @ mark) taken out and "^" + new_path added; other
 // lines are kept as they are, in order.

@@ -22,6 +22,24 @@ void LogDamagedScores(int64_t size) {
 
 }  // namespace
 
+std::string OversizedScoresText(const std::string& name, int64_t size) {
+  const std::string whole = std::to_string(kScoresFileSize);
+  return name + " holds " + std::to_string(size) + " bytes, more than its " +
+         std::to_string(kPlayerRecords) + " records (" + whole +
+         " bytes); keep a copy and cut it with truncate -s " + whole + " " + name;
+}
+
+bool ReadScoreBytes(const std::string& name, std::string& bytes, int64_t& size) {
+  size = 0;
+  if (!ReadFileHead(name, kScoresFileSize, bytes, &size)) return false;
+  if (size > kScoresFileSize) {
+    bytes.clear();
+    errno = EFBIG;
+    return false;
+  }
+  return true;
+}
+
 Player FreePlayer() {
   Player p = BlankPlayer();
   p.slot_free = 1;
@@ -43,16 +61,19 @@ ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present) {
 bool LoadScoreImage(ScoreImage& image, int* records_present) {
   image = BlankScoreImage();
   if (records_present) *records_present = 0;
-  // Records past 100 are no game content (no slot of the game is there),
-  // so they are never read: a damaged file of any size costs 101 records.
-  // The next store writes the file back with its 101 records.
+  // Bytes past record 100 are never read. A file longer than its 101
+  // records is damaged in a way the game cannot judge (a copy gone wrong,
+  // another program's file), so it is left as it is for the sysop: the
+  // visit ends before anything could store over it.
   std::string bytes;
   int64_t size = 0;
-  if (!ReadFileHead(kScoresFile, kPlayerRecords * kPlayerRecordSize, bytes, &size)) {
-    if (errno == ENOENT) return false;
-    FatalIoError(errno, kScoresFile);
+  if (!ReadScoreBytes(kScoresFile, bytes, size)) {
+    const int error = errno;  // the log's own file work may change errno
+    if (error == ENOENT) return false;
+    if (error == EFBIG) LogEvent("bad game file: " + OversizedScoresText(kScoresFile, size));
+    FatalIoError(error, kScoresFile);
   }
-  if (size != kPlayerRecords * kPlayerRecordSize) LogDamagedScores(size);
+  if (size != kScoresFileSize) LogDamagedScores(size);
   image = ScoreImageFromBytes(bytes, records_present);
   return true;
 }

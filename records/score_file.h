@@ -3,6 +3,7 @@
 // the player file goes through here, under the scores.dat lock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +16,29 @@ using ScoreImage = std::vector<Player>;
 // A record of zero bytes marked free, as a new player file holds them.
 Player FreePlayer();
 
+// The size of a whole player file: its 101 records.
+inline constexpr int64_t kScoresFileSize =
+    int64_t{kPlayerRecords} * static_cast<int64_t>(kPlayerRecordSize);
+
+// Reads a player file's bytes, at most its 101 records. False when it
+// cannot be read (errno tells why) and, with errno EFBIG and nothing read,
+// when it is longer than 101 records. size receives the file's size.
+bool ReadScoreBytes(const std::string& name, std::string& bytes, int64_t& size);
+
+// What is wrong with a player file of size bytes, longer than its 101
+// records, and what the sysop does about it (one line, no prefix).
+std::string OversizedScoresText(const std::string& name, int64_t size);
+
 // An image of 101 free records.
 ScoreImage BlankScoreImage();
 
-// Reads scores.dat into image (always 101 records). Records the file lacks,
-// and a partial last record, read as free blank records; bytes past record
-// 100 are not read at all. A file of another size than 101 records is
-// logged once a visit. Returns false when the file does not exist; an existing
-// file that cannot be read ends the program with the fatal I/O error report.
+// Reads scores.dat into image (always 101 records). Records a short file
+// lacks, and a partial last record, read as free blank records, and the
+// short size is logged once a visit. A file longer than 101 records is
+// never read past them: the sysop log says what to do and the program ends
+// with the fatal I/O error report (EFBIG), so nothing is stored over it.
+// Returns false when the file does not exist; an existing file that cannot
+// be read ends the program with the fatal I/O error report.
 // records_present (optional) receives the number of whole records the file
 // holds.
 bool LoadScoreImage(ScoreImage& image, int* records_present = nullptr);

@@ -16,7 +16,7 @@
 namespace {
 
 // Writes the changed record back over its own bytes: the rest of the file,
-// damaged tail included, stays byte for byte as it was.
+// a short file's partial last record included, stays byte for byte as it was.
 void PutRecord(std::string& bytes, int slot, const Player& p) {
   bytes.replace(static_cast<size_t>(slot) * kPlayerRecordSize, kPlayerRecordSize, EncodePlayer(p));
 }
@@ -35,10 +35,7 @@ std::string Shown(const std::string& cp437) { return "\"" + Cp437ToSource(cp437)
 // the name finds. False with the message when there is none, or several.
 bool FindOne(const std::string& path, const std::string& name, std::string& bytes,
              ScoreImage& image, int& slot, std::string& message) {
-  if (!ReadWholeFile(path, bytes)) {
-    message = path + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
+  if (!ReadPlayerFileForTool(path, bytes, message)) return false;
   int present = 0;
   image = ScoreImageFromBytes(bytes, &present);
   std::string wanted = ComparableName(name);
@@ -85,6 +82,18 @@ void RefreshTopBulletins(const std::string& scores_path, const std::string& byte
 }
 
 }  // namespace
+
+bool ReadPlayerFileForTool(const std::string& scores_path, std::string& bytes,
+                           std::string& message) {
+  int64_t size = 0;
+  if (ReadScoreBytes(scores_path, bytes, size)) return true;
+  if (errno == EFBIG) {
+    message = "bad game file: " + OversizedScoresText(scores_path, size);
+  } else {
+    message = scores_path + ": cannot read: " + std::strerror(errno);
+  }
+  return false;
+}
 
 bool RenameVirus(const std::string& scores_path, const std::string& name,
                  const std::string& new_name, std::string& message) {

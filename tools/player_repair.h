@@ -13,3 +13,9 @@ bool RenameVirus(const std::string& scores_path, const std::string& name,
                  const std::string& new_name, std::string& message);
 bool DeleteVirus(const std::string& scores_path, const std::string& name,
                  std::string& message);
+
+// Reads a player file for the tools, at most its 101 records. False with
+// the one line to show when it cannot be read, or when it is longer than
+// 101 records (a damaged file the tools leave as it is, as the game does).
+bool ReadPlayerFileForTool(const std::string& scores_path, std::string& bytes,
+                           std::string& message);

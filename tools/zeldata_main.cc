@@ -73,16 +73,21 @@ int Decompile(std::vector<std::string> args) {
   return 0;
 }
 
+bool ReadListedFile(const std::string& path, std::string& bytes, std::string& message) {
+  if (ReadWholeFile(path, bytes)) return true;
+  message = path + ": cannot read: " + std::strerror(errno);
+  return false;
+}
+
 int List(std::vector<std::string> args, const char* default_name,
-         std::string (*list)(std::string_view, bool)) {
+         std::string (*list)(std::string_view, bool),
+         bool (*read)(const std::string&, std::string&, std::string&) = ReadListedFile) {
   bool all = !args.empty() && args[0] == "-a";
   if (all) args.erase(args.begin());
   if (args.size() > 1) return Usage(), 2;
   std::string path = args.empty() ? default_name : args[0];
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    return Report({path + ": cannot read: " + std::strerror(errno)}, false);
-  }
+  std::string bytes, message;
+  if (!read(path, bytes, message)) return Report({message}, false);
   std::string text = list(bytes, all);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "compile") return Compile(args);
   if (command == "decompile") return Decompile(args);
-  if (command == "scores") return List(args, "scores.dat", ListScores);
+  if (command == "scores") return List(args, "scores.dat", ListScores, ReadPlayerFileForTool);
   if (command == "mail") return List(args, "mail.dat", ListMail);
   if (command == "rename") return Repair(args, 2);
   if (command == "delete") return Repair(args, 1);

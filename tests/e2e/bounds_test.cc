@@ -1,5 +1,5 @@
 // Game files of any size and kind through the real binary: a 2 GB player
-// file under a memory limit, memory that runs out in the middle of a
+// file under a memory limit (refused, left alone), memory that runs out in the middle of a
 // visit, a 256 MB instructions file, and a directory in place of each kind
 // of game file.
 #include <sys/resource.h>
@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -50,11 +51,23 @@ void ExpectTerminalRestored(Door& door) {
   EXPECT_FALSE(door.LineInRawMode());
 }
 
+// The size of a file and a hash of its first megabyte: enough to tell
+// that the game left a damaged file as it was.
+std::string SizeAndHeadHash(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  std::ifstream in(path, std::ios::binary);
+  std::string head(1 << 20, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return std::to_string(st.st_size) + " " + std::to_string(std::hash<std::string>{}(head));
+}
+
 // A damaged 2 GB scores.dat (sparse: its first 101 records a real player
-// file) under a 1.5 GB address-space limit: the game reads its 101 records
-// and no more, plays, logs the wrong size, and the quit's store writes the
-// file back with its 101 records.
-TEST(Bounds, AHugePlayerFileUnderAMemoryLimitPlaysAndIsStoredBackWhole) {
+// file) under a 1.5 GB address-space limit: the first read of it ends the
+// visit through the fatal I/O report (EFBIG), the terminal restored, the
+// sysop log saying what to do, and the file is left exactly as it was.
+TEST(Bounds, AHugePlayerFileUnderAMemoryLimitEndsThroughTheFatalPathAndIsLeftAlone) {
   if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   GameDir dir;
   dir.InstallShippedData();
@@ -62,19 +75,23 @@ TEST(Bounds, AHugePlayerFileUnderAMemoryLimitPlaysAndIsStoredBackWhole) {
   WritePlayers(dir, {{4, KnownPlayer("Host", "Hosty")}});
   const std::string scores = dir.path() + "/scores.dat";
   ASSERT_EQ(truncate(scores.c_str(), int64_t{2} << 30), 0);
+  const std::string before = SizeAndHeadHash(scores);
   Door door(dir, OnAPty("Host"));
+  // The title waits for a key before any game file is read.
   ASSERT_TRUE(LimitAddressSpace(door.pid(), 1500000000));
-  ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
-  ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
+  EXPECT_FALSE(EnterAsKnownVirus(door));
+  EXPECT_EQ(door.WaitExit(), EFBIG);
   ExpectTerminalRestored(door);
-  struct stat st;
-  ASSERT_EQ(stat(scores.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 82315);
-  EXPECT_EQ(ReadPlayers(dir)[1].virus_name.Get(), "Hosty");
-  EXPECT_NE(dir.Read("zelvina.log").find(
-                "bad game file: scores.dat holds 2147483648 bytes, not 101 records of 815"),
+  EXPECT_NE(door.LocalOutput().find("Fatal I/O error 27 (File too large) on scores.dat"),
             std::string::npos)
-      << dir.Read("zelvina.log");
+      << door.LocalOutput();
+  EXPECT_EQ(SizeAndHeadHash(scores), before);
+  std::string log = dir.Read("zelvina.log");
+  EXPECT_NE(log.find("bad game file: scores.dat holds 2147483648 bytes, more than its 101 records "
+                     "(82315 bytes); keep a copy and cut it with truncate -s 82315 scores.dat"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": visit end: fatal I/O error\n"), std::string::npos) << log;
 }
 
 // Memory that runs out in the middle of a visit (here: the address space
@@ -104,21 +121,44 @@ TEST(Bounds, MemoryThatRunsOutEndsTheVisitThroughTheFatalPath) {
   EXPECT_NE(log.find(": visit end: fatal I/O error\n"), std::string::npos) << log;
 }
 
-// zeldata reads a file whole to list it: a 2 GB player file under the
+// zeldata reads the mail file whole to list it: a 2 GB mail.dat under the
 // same limit ends it with a clear line and exit code 12, not an abort.
 TEST(Bounds, ZeldataOutOfMemorySaysSoAndExitsWithTwelve) {
   if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   GameDir dir;
-  dir.Write("scores.dat", "");
-  ASSERT_EQ(truncate((dir.path() + "/scores.dat").c_str(), int64_t{2} << 30), 0);
+  dir.Write("mail.dat", "");
+  ASSERT_EQ(truncate((dir.path() + "/mail.dat").c_str(), int64_t{2} << 30), 0);
   std::string output;
   // ulimit -v counts KB: 1.5 GB.
   EXPECT_EQ(RunCommand("cd '" + dir.path() + "' && ulimit -v 1464843 && '" ZELVINA_BUILD_DIR
-                       "/tools/zeldata' scores scores.dat 2>&1",
+                       "/tools/zeldata' mail mail.dat 2>&1",
                        output),
             ENOMEM)
       << output;
   EXPECT_EQ(output, "zeldata: Fatal error 12 (Cannot allocate memory)\n");
+}
+
+// zeldata's readers of the player file refuse one longer than its 101
+// records in one line, exit non-zero and leave the file as it was.
+TEST(Bounds, ZeldataRefusesAnOversizedPlayerFileInOneLine) {
+  GameDir dir;
+  WritePlayers(dir, {{4, KnownPlayer("Host", "Hosty")}});
+  const std::string scores = dir.path() + "/scores.dat";
+  ASSERT_EQ(truncate(scores.c_str(), int64_t{2} << 30), 0);
+  const std::string before = SizeAndHeadHash(scores);
+  for (const char* command : {"scores", "scores -a", "rename Hosty Tosty", "delete Hosty"}) {
+    std::string output;
+    EXPECT_EQ(RunCommand("cd '" + dir.path() + "' && '" ZELVINA_BUILD_DIR "/tools/zeldata' " +
+                             command + " 2>&1",
+                         output),
+              1)
+        << command << ": " << output;
+    EXPECT_EQ(output,
+              "zeldata: bad game file: scores.dat holds 2147483648 bytes, more than its 101 "
+              "records (82315 bytes); keep a copy and cut it with truncate -s 82315 scores.dat\n")
+        << command;
+    EXPECT_EQ(SizeAndHeadHash(scores), before) << command;
+  }
 }
 
 // A 256 MB instructions file (sparse) sends its first megabyte at "?",

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -113,6 +115,38 @@ TEST_F(LeagueExportTest, AFlowFileThatCannotBeWrittenLosesNoMail) {
   EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
   EXPECT_NE(ReadFile(kFlow).find(Waiting()[0]), std::string::npos);
   EXPECT_EQ(Queue().size(), 1u);
+}
+
+// A flow file bigger than a flow file may be is damaged: this link's export
+// stops before anything is made (no packet, the queue and the sequence as
+// they were), says so, and leaves the file as it is; at the bound it is used.
+TEST_F(LeagueExportTest, AnOversizedFlowFileStopsItsLinksExportAndIsLeftAlone) {
+  WriteConfig("name = \"Board B\"\n");
+  ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
+  for (int64_t size : {static_cast<int64_t>(kMaxFlowFileBytes) + 1, int64_t{1} << 30}) {
+    ReplaceFile(kFlow, "^/var/spool/sysop/news.pkt\n");
+    ASSERT_EQ(truncate(kFlow, size), 0);
+    uint64_t before = file_bytes_read;
+    std::vector<std::string> report = Export();
+    EXPECT_LE(file_bytes_read - before, uint64_t{kMaxFlowFileBytes} + kMaxLeagueStateBytes +
+                                            kMaxLeagueQueueBytes);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_NE(report[0].find("out/00640002.flo is damaged: " + std::to_string(size) +
+                             " bytes, more than the 65536 a flow file may hold"),
+              std::string::npos)
+        << report[0];
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_EQ(FileSize(kFlow), size);
+    EXPECT_EQ(State().last_sequence_sent, 0u);
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_EQ(Queue()[0].in_packet, 0u);
+    EXPECT_FALSE(std::filesystem::exists("out/00640002.bsy"));
+  }
+  std::string full(kMaxFlowFileBytes - 1, '#');
+  ReplaceFile(kFlow, full + "\n");
+  Export();
+  ASSERT_EQ(Waiting().size(), 1u);
+  EXPECT_EQ(ReadFile(kFlow).rfind(full + "\n^", 0), 0u);
 }
 
 TEST_F(LeagueExportTest, TheSysopsFlowLinesStay) {

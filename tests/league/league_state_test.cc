@@ -1,5 +1,9 @@
 #include "league/league_state.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -115,6 +119,79 @@ TEST_F(LeagueStateTest, ADamagedStateFileIsLeftAlone) {
   EXPECT_EQ(FilesIn("in").size(), 1u);
   WriteSlots({{1, Virus("H1", "Alpha", 10)}});
   EXPECT_EQ(LeagueRanking().size(), 1u) << "this board's own viruses still rank";
+}
+
+// The bounds the loaders read to are the sizes of the biggest files the
+// codecs write: every count and every text at its limit.
+TEST(LeagueStore, TheReadBoundsAreTheBiggestFilesTheCodecsWrite) {
+  LeagueBoard board{{2, 100, 2}, std::string(kMaxBoardNameLength, 'B'), 1, 2, {}, {}};
+  board.viruses.assign(kMaxPacketViruses,
+                       {std::string(kMaxVirusNameLength, 'v'), "", 9000, 4, false});
+  board.headlines.assign(kMaxPacketHeadlines, std::string(kMaxHeadlineLength, 'h'));
+  LeagueState state;
+  state.boards.assign(kMaxLeagueLinks, board);
+  std::string bytes = EncodeLeagueState(state);
+  EXPECT_EQ(bytes.size(), kMaxLeagueStateBytes);
+  LeagueState state_back;
+  EXPECT_TRUE(DecodeLeagueState(bytes, &state_back));
+
+  QueuedMail most;
+  most.link = {2, 100, 2};
+  most.mail.to_name = most.mail.from_name = std::string(kMaxMailNameLength, 'n');
+  most.mail.topic = std::string(kMaxMailTopicLength, 't');
+  most.mail.lines.assign(kMaxMailLines, std::string(kMaxMailLineLength, 'l'));
+  std::vector<QueuedMail> queue(kMaxQueuedMails, most);
+  bytes = EncodeLeagueQueue(queue);
+  EXPECT_EQ(bytes.size(), kMaxLeagueQueueBytes);
+  std::vector<QueuedMail> queue_back;
+  EXPECT_TRUE(DecodeLeagueQueue(bytes, &queue_back));
+}
+
+// A league file bigger than the most it can hold is damaged: it is read no
+// further than that bound, the toss and the export stop with a line saying
+// so and never write over it, and the game ranks this board only.
+TEST_F(LeagueStateTest, AnOversizedLeagueFileIsDamagedReadNoFurtherAndLeftAlone) {
+  struct Case {
+    const char* file;
+    size_t most;
+    int64_t size;
+  };
+  const Case cases[] = {
+      {kLeagueStateFile, kMaxLeagueStateBytes, static_cast<int64_t>(kMaxLeagueStateBytes) + 1},
+      {kLeagueStateFile, kMaxLeagueStateBytes, int64_t{1} << 30},
+      {kLeagueQueueFile, kMaxLeagueQueueBytes, static_cast<int64_t>(kMaxLeagueQueueBytes) + 1},
+      {kLeagueQueueFile, kMaxLeagueQueueBytes, int64_t{1} << 30},
+  };
+  WriteSlots({{1, Virus("H1", "Alpha", 10)}});
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.file) + " of " + std::to_string(c.size);
+    std::filesystem::remove(kLeagueStateFile);
+    std::filesystem::remove(kLeagueQueueFile);
+    ReplaceFile(c.file, "ZLVS");
+    ASSERT_EQ(truncate(c.file, c.size), 0) << what;
+    Deliver(FromBoardB(10));
+    for (bool (*run)(const LeagueConfig&, std::vector<std::string>*) : {LeagueToss, LeagueExport}) {
+      std::vector<std::string> report;
+      uint64_t before = file_bytes_read;
+      EXPECT_FALSE(run(config, &report)) << what;
+      EXPECT_LE(file_bytes_read - before, uint64_t{c.most}) << what;
+      ASSERT_EQ(report.size(), 1u) << what;
+      EXPECT_NE(report[0].find(std::string(c.file) + " is damaged: " + std::to_string(c.size) +
+                               " bytes, more than the " + std::to_string(c.most) +
+                               " it can hold"),
+                std::string::npos)
+          << report[0];
+    }
+    EXPECT_EQ(FileSize(c.file), c.size) << what;
+    std::string head;
+    ASSERT_TRUE(ReadFileHead(c.file, 4, head)) << what;
+    EXPECT_EQ(head, "ZLVS") << what;
+    EXPECT_EQ(FilesIn("in").size(), 1u) << what;
+    EXPECT_TRUE(FilesIn("out").empty()) << what;
+    if (c.file == std::string(kLeagueStateFile)) {
+      EXPECT_EQ(LeagueRanking().size(), 1u) << "this board's own viruses still rank";
+    }
+  }
 }
 
 TEST(LeagueStore, StateAndQueueRoundTripAndRefuseDamage) {

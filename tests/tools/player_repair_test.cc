@@ -25,10 +25,10 @@ Player InUse(const std::string& handle, const std::string& name) {
   return p;
 }
 
-// 101 records: three viruses, a free record with an old name, and free
-// blank slots; then a partial record, as a damaged file may end.
+// 100 records: three viruses, a free record with an old name, and free
+// blank slots; then a partial record, as a damaged short file may end.
 std::string SampleFile() {
-  std::vector<Player> records(101, Player{});
+  std::vector<Player> records(100, Player{});
   for (Player& p : records) p.slot_free = 1;
   records[2] = InUse("ALICE", "|12Sl|04ime");
   records[5] = InUse("BOB", "Ooze");
@@ -124,6 +124,16 @@ TEST_F(PlayerRepair, RefusalsChangeNothingAndSayWhy) {
   std::string message;
   EXPECT_FALSE(RenameVirus(dir.File("missing.dat"), "Slime", "Goo", message));
   EXPECT_NE(message.find("cannot read"), std::string::npos) << message;
+
+  // A file longer than its 101 records is damaged: neither repair touches it.
+  std::string oversized = SampleFile().substr(0, 100 * 815) + std::string(815, '\0') + "x";
+  dir.Write("scores.dat", oversized);
+  EXPECT_FALSE(RenameVirus(Path(), "Slime", "Goo", message));
+  EXPECT_EQ(message, "bad game file: " + Path() + " holds 82316 bytes, more than its 101 records "
+                     "(82315 bytes); keep a copy and cut it with truncate -s 82315 " + Path());
+  EXPECT_FALSE(DeleteVirus(Path(), "Slime", message));
+  EXPECT_NE(message.find("more than its 101 records"), std::string::npos) << message;
+  EXPECT_EQ(dir.Read("scores.dat"), oversized);
 }
 
 // The game directory's top list bulletin shows a repair at once (a deleted
