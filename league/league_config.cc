@@ -10,6 +10,7 @@
 #include <toml.hpp>
 
 #include "platform/files.h"
+#include "platform/toml_nesting.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -162,6 +163,12 @@ bool ParseLeagueConfig(std::string_view bytes, LeagueConfig* config, std::string
     return Fail(error, "line " + std::to_string(fault.line) + " column " +
                            std::to_string(fault.column) + ": " + Utf8FaultText(fault));
   if (bytes.find('\0') != std::string_view::npos) return Fail(error, "holds a NUL byte");
+  // toml11 recurses into every nested array: thousands of "[" overflow the
+  // stack.
+  TomlNestingFault nesting;
+  if (!TomlNestingWithin(bytes, &nesting))
+    return Fail(error, "line " + std::to_string(nesting.line) + " column " +
+                           std::to_string(nesting.column) + ": " + TomlNestingFaultText());
   LeagueConfig parsed;
   // toml11 reports syntax and type faults by exception, its only way to;
   // none may leave here.

@@ -14,6 +14,7 @@
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "door/door.h"
+#include "platform/toml_nesting.h"
 #include "platform/utf8.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
@@ -416,6 +417,15 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
   Utf8Fault fault;
   if (!IsValidUtf8(source, &fault)) {
     error = {file_name, fault.line, fault.column, "", Utf8FaultText(fault)};
+    return false;
+  }
+  // toml11 recurses into every nested array: thousands of "[" overflow the
+  // stack. (The texts are no TOML: their brackets are the sysop's art.)
+  const bool toml = kind.kind == DataKind::kLevel || kind.kind == DataKind::kRiddles ||
+                    kind.kind == DataKind::kLaugh;
+  TomlNestingFault nesting;
+  if (toml && !TomlNestingWithin(source, &nesting)) {
+    error = {file_name, nesting.line, nesting.column, "", TomlNestingFaultText()};
     return false;
   }
   switch (kind.kind) {

@@ -48,6 +48,8 @@ TEST(LeagueConfig, BadFilesAreOneClearLine) {
   };
   const Case cases[] = {
       {"board = \"x\n", "TOML syntax"},
+      // toml11 recurses into nested arrays: these overflowed its stack.
+      {"board = " + std::string(60000, '['), "line 1 column 41: arrays or inline tables nested deeper than 32"},
       {"", "\"board\" is missing"},
       {Replace(good, "board = \"Board A\"", "board = 5"), "\"board\" must be a string"},
       {Replace(good, "Board A", "Board|12A"), "\"board\" must be"},

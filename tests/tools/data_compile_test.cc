@@ -226,6 +226,25 @@ TEST(CompileErrors, BadUtf8NamesItsLineAndColumnInEveryKind) {
   }
 }
 
+// toml11 reads nested arrays by recursion: a source of tens of thousands
+// of "[" overflowed the stack and killed zeldata. It is refused by line and
+// column before toml11 reads it, in every TOML kind; a text source may hold
+// any brackets, since they are the sysop's art there.
+TEST(CompileErrors, DeeplyNestedArraysAreRefusedBeforeTheParser) {
+  const std::string deep = "jokes = " + std::string(60000, '[') + "\n";
+  for (DataFile kind : {kLevel3, kRiddles, kLaugh}) {
+    std::string out;
+    DataError error;
+    ASSERT_FALSE(CompileSource(kind, deep, "data/x", out, error));
+    EXPECT_EQ(FormatDataError(error), "data/x:1:41: arrays or inline tables nested deeper than 32");
+  }
+  std::string out;
+  DataError error;
+  EXPECT_TRUE(CompileSource(kSections, "@ART\n" + std::string(70, '[') + "\n", "zel-scr.1.txt", out,
+                            error))
+      << FormatDataError(error);
+}
+
 TEST(CompileErrors, ATextLineLongerThanTheGameReadsIsRefused) {
   std::string out;
   DataError error;
