@@ -244,9 +244,10 @@ void QueueBounce(const LeagueConfig& config, const LeaguePacket& packet, const L
   bounce.mail.kind = LeagueMailKind::kNotice;
   bounce.mail.to_name = mail.from_name;
   bounce.mail.topic = kBounceTopic;
+  // The board is named on the second line only: with the longest names
+  // (50 and 30) each line stays within 79 columns of the mail reader.
   bounce.mail.lines = {
-      CleanLeagueText("Your mail to " + mail.to_name + "@" + config.board + " came back:",
-                      kMaxMailLineLength),
+      CleanLeagueText("Your mail to " + mail.to_name + " came back:", kMaxMailLineLength),
       "no virus of that name plays on " + config.board + "."};
   queue->push_back(std::move(bounce));
 }

@@ -57,7 +57,7 @@ TEST_F(LeagueTossTest, APacketIsAppliedAndRemoved) {
   EXPECT_EQ(queue[0].link, (FtnAddress{2, 100, 2}));
   EXPECT_EQ(queue[0].mail.kind, LeagueMailKind::kNotice);
   EXPECT_EQ(queue[0].mail.to_name, "Bravo");
-  EXPECT_EQ(queue[0].mail.lines[0], "Your mail to Nobody@Board A came back:");
+  EXPECT_EQ(queue[0].mail.lines[0], "Your mail to Nobody came back:");
   EXPECT_EQ(queue[0].mail.lines[1], "no virus of that name plays on Board A.");
 
   // The bounce goes out with the next export and passes Board B's reader.
@@ -146,6 +146,17 @@ TEST_F(LeagueTossTest, OnlyANewerSequenceIsApplied) {
   ASSERT_EQ(state.boards.size(), 1u);
   EXPECT_EQ(state.boards[0].last_sequence, 12u);
   EXPECT_EQ(state.boards[0].viruses[0].name, "Twelve");
+}
+
+TEST_F(LeagueTossTest, ABounceFitsTheMailReaderWithTheLongestNames) {
+  config.board = std::string(kMaxBoardNameLength, 'A');
+  LeaguePacket p = FromBoardB(100);
+  p.mails = {MailTo(std::string(kMaxMailNameLength, 'N'), "Bravo")};
+  Deliver(p);
+  Toss();
+  std::vector<QueuedMail> queue = Queue();
+  ASSERT_EQ(queue.size(), 1u);
+  for (const std::string& line : queue[0].mail.lines) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST_F(LeagueTossTest, BoardsNoLongerLinkedMakeRoomInAFullLeagueFile) {
