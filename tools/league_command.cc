@@ -51,6 +51,9 @@ int LeagueCommand(const std::vector<std::string>& args) {
   }
   std::vector<std::string> report;
   bool ok = what == "export" ? LeagueExport(config, &report) : LeagueToss(config, &report);
-  for (const std::string& line : report) std::printf("zeldata: league: %s\n", line.c_str());
+  // A report line can hold a file name the mailer took from the other
+  // side; its control bytes must not reach the sysop's terminal.
+  for (const std::string& line : report)
+    std::printf("zeldata: league: %s\n", LogSafeText(line).c_str());
   return ok ? 0 : 1;
 }

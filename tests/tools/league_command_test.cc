@@ -82,6 +82,14 @@ TEST_F(LeagueCommandTest, ExportTossAndTop) {
   EXPECT_NE(out_.find("9000     4  dead"), std::string::npos) << out_;
   EXPECT_NE(out_.find("700     2  alive"), std::string::npos) << out_;
 
+  // A name from the other side with a terminal's escape in it is told
+  // without its control bytes.
+  dir_.Write("in/zlv-\x1b]0;x\x07.zlp", "junk");
+  EXPECT_EQ(Run({"toss", dir_.path()}), 0) << err_;
+  EXPECT_NE(out_.find("set aside"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find('\x1b'), std::string::npos) << out_;
+  EXPECT_EQ(out_.find('\x07'), std::string::npos) << out_;
+
   dir_.Write("league.dat", "damaged");
   EXPECT_EQ(Run({"top", dir_.path()}), 0);
   EXPECT_NE(err_.find("league.dat is damaged"), std::string::npos) << err_;
