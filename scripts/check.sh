@@ -22,9 +22,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # wraps the clock calls, so ASan's own interceptors stay intact. clang links
 # the runtime into the program, where the order does not matter.
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1
-# Sanitized code runs several times slower; the tests' own waits are far
-# longer than what that adds, but a loaded machine should not make the
-# suite fail on ctest's clock.
+# Sanitized code starts and runs several times slower: the end-to-end
+# harness multiplies the limits of its waits by this, and ctest's own limit
+# is far longer, so a loaded machine does not fail the suite on a clock.
+export ZELVINA_TEST_WAIT_SCALE=4
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 
 scripts/fuzz.sh "$build" "$seconds"

@@ -36,9 +36,11 @@ class TerminalVisit {
   Door& door() { return door_; }
   CallerTerminal& terminal() { return terminal_; }
 
-  // Hands the door's new output to the terminal and its answers back.
+  // Hands the door's new output to the terminal and its answers back. The
+  // pause is scaled, so Settle's quiet moment and UntilTitle's limit grow
+  // with a slower build.
   void Sync() {
-    door_.WaitFor("\x01\x02no such text\x03", 20);
+    door_.Collect(ScaledMs(20));
     std::string all = door_.Output();
     if (fed_ < all.size()) {
       terminal_.Feed(std::string_view(all).substr(fed_));
@@ -183,7 +185,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   // Home, End, PgUp and Up in application mode change nothing here.
   size_t before = door.Output().size();
   visit.Send("\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1bOA\x1b[2~\x1bOP");
-  usleep(200000);
+  usleep(ScaledMs(200) * 1000);
   visit.Settle();
   EXPECT_EQ(door.Output().size(), before) << VisibleText(door.Output().substr(before));
 
@@ -195,7 +197,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("Hello\r\nA line of slime\r\n\r\n");
   ASSERT_TRUE(visit.Until("Mail sent!")) << VisibleText(door.Output());
   ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
-  usleep(200000);
+  usleep(ScaledMs(200) * 1000);
   visit.Settle();
   EXPECT_EQ(VisibleText(door.Pending()), "") << "the LF answered the pause";
   EXPECT_EQ(visit.Differences(), "") << "mail sent";

@@ -16,12 +16,12 @@ namespace {
 // text (or the time is up).
 bool WaitForRow(Door& door, PaintedScreen& painted, size_t& fed, int row,
                 const std::string& text, int timeout_ms = 5000) {
-  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+  for (int waited = 0; waited <= ScaledMs(timeout_ms); waited += 50) {
     std::string output = door.Output();
     painted.Feed(std::string_view(output).substr(fed));
     fed = output.size();
     if (painted.Row(row).find(text) != std::string::npos) return true;
-    door.WaitFor("\x01never\x01", 50);
+    door.Collect(50);
   }
   return false;
 }

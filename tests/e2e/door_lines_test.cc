@@ -15,13 +15,13 @@ namespace {
 void SendApart(Door& door, const std::vector<std::string>& parts) {
   for (const std::string& part : parts) {
     door.Send(part);
-    usleep(30000);
+    usleep(ScaledMs(30) * 1000);
   }
 }
 
 // Waits until a painted row holds text.
 bool WaitForRow(Door& door, int row, std::string_view text, int timeout_ms = 5000) {
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
+  for (int waited = 0; waited < ScaledMs(timeout_ms); waited += 20) {
     if (door.ScreenRow(row).find(text) != std::string::npos) return true;
     usleep(20000);
   }
@@ -216,7 +216,7 @@ TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
   door.Send("\x03");
   ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."))
       << door.Output();
-  usleep(300000);
+  usleep(ScaledMs(300) * 1000);
   EXPECT_TRUE(door.Running());
   EXPECT_TRUE(door.LineInRawMode());
   door.Send("\x1bk");
@@ -235,7 +235,7 @@ TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {
   Door door(dir, options);
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
   door.Send("\x1bk");  // Alt-K
-  usleep(300000);
+  usleep(ScaledMs(300) * 1000);
   EXPECT_TRUE(door.Running());
   door.Send(" ");
   EXPECT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();

@@ -137,6 +137,8 @@ TEST(DoorClock, ThreeIdleMinutesEndTheVisit) {
   Door door(dir, options);
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
   door.SetClock("@2026-12-22 10:02:50");
+  // The clock runs on from here: the three minutes are up 10 s later in
+  // real time, far beyond this wait even when it is scaled.
   EXPECT_FALSE(WaitForVisible(door, "Inactivity timeout.", 1100));
   door.SetClock("@2026-12-22 10:03:01");
   EXPECT_TRUE(WaitForVisible(door, "* Inactivity timeout.", 3000)) << door.Output();

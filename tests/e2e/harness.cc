@@ -344,8 +344,19 @@ bool Door::Running() {
   return true;
 }
 
+int WaitScale() {
+  static const int scale = [] {
+    const char* text = getenv("ZELVINA_TEST_WAIT_SCALE");
+    long value = text ? strtol(text, nullptr, 10) : 1;
+    return value >= 1 && value <= 100 ? static_cast<int>(value) : 1;
+  }();
+  return scale;
+}
+
+int ScaledMs(int timeout_ms) { return timeout_ms * WaitScale(); }
+
 bool Door::WaitFor(std::string_view text, int timeout_ms) {
-  int64_t end = NowMs() + timeout_ms;
+  int64_t end = NowMs() + ScaledMs(timeout_ms);
   for (;;) {
     size_t found = output_.find(text, mark_);
     if (found != std::string::npos) {
@@ -378,8 +389,21 @@ std::string Door::Pending() const {
 
 void Door::Mark() { mark_ = output_.size(); }
 
-int Door::WaitExit(int timeout_ms) {
+void Door::Collect(int timeout_ms) {
   int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    int64_t left = end - NowMs();
+    if (left <= 0) return;
+    if (!Running()) {
+      Drain();  // what it wrote before it ended
+      return;
+    }
+    Pump(static_cast<int>(left > 50 ? 50 : left));
+  }
+}
+
+int Door::WaitExit(int timeout_ms) {
+  int64_t end = NowMs() + ScaledMs(timeout_ms);
   while (Running()) {
     int64_t left = end - NowMs();
     if (left <= 0) {

@@ -9,6 +9,16 @@
 
 namespace e2e {
 
+// Every limit of a wait for something that should happen (text shows, the
+// door ends) is multiplied by ZELVINA_TEST_WAIT_SCALE, a whole number read
+// once (1 when unset or not a number of 1 or more). scripts/check.sh sets it
+// for the sanitized build, whose game starts and runs several times slower.
+// A wait that checks something does NOT happen gets longer with it, which
+// only makes the check stronger as long as what it guards is further off on
+// the door's clock than the scaled wait.
+int WaitScale();
+int ScaledMs(int timeout_ms);
+
 // A temporary game directory, removed at the end of the test.
 class GameDir {
  public:
@@ -69,6 +79,9 @@ class Door {
   // standard output): the local console's messages when the caller has the
   // line, the start-up errors of a DOOR32.SYS start.
   std::string LocalOutput();
+  // Reads what the door writes for timeout_ms as it is, not scaled (less
+  // when the door ends first): a pause between looks at the output.
+  void Collect(int timeout_ms);
   // Output after the mark, without moving it.
   std::string Pending() const;
   void Mark();  // sets the mark at the end of the output so far

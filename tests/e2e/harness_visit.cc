@@ -128,7 +128,7 @@ void WriteMaintStamp(GameDir& dir, int day, int month) {
 std::string VisibleText(std::string_view raw) { return Strip(raw, nullptr); }
 
 bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
-  int64_t deadline = NowMs() + timeout_ms;
+  int64_t deadline = NowMs() + ScaledMs(timeout_ms);
   for (;;) {
     RawMatch m = FindVisible(door.Pending(), text);
     if (m.found) {
@@ -137,7 +137,7 @@ bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
     }
     if (NowMs() >= deadline) return false;
     bool running = door.Running();
-    door.WaitFor("\x01\x02no such text\x03", 30);  // collects output
+    door.Collect(30);
     if (!running) return FindVisible(door.Pending(), text).found &&
                          WaitForVisible(door, text, 0);
   }
@@ -145,7 +145,7 @@ bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
 
 bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& answers,
                const std::vector<std::string>& stop, int timeout_ms) {
-  int64_t deadline = NowMs() + timeout_ms;
+  int64_t deadline = NowMs() + ScaledMs(timeout_ms);
   for (;;) {
     std::string pending = door.Pending();
     // Act on whatever shows first on the screen.
@@ -173,11 +173,11 @@ bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& ans
       continue;
     }
     if (NowMs() >= deadline || !door.Running()) {
-      door.WaitFor("\x01\x02no such text\x03", 30);
+      door.Collect(30);
       if (FindVisible(door.Pending(), goal).found) return WaitForVisible(door, goal, 0);
       return false;
     }
-    door.WaitFor("\x01\x02no such text\x03", 30);
+    door.Collect(30);
   }
 }
 

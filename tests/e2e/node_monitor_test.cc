@@ -77,21 +77,21 @@ DoorOptions Monitor(int node) {
 
 // Waits until the monitor's painted row holds the text.
 bool WaitForRow(Door& monitor, int row, const std::string& text, int timeout_ms = 5000) {
-  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+  for (int waited = 0; waited <= ScaledMs(timeout_ms); waited += 50) {
     if (monitor.ScreenRow(row).find(text) != std::string::npos) return true;
     if (!monitor.Running()) return monitor.ScreenRow(row).find(text) != std::string::npos;
-    monitor.WaitFor("\x01never\x01", 50);
+    monitor.Collect(50);
   }
   return false;
 }
 
 // Waits until some painted row holds the text.
 bool WaitForScreenText(Door& monitor, const std::string& text, int timeout_ms = 5000) {
-  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+  for (int waited = 0; waited <= ScaledMs(timeout_ms); waited += 50) {
     for (int row = 1; row <= 25; ++row) {
       if (monitor.ScreenRow(row).find(text) != std::string::npos) return true;
     }
-    monitor.WaitFor("\x01never\x01", 50);
+    monitor.Collect(50);
   }
   return false;
 }
@@ -289,7 +289,7 @@ TEST(NodeMonitor, SeveralMonitorsWatchAndCtrlBracketLeavesTheCallerUndisturbed) 
   EXPECT_EQ(first.WaitExit(), 0);
   EXPECT_NE(first.Output().find("Left node 3; the visit goes on."), std::string::npos);
   EXPECT_FALSE(first.LineInRawMode());
-  caller.WaitFor("\x01never\x01", 300);
+  caller.Collect(ScaledMs(300));
   EXPECT_EQ(caller.Pending(), "");  // the caller saw nothing of it
   EXPECT_TRUE(caller.Running());
 
@@ -385,7 +385,7 @@ TEST(NodeMonitor, OtherUsersAreRefused) {
     std::string who = EncodeNodeMessage(NodeMessage::kWho);
     (void)!write(fd, who.data(), who.size());
     struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) _exit(5);
+    if (poll(&p, 1, ScaledMs(5000)) <= 0) _exit(5);
     char byte;
     _exit(read(fd, &byte, 1) <= 0 ? 0 : 1);  // hung up on, nothing said
   }
