@@ -58,7 +58,9 @@ TEST_P(DoorCut, EndsWithinASecondStoringThePlayerAsItStands) {
     door.Hangup();
   }
   EXPECT_EQ(door.WaitExit(3000), 0);
-  EXPECT_LT(Ms() - start, 1000);
+  // At once, not at the next second's poll; the sanitized run is slower in
+  // everything, so its limit grows with the harness's wait scale.
+  EXPECT_LT(Ms() - start, ScaledMs(1000));
   std::vector<Player> players = ReadPlayers(dir);
   int in_use = 0;
   for (const Player& p : players) in_use += p.slot_free == 0;
@@ -90,7 +92,7 @@ TEST(DoorCutInFarewell, EndsAtTheNextPauseAfterTheFailedWrite) {
     int64_t start = Ms();
     door.Hangup();
     EXPECT_EQ(door.WaitExit(3000), 0);
-    EXPECT_LT(Ms() - start, 1000);
+    EXPECT_LT(Ms() - start, ScaledMs(1000));
     EXPECT_EQ(door.Output().find("ZzZzZzZz"), std::string::npos);
   }
 }
@@ -114,7 +116,7 @@ TEST(DoorCutInAPause, EndsAtOnceOnEveryLine) {
     int64_t start = Ms();
     door.Hangup();
     EXPECT_EQ(door.WaitExit(3000), 0);
-    EXPECT_LT(Ms() - start, 500);
+    EXPECT_LT(Ms() - start, ScaledMs(500));
     EXPECT_NE(door.LocalOutput().find("Connection lost."), std::string::npos);
   }
 }
