@@ -21,7 +21,12 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # initial library list") unless verify_asan_link_order=0; libfaketime only
 # wraps the clock calls, so ASan's own interceptors stay intact. clang links
 # the runtime into the program, where the order does not matter.
-export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# allocator_release_to_os_interval_ms=-1: ASan's allocator reads the
+# monotonic clock while it holds its own lock when it first fills a size
+# class; behind libfaketime that read goes through dlsym, which allocates,
+# and the program hangs at its first screen (whether it happens depends on
+# the binary's layout). Without releases to the system it never reads it.
+export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
 # Sanitized code starts and runs several times slower: the end-to-end
 # harness multiplies the limits of its waits by this, and ctest's own limit
 # is far longer, so a loaded machine does not fail the suite on a clock.
