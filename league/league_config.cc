@@ -188,14 +188,17 @@ bool ParseLeagueConfig(std::string_view bytes, LeagueConfig* config, std::string
 }
 
 bool LoadLeagueConfig(LeagueConfig* config, bool* found, std::string* error) {
-  *found = false;
-  if (FileSize(kLeagueConfigFile) < 0) return false;
-  *found = true;
-  if (FileSize(kLeagueConfigFile) > static_cast<int64_t>(kMaxLeagueConfigBytes))
-    return Fail(error, "larger than " + std::to_string(kMaxLeagueConfigBytes) + " bytes");
+  // One bounded read: the file is asked for at every main menu.
   std::string bytes;
-  if (!ReadWholeFile(kLeagueConfigFile, bytes))
+  int64_t size = 0;
+  if (!ReadFileHead(kLeagueConfigFile, kMaxLeagueConfigBytes, bytes, &size)) {
+    *found = errno != ENOENT;
+    if (!*found) return false;
     return Fail(error, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  *found = true;
+  if (size > static_cast<int64_t>(kMaxLeagueConfigBytes))
+    return Fail(error, "larger than " + std::to_string(kMaxLeagueConfigBytes) + " bytes");
   return ParseLeagueConfig(bytes, config, error);
 }
 

@@ -9,6 +9,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_text.h"
 #include "door/sysop_log.h"
 #include "league/outbound.h"
 #include "platform/clock.h"
@@ -311,7 +312,7 @@ std::vector<std::string> OwnHeadlines() {
   std::vector<std::string> headlines;
   for (const char* file : {kOldNewsFile, kNewsFile}) {
     std::string text;
-    if (!ReadWholeFile(file, text)) continue;
+    if (!ReadGameText(file, text)) continue;
     for (std::string& line : HeadlinesOfNews(text)) headlines.push_back(std::move(line));
   }
   if (headlines.size() > kMaxPacketHeadlines)
@@ -408,14 +409,14 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
   for (const std::string& name : names) {
     if (!LooksLikePacketName(name)) continue;  // the mailer's other files
     const std::string path = Join(config.inbound, name);
-    int64_t size = FileSize(path);
-    if (size > static_cast<int64_t>(kMaxPacketBytes)) {
-      SetAside(config.inbound, name, "larger than 256 KB", report);
+    std::string bytes;
+    int64_t size = 0;
+    if (!ReadFileHead(path, kMaxPacketBytes, bytes, &size)) {
+      Note(report, "toss: cannot read " + path + ": " + std::strerror(errno));
       continue;
     }
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-      Note(report, "toss: cannot read " + path + ": " + std::strerror(errno));
+    if (size > static_cast<int64_t>(kMaxPacketBytes)) {
+      SetAside(config.inbound, name, "larger than 256 KB", report);
       continue;
     }
     Arrival arrival{name, {}};

@@ -28,7 +28,7 @@ std::string WithPanel(const std::string& left, const std::string& panel) {
 
 }  // namespace
 
-void ShowMainScreen() {
+void ShowMainScreen(bool in_league) {
   ClearScreen();
   // Rows 1-4: slime dripping from the top of the screen.
   WritePipedLine("|02\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
@@ -61,7 +61,7 @@ void ShowMainScreen() {
                            PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17)));
   // Row 18 is empty on a board of its own; a board in a league offers its
   // ranking there.
-  WritePipedLine(WithPanel(LeagueActive() ? MenuEntry(kLeagueRankingKey, "|15ther |07B|15oards") : "",
+  WritePipedLine(WithPanel(in_league ? MenuEntry(kLeagueRankingKey, "|15ther |07B|15oards") : "",
                            "|07B|13attles |07L|13eft|07:"));
   WritePipedLine(WithPanel(MenuEntry('Q', "|15uit |07G|15ame"),
                            PadVisible("|14" + IntToStr(player.battles_left), 17)));
@@ -96,11 +96,13 @@ void MainMenu() {
     TellDead();
     return;
   }
-  ShowMainScreen();
+  // league.toml is read once a menu, for its line and its key.
+  const bool in_league = LeagueActive();
+  ShowMainScreen(in_league);
   // Without a league the ranking's key is one the menu ignores, as any key
   // outside the set.
   std::string keys = "*?WLBAVSQD";
-  if (LeagueActive()) keys += kLeagueRankingKey;
+  if (in_league) keys += kLeagueRankingKey;
   char key = HotKey(keys, true);
   BlankLines(1);
   switch (key) {

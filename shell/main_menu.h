@@ -1,5 +1,6 @@
 #pragma once
 
 void MainMenu();
-void ShowMainScreen();
+// The main screen; a board in a league (in_league) offers its ranking on it.
+void ShowMainScreen(bool in_league);
 void ShowAboutAuthors();

@@ -337,7 +337,7 @@ class ActiveLeague : public GameDirTest {
 
 TEST_F(ActiveLeague, TheMainMenuOffersTheRankingOfEveryBoard) {
   ASSERT_TRUE(LeagueActive());
-  ShowMainScreen();
+  ShowMainScreen(LeagueActive());
   FlushOutput();
   EXPECT_NE(ConsoleRowText(18).find("\xFAO\xFAther Boards"), std::string::npos)
       << ConsoleRowText(18);

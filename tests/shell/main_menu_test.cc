@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, KeysLeadToTheirActivities) {
 
 TEST_F(MainMenuTest, MainScreenPanelAndCursor) {
   LogIn("|12ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  ShowMainScreen();
+  ShowMainScreen(false);  // a board of its own
   FlushOutput();
   EXPECT_EQ(screen.cursor_column, 18);
   EXPECT_EQ(screen.cursor_row, 21);
