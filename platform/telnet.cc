@@ -33,7 +33,6 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
           decoder.state = TelnetDecoder::kOption;
         } else if (c == kSb) {
           decoder.state = TelnetDecoder::kSub;
-          decoder.sub_length = 0;
         } else {
           decoder.state = TelnetDecoder::kData;  // NOP, GA, AYT and the rest
         }
@@ -42,20 +41,19 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
         decoder.state = TelnetDecoder::kData;
         break;
       case TelnetDecoder::kSub:
-        if (++decoder.sub_length > kTelnetMaxSubnegotiation) {
-          decoder.state = TelnetDecoder::kData;  // runaway: dropped
-        } else if (c == kIacByte) {
-          decoder.state = TelnetDecoder::kSubIac;
-        }
+        if (c == kIacByte) decoder.state = TelnetDecoder::kSubIac;
         break;
       case TelnetDecoder::kSubIac:
-        // IAC SE ends the subnegotiation; IAC IAC is a data byte inside it.
+        // IAC SE ends the subnegotiation and IAC IAC is a byte inside it;
+        // any other command ends a malformed one and is taken as itself.
         if (c == kSe) {
           decoder.state = TelnetDecoder::kData;
+        } else if (c == kIacByte || c == kSb) {
+          decoder.state = TelnetDecoder::kSub;  // IAC SB: a new one starts
+        } else if (c >= kWill && c <= kDont) {
+          decoder.state = TelnetDecoder::kOption;
         } else {
-          decoder.state = ++decoder.sub_length > kTelnetMaxSubnegotiation
-                              ? TelnetDecoder::kData
-                              : TelnetDecoder::kSub;
+          decoder.state = TelnetDecoder::kData;
         }
         break;
     }

@@ -23,8 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TelnetDecode(split_decoder, raw.substr(0, split), split_out);
   TelnetDecode(split_decoder, raw.substr(split), split_out);
   FuzzCheck(split_out == whole, "a split read decodes the same");
-  FuzzCheck(split_decoder.sub_length <= kTelnetMaxSubnegotiation + 1,
-            "a subnegotiation is bounded");
 
   std::string encoded;
   TelnetEncode(raw, encoded);

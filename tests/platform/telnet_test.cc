@@ -39,20 +39,20 @@ TEST(Telnet, DecodeTable) {
   }
 }
 
-TEST(Telnet, RunawaySubnegotiationIsDroppedAndReadingGoesOn) {
-  // IAC SB that never ends: once past the bound, the bytes are data again,
-  // so the caller's later keys arrive.
+TEST(Telnet, LongSubnegotiationIsDroppedWholeUpToItsEnd) {
+  // However long, nothing of a subnegotiation is ever typed, in one read or
+  // split across many; what follows its IAC SE is.
   std::vector<std::string> reads = {"\xff\xfa\x18"};
-  for (int i = 0; i < 6; ++i) reads.push_back(std::string(100, 'j'));
-  reads.push_back("yes\r");
-  std::string keys = Decode(reads);
-  ASSERT_GE(keys.size(), 4u);
-  EXPECT_EQ(keys.substr(keys.size() - 4), "yes\r");
-  EXPECT_LT(keys.size(), 100u);
-  // A long subnegotiation inside the bound is still consumed whole.
-  std::string sub = "\xff\xfa\x18" + std::string(kTelnetMaxSubnegotiation - 8, 'x') +
-                    "\xff\xff\xff\xf0" "ok";
-  EXPECT_EQ(Decode({sub}), "ok");
+  for (int i = 0; i < 20; ++i) reads.push_back(std::string(100, 'A'));
+  reads.push_back("\xff\xff" "B\xff");
+  reads.push_back("\xf0" "yes\r");
+  EXPECT_EQ(Decode(reads), "yes\r");
+  EXPECT_EQ(Decode({"\xff\xfa\x18" + std::string(70000, 'A') + "\xff\xf0ok"}), "ok");
+  // A subnegotiation that lost its IAC SE ends at the client's next command,
+  // which is taken as that command.
+  EXPECT_EQ(Decode({"\xff\xfa\x1f" "AAAA", "\xff\xfb\x01" "k"}), "k");
+  EXPECT_EQ(Decode({"\xff\xfa\x1f" "AAAA\xff\xf1" "m"}), "m");
+  EXPECT_EQ(Decode({"\xff\xfa\x1f" "AA\xff\xfa" "BB\xff\xf0" "n"}), "n");
 }
 
 TEST(Telnet, EncodeDoublesFFh) {
