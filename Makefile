@@ -11,6 +11,9 @@ SECONDS ?= 60
 TARGET ?=
 JOBS ?= $(shell nproc)
 PREFIX ?= /opt/zelvina
+# The manual pages zelvina(6) and zeldata(8); man finds $(PREFIX)/man by
+# itself when $(PREFIX) is on the PATH.
+MANDIR ?= $(PREFIX)/man
 
 .PHONY: all deps test check fuzz play install clean bench
 
@@ -37,7 +40,7 @@ play: deps
 	@scripts/play.sh $(BUILD) $(JOBS)
 
 install: all
-	@scripts/make-gamedir.sh --strip $(BUILD) $(DESTDIR)$(PREFIX)
+	@scripts/install.sh $(BUILD) $(DESTDIR)$(PREFIX) $(DESTDIR)$(MANDIR)
 	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"
 
 bench: all

@@ -18,6 +18,7 @@
 #include "door/sysop_log.h"
 #include "league/league_screens.h"
 #include "platform/files.h"
+#include "platform/version.h"
 #include "records/bulletins.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -64,6 +65,28 @@ void PrintUsage() {
   std::puts("Watch a node: zelvina --monitor 3");
 }
 
+void PrintHelp() {
+  std::printf(
+      "Usage: zelvina [-N NODE] [-c utf8|cp437] DROP-FILE\n"
+      "       zelvina -L\n"
+      "       zelvina --who | --monitor NODE | --help | --version\n"
+      "\n"
+      "Zelvina %s, a BBS door game for Linux. Run it from inside the game\n"
+      "directory: every file of the game is read and written there.\n"
+      "\n"
+      "  DROP-FILE       the caller's DOOR.SYS, DOOR32.SYS, DORINFOn.DEF or CHAIN.TXT\n"
+      "  -L              a local game at this terminal, asking for a name\n"
+      "  -N NODE         the visit's node number, in place of the drop file's\n"
+      "  -c utf8|cp437   the caller's character set (else the game asks the terminal)\n"
+      "  --who           list the nodes in play\n"
+      "  --monitor NODE  watch a node: chat, change the caller's time, kick\n"
+      "  --help          this text\n"
+      "  --version       the version\n"
+      "\n"
+      "The sysop's data tool is zeldata; see zelvina(6) and zeldata(8).\n",
+      kGameVersion);
+}
+
 // The caller's virus name for the sysop's list of nodes, once logged in.
 std::string PlayerVirusName() { return player.virus_name.Get(); }
 
@@ -88,7 +111,10 @@ void InstallStoringEndings() {
 
 void ShowTitle() {
   for (const char* line : kLogo) WritePipedLine(line);
-  WritePipedLine("                             |08<|10v2.0/dos/build 7|08>");
+  // The version line stays centred under the logo whatever the version.
+  std::string version = std::string("v") + kGameVersion + "/linux";
+  size_t indent = 29 + (16 - std::min<size_t>(version.size(), 16)) / 2;
+  WritePipedLine(std::string(indent, ' ') + "|08<|10" + version + "|08>");
   WritePipedLine("               |07A game of hungry viruses, riddles and slime");
   WritePipedLine("             |05Grow on the hard drive, outwit the other viruses,");
   WritePipedLine("                 |05and keep Zelvina amused on your way up.");
@@ -120,6 +146,11 @@ int ProgramEntry(int argc, char** argv) {
   // does: the terminal restored, one line on the console, exit code 12.
   EndProgramWhenOutOfMemory();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") return PrintHelp(), 0;
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("zelvina %s\n", kGameVersion);
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "--who") return ListNodes();
   if (args.size() == 2 && args[0] == "--monitor" && NodeNumberOf(args[1]) > 0) {
     return MonitorNode(NodeNumberOf(args[1]));

@@ -7,6 +7,7 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
+#include "platform/version.h"
 #include "records/names.h"
 #include "records/player.h"
 
@@ -44,7 +45,7 @@ void ShowWelcomeScreen() {
   WritePipedLine("|08\xDC\xDC|05\xDC\xDC\xDC|13\xDC\xDC\xDC\xDC|05\xDC\xDC\xDC|08\xDC\xDC"
                  "  |08\xFE |05\xFE |13\xFE");
   WritePipedLine("|05\xDB|13\xB2|05\xB1|08\xB0 |08w|05e|13lcome .|05.|08.");
-  WritePipedLine("|13\xDB    |08Z|05e|13lvina |08V|05e|13rsion |102.0 dos");
+  WritePipedLine("|13\xDB    |08Z|05e|13lvina |08V|05e|13rsion |10" + std::string(kGameVersion) + " Linux");
   WritePipedLine("|08     a pond-grown door by the Zelvina crew|05, |08built for Linux boards");
   WritePipedLine("");
   WritePipedLine("|08\xDB");
@@ -138,7 +139,8 @@ void GiveStartingValues() {
 void CreatePlayer() {
   player = BlankPlayer();
   ClearScreen();
-  WritePipedLine("|13W|05elcome to |13Z|05elvina|15! |152.0 |08<|10dos version|08>");
+  WritePipedLine("|13W|05elcome to |13Z|05elvina|15! |15" + std::string(kGameVersion) +
+                 " |08<|10Linux version|08>");
   WritePipedLine("");
   WritePiped("|13Do you want to become a virus|15? ");
   if (!YesNo('Y')) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/version.h"
 #include "tools/data_dir.h"
 #include "tools/league_command.h"
 #include "tools/listings.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-void Usage() {
+// The usage: on standard error after a wrong command line, on standard
+// output for --help.
+void Usage(FILE* out = stderr) {
   std::fputs(
       "Usage:\n"
       "  zeldata compile SOURCE-DIR GAME-DIR   compile every source into a game directory\n"
@@ -28,8 +31,12 @@ void Usage() {
       "  zeldata rename NAME NEWNAME [scores.dat]\n"
       "                                        give a virus a new name (safe while nodes play)\n"
       "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n",
-      stderr);
-  std::fputs(LeagueUsage(), stderr);
+      out);
+  std::fputs(LeagueUsage(), out);
+  std::fputs(
+      "  zeldata --help                        this text\n"
+      "  zeldata --version                     the version\n",
+      out);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -116,6 +123,11 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage(), 2;
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "--help" && args.empty()) return Usage(stdout), 0;
+  if (command == "--version" && args.empty()) {
+    std::printf("zeldata %s\n", kGameVersion);
+    return 0;
+  }
   if (command == "compile") return Compile(args);
   if (command == "decompile") return Decompile(args);
   if (command == "scores") return List(args, "scores.dat", ListScores, ReadPlayerFileForTool);

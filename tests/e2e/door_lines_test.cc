@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/version.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 
@@ -76,7 +77,7 @@ TEST(DoorLines, Door32SocketWhateverTheTypeElseStandardInputAndOutput) {
     options.drop_file_contents =
         Door32Sys(c.type, c.socket, "Tester", "Test Caller", 60, true);
     Door door(dir, options);
-    ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+    ASSERT_TRUE(door.WaitFor(std::string("v") + kGameVersion + "/linux")) << door.Output();
   }
 }
 

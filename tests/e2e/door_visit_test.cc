@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "platform/version.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 
@@ -13,7 +14,7 @@ TEST(DoorVisit, PipeCallerSeesTitleAndLeavesWithExitCodeZero) {
   GameDir dir;
   dir.InstallShippedData();
   Door door(dir);
-  ASSERT_TRUE(door.WaitFor("v2.0/dos/build 7")) << door.Output();
+  ASSERT_TRUE(door.WaitFor(std::string("v") + kGameVersion + "/linux")) << door.Output();
   ASSERT_TRUE(door.WaitFor("ess ")) << door.Output();
   EXPECT_NE(door.Output().find("\x1b[1;32m"), std::string::npos);
   // The pause prompt stands at column 33 of row 17.
@@ -54,7 +55,8 @@ TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
       {{"--monitor"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
       {{"--monitor", "x"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
       {{"--who", "3"}, "zelvina: --who takes nothing more\n"},
-      {{"--help"}, "zelvina: unknown option --help\n"},
+      {{"--frobnicate"}, "zelvina: unknown option --frobnicate\n"},
+      {{"--version", "x"}, "zelvina: unknown option --version\n"},
   };
   for (const auto& [args, console] : wrong) {
     SCOPED_TRACE(testing::PrintToString(args));
