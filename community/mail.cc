@@ -21,9 +21,12 @@ void CheckIo(int error, const char* name) {
   if (error != 0) FatalIoError(error, name);
 }
 
-// Missing mail.dat is created empty by whichever operation comes first.
+// Missing mail.dat is created empty by whichever operation comes first,
+// its directory flushed so that the new file outlasts a power cut.
 void EnsureMailFile() {
-  if (FileSize(kMailFile) < 0) CheckIo(AppendToFile(kMailFile, ""), kMailFile);
+  if (FileSize(kMailFile) >= 0) return;
+  CheckIo(AppendToFile(kMailFile, ""), kMailFile);
+  CheckIo(SyncDirectoryOf(kMailFile), kMailFile);
 }
 
 // Records read at a time when mail.dat is walked: about 64 KB, so that a

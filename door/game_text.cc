@@ -33,7 +33,7 @@ std::string GameTextCutLine(const std::string& name, int64_t size) {
 
 std::string GameTextUnreadableLine(const std::string& name, int error_number) {
   return "bad game file: " + name + " cannot be read: error " + std::to_string(error_number) +
-         " (" + std::strerror(error_number) + ")";
+         " (" + IoErrorReason(error_number) + ")";
 }
 
 bool ReadGameText(const std::string& name, std::string& out) {

@@ -24,6 +24,7 @@ void DefaultReport(const std::string& line) {
 }
 
 ssize_t SystemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int SystemSync(int fd) { return ::fsync(fd); }
 
 void NoChange() {}
 
@@ -61,25 +62,51 @@ std::map<std::string, HeldLock>& HeldLocks() {
 
 void (*fatal_report_hook)(const std::string& line) = DefaultReport;
 ssize_t (*file_write_hook)(int fd, const void* data, size_t size) = SystemWrite;
+int (*file_sync_hook)(int fd) = SystemSync;
 void (*file_change_hook)() = NoChange;
 uint64_t file_bytes_read = 0;
 void (*fatal_cleanup_hook)() = nullptr;
 
+int OpenGameFile(const std::string& name, int flags) {
+  // Non-blocking, so that a FIFO or a device in place of the file never
+  // holds the open (a FIFO waits there for a writer for good); a regular
+  // file reads and writes as ever with the flag set.
+  int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A socket cannot be opened at all; it is no game file either.
+    if (errno == ENXIO) errno = kNotRegularFile;
+    return -1;
+  }
+  struct stat st;
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    error = kNotRegularFile;
+  if (error == 0) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 bool ReadFileHead(const std::string& name, size_t limit, std::string& out,
                   int64_t* file_size) {
   out.clear();
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenGameFile(name, O_RDONLY);
   if (fd < 0) return false;
   auto fail = [fd](int error) {
     ::close(fd);
     errno = error;
     return false;
   };
-  // A directory opens for reading; say so at once rather than at the read.
   struct stat st;
   if (::fstat(fd, &st) != 0) return fail(errno);
-  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-  if (S_ISREG(st.st_mode)) out.reserve(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
+  out.reserve(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
   char buffer[65536];
   while (out.size() < limit) {
     size_t want = std::min(sizeof buffer, limit - out.size());
@@ -109,21 +136,56 @@ std::string TempFileName(const std::string& name, int pid) {
   return name + ".tmp" + std::to_string(pid);
 }
 
+std::string DirectoryOf(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+int SyncDirectoryOf(const std::string& name) {
+  std::string directory = DirectoryOf(name);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (file_sync_hook(fd) != 0) error = errno;
+  ::close(fd);
+  return error;
+}
+
 namespace {
+
+// The temporary file of a replace, made afresh: a name already there (a
+// planted link, a FIFO, what a crashed process of the same number left) is
+// removed, never opened, so the bytes can only go into a new file of ours.
+int CreateTemporary(const std::string& temp) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // unlink removes a link itself, not what it points at.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 int ReplaceThroughTemporary(const std::string& name, std::string_view bytes, bool flush) {
   std::string temp = TempFileName(name, ::getpid());
   Changing();
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateTemporary(temp);
   if (fd < 0) return errno;
   int error = WriteAll(fd, bytes);
   if (error == 0) Changing();
-  if (error == 0 && flush && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && flush && file_sync_hook(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) Changing();
   if (error == 0 && ::rename(temp.c_str(), name.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temp.c_str());
   if (error == 0) Changing();  // a crash just after the replace
+  // The new name is only on disk once its directory is: without this a
+  // power cut could bring back the old file after the caller was told the
+  // new one is stored.
+  if (error == 0 && flush) error = SyncDirectoryOf(name);
   return error;
 }
 
@@ -139,7 +201,7 @@ int ReplaceFileUnflushed(const std::string& name, std::string_view bytes) {
 
 int AppendToFile(const std::string& name, std::string_view bytes) {
   Changing();
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = OpenGameFile(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
   if (fd < 0) return errno;
   struct stat before;
   if (::fstat(fd, &before) != 0) {
@@ -168,7 +230,7 @@ int AppendToFile(const std::string& name, std::string_view bytes) {
 
 int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
                int64_t count) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenGameFile(name, O_RDONLY);
   if (fd < 0) return -1;
   int64_t done = 0;
   int error = 0;
@@ -190,7 +252,7 @@ int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
 }
 
 int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenGameFile(name, O_WRONLY | O_CREAT | O_NOFOLLOW);
   if (fd < 0) return errno;
   int error = 0;
   size_t done = 0;
@@ -223,18 +285,27 @@ int RemoveStaleTempFiles(const std::string& directory) {
     if (digits.empty() || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != std::string_view::npos)
       continue;
+    std::string path = directory + "/" + std::string(name);
+    // A save only ever leaves a regular file: anything else by that name
+    // (a planted link, a FIFO) goes, whatever process number it names.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) {
+      if (!S_ISDIR(st.st_mode)) stale.push_back(path);
+      continue;
+    }
     pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
     if (pid <= 0 || pid == ::getpid()) continue;
     // Only a process that is gone leaves its file for good; one that still
     // runs (or that we may not signal) may be in the middle of its save.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(directory + "/" + std::string(name));
+    stale.push_back(path);
   }
   ::closedir(dir);
   int removed = 0;
   for (const std::string& name : stale) {
     struct stat st;
-    if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0)
+    if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(name.c_str()) == 0)
       ++removed;
   }
   return removed;
@@ -242,7 +313,13 @@ int RemoveStaleTempFiles(const std::string& directory) {
 
 int64_t FileSize(const std::string& name) {
   struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return -1;
+  if (::stat(name.c_str(), &st) != 0) {
+    // Only a file that is not there is missing: one that cannot be
+    // reached (a link into a folder the door may not enter, a link loop)
+    // must not be taken for a new game's file and replaced.
+    if (errno == ENOENT) return -1;
+    FatalIoError(errno, name);
+  }
   return st.st_size;
 }
 
@@ -250,7 +327,7 @@ FileLock::FileLock(const std::string& name) : name_(name) {
   HeldLock& held = HeldLocks()[name_];
   if (held.depth++ > 0) return;
   std::string lock_name = name_ + ".lck";
-  held.fd = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  held.fd = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (held.fd < 0) return;  // a read-only directory: go on unlocked
   while (::flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
   }
@@ -272,9 +349,14 @@ void KeepStandardErrorOpen() {
   ::close(fd);
 }
 
+std::string IoErrorReason(int error_number) {
+  if (error_number == kNotRegularFile) return "Not a regular file";
+  return std::strerror(error_number);
+}
+
 std::string FatalIoErrorText(int error_number, const std::string& name) {
-  return "Fatal I/O error " + std::to_string(error_number) + " (" +
-         std::strerror(error_number) + ") on " + name;
+  return "Fatal I/O error " + std::to_string(error_number) + " (" + IoErrorReason(error_number) +
+         ") on " + name;
 }
 
 [[noreturn]] void FatalIoError(int error_number, const std::string& name) {

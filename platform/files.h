@@ -5,9 +5,22 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The error of a game file that is there but is no regular file (a FIFO,
+// a device, a socket): it is refused, never opened for use, so it cannot
+// hold the program in open() or read(). Its report reads "Not a regular
+// file"; the number is the one a kernel gives for a wrong kind of medium.
+inline constexpr int kNotRegularFile = EMEDIUMTYPE;
+
+// Opens a game file with open(2)'s flags (O_CLOEXEC added) without ever
+// blocking, and keeps it only when it is a regular file: -1 and errno
+// EISDIR for a directory, kNotRegularFile for anything else but a file.
+int OpenGameFile(const std::string& name, int flags);
 
 // Reads a whole file. False when it cannot be opened or read (errno tells
 // why; a directory in place of the file gives EISDIR). For the tools and the
@@ -25,24 +38,32 @@ bool ReadFileHead(const std::string& name, size_t limit, std::string& out,
 
 // Replaces a file as a whole: the bytes go to a temporary file beside it,
 // which is flushed to disk and renamed over the old one, so a reader or a
-// crash sees either the old or the new file, never a mix. Returns 0 or the
-// error number.
+// crash sees either the old or the new file, never a mix; then the
+// directory is flushed too, so that after a power cut the new file is the
+// one there. The temporary file is always created afresh (O_EXCL,
+// O_NOFOLLOW): whatever had its name (a link planted by another user of
+// the directory) is removed first, never written through. Returns 0 or
+// the error number.
 int ReplaceFile(const std::string& name, std::string_view bytes);
 // The same without waiting for the disk: for files the game writes afresh
 // at any time (the bulletins). A crash may lose the newest version, but a
 // reader still never sees a file half written.
 int ReplaceFileUnflushed(const std::string& name, std::string_view bytes);
+// Flushes the directory that holds name, so that a file just created or
+// renamed there survives a power cut. Returns 0 or the error number.
+int SyncDirectoryOf(const std::string& name);
 
 // The temporary file ReplaceFile writes beside name: "<name>.tmp<pid>".
 std::string TempFileName(const std::string& name, int pid);
 // Removes from a directory (the current one by default) the temporary
 // files of replaces that never finished: every "<name>.tmp<pid>" whose
-// process no longer runs (a node killed during a save). Returns how many
-// were removed.
+// process no longer runs (a node killed during a save), and anything by
+// such a name that no save leaves (a link, a FIFO), whatever its number.
+// Returns how many were removed.
 int RemoveStaleTempFiles(const std::string& directory = ".");
 
 // Appends bytes with one write on a file opened for appending (created when
-// missing), so that lines from two nodes never interleave. Bytes that cannot
+// missing; a link in its place is refused with ELOOP, never followed), so that lines from two nodes never interleave. Bytes that cannot
 // be written whole (a full disk) are cut off again: the file is left as it
 // was (callers that share the file hold its lock; without it, bytes another
 // writer appended meanwhile are never cut). Returns 0 or the error number.
@@ -53,11 +74,14 @@ int AppendToFile(const std::string& name, std::string_view bytes);
 // a directory opens, but its read fails with EISDIR).
 int64_t ReadAt(const std::string& name, int64_t offset, void* buffer,
                int64_t count);
-// Writes bytes at offset in place (the file is created when missing) and
-// flushes them. Returns 0 or the error number.
+// Writes bytes at offset in place (the file is created when missing; a link
+// in its place is refused with ELOOP) and flushes them. Returns 0 or the
+// error number.
 int WriteAt(const std::string& name, int64_t offset, std::string_view bytes);
 
-// Size of a file in bytes, or -1 when it does not exist.
+// Size of a file in bytes, or -1 when it does not exist. A file that is
+// there but cannot be reached (any error but ENOENT) ends the program with
+// the fatal I/O error report: it is never taken for a missing file.
 int64_t FileSize(const std::string& name);
 
 // An exclusive advisory lock held for one read-change-write of a shared
@@ -88,6 +112,8 @@ void KeepStandardErrorOpen();
 [[noreturn]] void FatalIoError(int error_number, const std::string& name);
 // The report's line: "Fatal I/O error 13 (Permission denied) on scores.dat".
 std::string FatalIoErrorText(int error_number, const std::string& name);
+// The reason in it: strerror's, or "Not a regular file" for kNotRegularFile.
+std::string IoErrorReason(int error_number);
 
 // Memory that cannot be had ends the program the same way: the report
 // "Fatal error 12 (Cannot allocate memory)", exit code 12 (ENOMEM), after
@@ -109,6 +135,9 @@ extern void (*fatal_cleanup_hook)();
 // Every write of a file's bytes (but WriteAt's) goes through this slot; a
 // test puts a short or failing write here to stand for a full disk.
 extern ssize_t (*file_write_hook)(int fd, const void* data, size_t size);
+// Every flush to disk of ReplaceFile (the file's and its directory's) goes
+// through this slot (fsync by default); a test watches or fails it here.
+extern int (*file_sync_hook)(int fd);
 // Called before every step that changes a file on disk (create, write,
 // flush, rename, truncate) and after each completed change; a test may end
 // the process there to stand for a crash at that moment.

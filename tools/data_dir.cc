@@ -31,7 +31,7 @@ std::map<std::string, std::string> FilesOf(const std::string& dir, Classifier cl
 }
 
 std::string WriteError(const std::string& path, int error_number) {
-  return path + ": cannot write: " + std::strerror(error_number);
+  return path + ": cannot write: " + IoErrorReason(error_number);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ bool CompileDirectory(const std::string& source_dir, const std::string& out_dir,
     std::string path = Join(source_dir, source_name);
     std::string text, bytes;
     if (!ReadWholeFile(path, text)) {
-      messages.push_back(path + ": cannot read: " + std::strerror(errno));
+      messages.push_back(path + ": cannot read: " + IoErrorReason(errno));
       continue;
     }
     DataError error;
@@ -89,7 +89,7 @@ bool CompileOneFile(const std::string& source_path, const std::string& out_path,
   DataFile kind = ClassifySource(source_path);
   std::string text, bytes;
   if (!ReadWholeFile(source_path, text)) {
-    message = source_path + ": cannot read: " + std::strerror(errno);
+    message = source_path + ": cannot read: " + IoErrorReason(errno);
     return false;
   }
   DataError error;
@@ -108,7 +108,7 @@ bool DecompileOneFile(const std::string& installed_path, std::string& source,
                       std::string& message) {
   std::string bytes, error;
   if (!ReadWholeFile(installed_path, bytes)) {
-    message = installed_path + ": cannot read: " + std::strerror(errno);
+    message = installed_path + ": cannot read: " + IoErrorReason(errno);
     return false;
   }
   if (!DecompileFile(ClassifyInstalled(installed_path), bytes, source, error)) {

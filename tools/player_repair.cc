@@ -59,7 +59,7 @@ bool FindOne(const std::string& path, const std::string& name, std::string& byte
 
 bool Replace(const std::string& path, const std::string& bytes, std::string& message) {
   if (int error = ReplaceFile(path, bytes)) {
-    message = path + ": cannot write: " + std::strerror(error);
+    message = path + ": cannot write: " + IoErrorReason(error);
     return false;
   }
   return true;
@@ -78,7 +78,7 @@ void RefreshTopBulletins(const std::string& scores_path, const std::string& byte
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   if (int error = WriteTopBulletins(folder, ScoreImageFromBytes(bytes)))
-    message += "; " + folder + "/top.* not rewritten: " + std::strerror(error);
+    message += "; " + folder + "/top.* not rewritten: " + IoErrorReason(error);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ bool ReadPlayerFileForTool(const std::string& scores_path, std::string& bytes,
   if (errno == EFBIG) {
     message = "bad game file: " + OversizedScoresText(scores_path, size);
   } else {
-    message = scores_path + ": cannot read: " + std::strerror(errno);
+    message = scores_path + ": cannot read: " + IoErrorReason(errno);
   }
   return false;
 }

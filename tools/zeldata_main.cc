@@ -75,14 +75,14 @@ int Decompile(std::vector<std::string> args) {
     return 0;
   }
   if (int e = ReplaceFile(args[1], source)) {
-    return Report({args[1] + ": cannot write: " + std::strerror(e)}, false);
+    return Report({args[1] + ": cannot write: " + IoErrorReason(e)}, false);
   }
   return 0;
 }
 
 bool ReadListedFile(const std::string& path, std::string& bytes, std::string& message) {
   if (ReadWholeFile(path, bytes)) return true;
-  message = path + ": cannot read: " + std::strerror(errno);
+  message = path + ": cannot read: " + IoErrorReason(errno);
   return false;
 }
 

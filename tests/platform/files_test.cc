@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/sanitizer_build.h"
 
@@ -240,6 +244,9 @@ TEST_F(FilesTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   close(wake[0]);
   const std::string removed[] = {TempFileName("scores.dat", gone),
                                  TempFileName("zelvina.nws", gone)};
+  // What no save leaves by such a name goes whatever number it carries.
+  ASSERT_EQ(symlink("/etc/passwd", TempFileName("slime.dat", running).c_str()), 0);
+  ASSERT_EQ(mkfifo(TempFileName("mail.dat", running).c_str(), 0600), 0);
   const std::string kept[] = {TempFileName("scores.dat", running),
                               TempFileName("mail.dat", getpid()), "notes.tmpfile", "a.tmp",
                               "b.tmp12x", "scores.dat"};
@@ -253,17 +260,177 @@ TEST_F(FilesTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists(TempFileName("bulletins/news.ans", gone)));
   EXPECT_TRUE(std::filesystem::exists("bulletins/news.ans"));
   EXPECT_EQ(RemoveStaleTempFiles("no such folder"), 0);
-  EXPECT_EQ(RemoveStaleTempFiles(), 2);
+  EXPECT_EQ(RemoveStaleTempFiles(), 4);
   for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : {"slime.dat", "mail.dat"})
+    EXPECT_FALSE(std::filesystem::is_symlink(TempFileName(name, running)) ||
+                 std::filesystem::exists(TempFileName(name, running)))
+        << name;
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
   EXPECT_TRUE(std::filesystem::is_directory(TempFileName("dir", gone)));
   close(wake[1]);
   waitpid(running, nullptr, 0);
 }
 
+// Another user of a group-writable game directory plants a name where the
+// next save's temporary file goes: a link to a private file of the door's
+// user, a FIFO, a file of their own. The save removes it and writes a new
+// file; nothing outside the game directory changes.
+TEST_F(FilesTest, APlantedTemporaryNameIsRemovedNeverWrittenThrough) {
+  const std::string outside = dir_ + "-private";
+  ASSERT_EQ(ReplaceFile(outside, "private"), 0);
+  const std::string temp = TempFileName("scores.dat", getpid());
+  struct Case {
+    const char* name;
+    int (*plant)(const std::string& temp, const std::string& outside);
+  } cases[] = {
+      {"link to a private file",
+       [](const std::string& t, const std::string& o) { return symlink(o.c_str(), t.c_str()); }},
+      {"link to nowhere",
+       [](const std::string& t, const std::string& o) {
+         return symlink((o + "-new").c_str(), t.c_str());
+       }},
+      {"FIFO", [](const std::string& t, const std::string&) { return mkfifo(t.c_str(), 0666); }},
+      {"file", [](const std::string& t, const std::string&) {
+         return ReplaceFile(t, "planted");
+       }},
+  };
+  for (const Case& c : cases) {
+    for (auto replace : {ReplaceFile, ReplaceFileUnflushed}) {
+      ASSERT_EQ(c.plant(temp, outside), 0) << c.name;
+      ASSERT_EQ(replace("scores.dat", "the save"), 0) << c.name;
+      std::string got;
+      ASSERT_TRUE(ReadWholeFile("scores.dat", got)) << c.name;
+      EXPECT_EQ(got, "the save") << c.name;
+      EXPECT_FALSE(std::filesystem::is_symlink("scores.dat")) << c.name;
+      ASSERT_TRUE(ReadWholeFile(outside, got));
+      EXPECT_EQ(got, "private") << c.name;
+      EXPECT_FALSE(std::filesystem::exists(outside + "-new")) << c.name;
+      EXPECT_FALSE(std::filesystem::is_symlink(temp)) << c.name;
+    }
+  }
+  std::filesystem::remove(outside);
+}
+
+// Appends and writes in place never go through a link in the file's place.
+TEST_F(FilesTest, AppendsAndWritesInPlaceRefuseALink) {
+  const std::string outside = dir_ + "-private";
+  ASSERT_EQ(ReplaceFile(outside, "private"), 0);
+  ASSERT_EQ(symlink(outside.c_str(), "zelvina.log"), 0);
+  EXPECT_EQ(AppendToFile("zelvina.log", "line\r\n"), ELOOP);
+  EXPECT_EQ(WriteAt("zelvina.log", 0, "x"), ELOOP);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(outside, got));
+  EXPECT_EQ(got, "private");
+  std::filesystem::remove(outside);
+}
+
+// Every flush of a replace, in order: whether it was of a directory, and
+// whether the new file had its name by then.
+struct Sync {
+  bool directory;
+  bool renamed;
+};
+std::vector<Sync> syncs;
+int sync_error = 0;  // the error a directory's flush fails with (0: none)
+
+int WatchSync(int fd) {
+  struct stat st;
+  fstat(fd, &st);
+  std::string got;
+  syncs.push_back({S_ISDIR(st.st_mode), ReadWholeFile("sub/a.dat", got) && got == "new"});
+  if (S_ISDIR(st.st_mode) && sync_error != 0) {
+    errno = sync_error;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+// A power cut right after a replace must find the new file: the file is
+// flushed before its rename, and its directory after it. The unflushed
+// replace of the bulletins waits for neither; a failed directory flush is
+// the replace's error.
+TEST_F(FilesTest, AReplaceFlushesTheFileThenItsDirectory) {
+  ASSERT_TRUE(std::filesystem::create_directory("sub"));
+  auto real_sync = file_sync_hook;
+  file_sync_hook = WatchSync;
+  struct Case {
+    const char* name;
+    int (*replace)(const std::string&, std::string_view);
+    int fail_with;
+    int error;
+    std::vector<std::pair<bool, bool>> flushes;  // directory, renamed
+  } cases[] = {
+      {"flushed", ReplaceFile, 0, 0, {{false, false}, {true, true}}},
+      {"directory flush fails", ReplaceFile, EIO, EIO, {{false, false}, {true, true}}},
+      {"unflushed", ReplaceFileUnflushed, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ReplaceFileUnflushed("sub/a.dat", "old"), 0);
+    syncs.clear();
+    sync_error = c.fail_with;
+    EXPECT_EQ(c.replace("sub/a.dat", "new"), c.error) << c.name;
+    std::vector<std::pair<bool, bool>> seen;
+    for (const Sync& s : syncs) seen.emplace_back(s.directory, s.renamed);
+    EXPECT_EQ(seen, c.flushes) << c.name;
+  }
+  file_sync_hook = real_sync;
+  sync_error = 0;
+  syncs.clear();
+  file_sync_hook = WatchSync;
+  ASSERT_EQ(ReplaceFile("top.dat", "x"), 0);  // the current directory
+  file_sync_hook = real_sync;
+  ASSERT_EQ(syncs.size(), 2u);
+  EXPECT_TRUE(syncs[1].directory);
+}
+
+// A game file that is there but no regular file, or that cannot be
+// reached, is refused at once with its reason: never a wait in open() or
+// read() (a FIFO without a writer), never taken for a missing file.
+TEST_F(FilesTest, OddAndUnreachableGameFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo("fifo.dat", 0600), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "socket.dat");
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(symlink("/dev/zero", "device.dat"), 0);
+  ASSERT_EQ(symlink("loop.dat", "loop.dat"), 0);
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"fifo.dat", kNotRegularFile},
+      {"socket.dat", kNotRegularFile},
+      {"device.dat", kNotRegularFile},
+      {"loop.dat", ELOOP},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    errno = 0;
+    EXPECT_FALSE(ReadFileHead(c.name, 100, got)) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    char buf[10];
+    errno = 0;
+    EXPECT_EQ(ReadAt(c.name, 0, buf, sizeof buf), -1) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+    // Writes refuse a link whatever it points at.
+    int write_error = std::filesystem::is_symlink(c.name) ? ELOOP : c.error;
+    EXPECT_EQ(AppendToFile(c.name, "x"), write_error) << c.name;
+    EXPECT_EQ(WriteAt(c.name, 0, "x"), write_error) << c.name;
+  }
+  EXPECT_EXIT(FileSize("loop.dat"), ::testing::ExitedWithCode(ELOOP),
+              "Fatal I/O error 40 \\(Too many levels of symbolic links\\) on loop\\.dat");
+  EXPECT_EQ(FileSize("fifo.dat"), 0);  // there; its reads say what it is
+  close(sock);
+}
+
 TEST(FatalIoErrorReport, NamesTheNumberTheReasonAndTheFile) {
   EXPECT_EQ(FatalIoErrorText(13, "scores.dat"),
             "Fatal I/O error 13 (Permission denied) on scores.dat");
+  EXPECT_EQ(FatalIoErrorText(kNotRegularFile, "mail.dat"),
+            "Fatal I/O error " + std::to_string(kNotRegularFile) +
+                " (Not a regular file) on mail.dat");
   EXPECT_EXIT(FatalIoError(28, "mail.dat"), ::testing::ExitedWithCode(28),
               "Fatal I/O error 28 \\(No space left on device\\) on mail\\.dat");
   // A number no exit code can carry becomes 5, the reason with it.
