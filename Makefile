@@ -1,6 +1,8 @@
 # Drives CMake. `make` builds into build/, `make test` builds and runs every
 # test, `make play` builds only the game, its tools and data, lays out a game
-# directory and starts a local game in it. `make check` builds everything
+# directory and starts a local game in it; `make install` builds the same
+# three (no tests) and lays out a game directory in PREFIX. play and install
+# ask only for the packages a game needs (scripts/deps.sh play). `make check` builds everything
 # sanitized into build-check/, runs every test there and each fuzz target
 # for a few seconds; `make fuzz` runs the fuzz targets for SECONDS each
 # (TARGET: only the ones named, e.g. TARGET=scores_fuzz).
@@ -36,10 +38,14 @@ fuzz:
 	@scripts/sanitized-build.sh $(CHECK_BUILD) $(JOBS)
 	@scripts/fuzz.sh $(CHECK_BUILD) $(SECONDS) $(TARGET)
 
-play: deps
+play:
+	@scripts/deps.sh play
 	@scripts/play.sh $(BUILD) $(JOBS)
 
-install: all
+install:
+	@scripts/deps.sh play
+	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target zelvina zeldata gamedata
 	@scripts/install.sh $(BUILD) $(DESTDIR)$(PREFIX) $(DESTDIR)$(MANDIR)
 	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"
 

@@ -1,12 +1,26 @@
 #!/bin/sh
-# Checks the Debian packages the build and the tests need, and installs the
-# missing ones when it can (as root, or through sudo). `deps.sh check` adds
-# what `make check` and `make fuzz` need: clang and its runtime libraries
-# (the sanitizers and libFuzzer; libclang-rt-dev is the one of Debian's
-# default clang, libclang-rt-14-dev on Debian 12).
+# Checks the Debian packages a build needs, and installs the missing ones
+# when it can (as root, or through sudo).
+#
+#   deps.sh play    what a game needs: the compiler, CMake and the libraries
+#                   the game links (make play, make install)
+#   deps.sh [test]  that, and what the tests need: GoogleTest, libvterm,
+#                   libfaketime, Google Benchmark, Chromium (the bulletin
+#                   screenshots), binkd (the league's mailer), man (the
+#                   manual page check) (make, make test)
+#   deps.sh check   that, and what `make check` and `make fuzz` need: clang
+#                   and its runtime libraries (the sanitizers and libFuzzer;
+#                   libclang-rt-dev is the one of Debian's default clang,
+#                   libclang-rt-14-dev on Debian 12)
 set -e
-need="g++ binutils cmake make pkg-config libgtest-dev libgmock-dev faketime libtoml11-dev libbenchmark-dev chromium libvterm-dev binkd"
-[ "${1:-}" = check ] && need="$need clang libclang-rt-dev"
+need="g++ binutils cmake make libtoml11-dev"
+tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libvterm-dev binkd man-db groff-base bsdextrautils"
+case ${1:-test} in
+  play) ;;
+  test) need="$need $tests" ;;
+  check) need="$need $tests clang libclang-rt-dev" ;;
+  *) echo "usage: $0 [play|test|check]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

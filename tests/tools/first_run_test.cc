@@ -106,11 +106,45 @@ TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
   for (const char* name : {"dpkg-query", "id"})
     std::filesystem::permissions(bin.File(name), std::filesystem::perms::owner_all);
   std::filesystem::create_symlink("/bin/grep", bin.File("grep"));
-  ScriptRun run = RunScript("deps.sh", {"PATH=" + bin.path()});
-  EXPECT_EQ(WEXITSTATUS(run.status), 1);
-  EXPECT_EQ(run.out.rfind("Please install these Debian packages (as root): ", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find(" g++ "), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+  // What each kind of build asks for, and what it must not: a game needs
+  // no test, browser or mailer package.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> asked, not_asked;
+  } cases[] = {
+      {{"play"}, {"g++", "cmake", "libtoml11-dev"},
+       {"libgtest-dev", "chromium", "binkd", "faketime", "libvterm-dev", "man-db", "clang"}},
+      {{}, {"g++", "libtoml11-dev", "libgtest-dev", "chromium", "binkd", "man-db"}, {"clang"}},
+      {{"test"}, {"g++", "libgtest-dev", "chromium", "binkd", "libvterm-dev"}, {"clang"}},
+      {{"check"}, {"g++", "libgtest-dev", "chromium", "clang", "libclang-rt-dev"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
+    ScriptRun run = RunScript("deps.sh", {"PATH=" + bin.path()}, 0, 0, c.args);
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.out.rfind("Please install these Debian packages (as root): ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+    std::string line = run.out.substr(0, run.out.size() - 1) + " ";
+    for (const std::string& p : c.asked) EXPECT_NE(line.find(" " + p + " "), std::string::npos) << p;
+    for (const std::string& p : c.not_asked) EXPECT_EQ(line.find(" " + p + " "), std::string::npos) << p;
+  }
+  ScriptRun wrong = RunScript("deps.sh", {"PATH=" + bin.path()}, 0, 0, {"bogus"});
+  EXPECT_EQ(WEXITSTATUS(wrong.status), 2) << wrong.out;
+}
+
+// A build configured without the tests (what a machine with only the
+// game's packages gets, or -DZELVINA_TESTS=OFF) still has every target
+// make play and make install build, and no test target.
+TEST(FirstRun, BuildWithoutTestsHasTheGameItsToolsAndData) {
+  TempDir build;
+  std::string configure = "cmake -S '" + SourceDir() + "' -B '" + build.path() +
+                          "' -DZELVINA_TESTS=OFF >/dev/null 2>&1 && cmake --build '" +
+                          build.path() + "' --target help > '" + build.File("targets") + "'";
+  ASSERT_EQ(std::system(configure.c_str()), 0);
+  std::string targets = build.Read("targets");
+  for (const char* target : {"... zelvina\n", "... zeldata\n", "... gamedata\n"})
+    EXPECT_NE(targets.find(target), std::string::npos) << target;
+  EXPECT_EQ(targets.find("_tests"), std::string::npos) << targets;
 }
 
 // make play after data/ changed: the local game plays this build's data,
