@@ -21,7 +21,8 @@ bool caller_utf8 = false;
 namespace {
 
 // The whole answer of a terminal that reports cursor positions is waited
-// for at most this long.
+// for at most this long (times the pause scale: a line that never answers
+// costs the whole of it).
 constexpr int kProbeWaitMs = 500;
 // The probe: a position report, one two-byte UTF-8 character (e acute),
 // another report. A UTF-8 terminal moves one column for it, a single-byte
@@ -68,7 +69,7 @@ struct Report {
 int ReadReports(Report* reports, int wanted) {
   int got = 0;
   int seen = caller_keys.reports;
-  int64_t deadline = MonotonicMs() + kProbeWaitMs;
+  int64_t deadline = MonotonicMs() + PauseMs(kProbeWaitMs);
   while (got < wanted) {
     int64_t left = deadline - MonotonicMs();
     if (left <= 0 || !line_port->WaitForChar(static_cast<int>(left))) break;

@@ -108,22 +108,25 @@ void TimedDelay(int milliseconds) {
   // A caller who is gone ends the visit here, as at a key prompt: a pause
   // in a farewell or a screen must not keep the door running after a
   // failed write or a hang-up. The line is watched while the time passes,
-  // so a hang-up is seen when it happens (keys typed meanwhile are kept).
+  // so a hang-up is seen when it happens (keys typed meanwhile are kept);
+  // it is looked at once even when the pause scale leaves no time.
   int line_fd = !caller.local_mode && line_port ? line_port->PollFd() : -1;
-  int64_t end = MonotonicMs() + milliseconds;
-  for (int64_t left = milliseconds; left > 0 && !CallerGone();
-       left = end - MonotonicMs()) {
+  int64_t end = MonotonicMs() + PauseMs(milliseconds);
+  int64_t left = end - MonotonicMs();
+  do {
+    if (CallerGone()) break;
     // Watchers and --who questions are served during a pause too.
     struct pollfd fds[kMaxPolled];
     int count = 0;
     if (line_fd >= 0) fds[count++] = {line_fd, POLLIN, 0};
     count += NodeAddPollFds(fds + count, kMaxPolled - count);
-    int step = static_cast<int>(left < 100 ? left : 100);
+    int step = static_cast<int>(left < 0 ? 0 : left < 100 ? left : 100);
     if (poll(fds, static_cast<nfds_t>(count), step) > 0) {
       if (line_fd >= 0 && fds[0].revents) line_port->CharReady();
       NodeHandlePoll(fds, count);
     }
-  }
+    left = end - MonotonicMs();
+  } while (left > 0);
   if (CallerGone()) hooks.on_carrier_lost();
 }
 

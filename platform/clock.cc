@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <cmath>
+#include <cstdlib>
+
 LocalTime (*clock_hook)() = nullptr;
 
 LocalTime NowLocal() {
@@ -26,3 +29,28 @@ int64_t MonotonicMs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+double ParsePauseScale(const char* text) {
+  if (text == nullptr || *text == '\0') return 1.0;
+  char* end = nullptr;
+  double scale = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(scale) || scale < 0) return 1.0;
+  return scale;
+}
+
+namespace {
+
+double& PauseScale() {
+  static double scale = ParsePauseScale(std::getenv("ZELVINA_PAUSE_SCALE"));
+  return scale;
+}
+
+}  // namespace
+
+int PauseMs(int milliseconds) {
+  double scaled = milliseconds * PauseScale();
+  if (scaled <= 0) return 0;
+  return scaled >= 86400000.0 ? 86400000 : static_cast<int>(std::lround(scaled));
+}
+
+void SetPauseScale(double scale) { PauseScale() = scale >= 0 ? scale : 1.0; }

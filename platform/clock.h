@@ -16,3 +16,15 @@ extern LocalTime (*clock_hook)();
 
 // Monotonic milliseconds, for delays and poll timeouts.
 int64_t MonotonicMs();
+
+// The game's own fixed pauses (the beat after the news, the farewell's
+// dots, the character-set question a silent line never answers) last their
+// milliseconds times the pause scale. It is 1 unless ZELVINA_PAUSE_SCALE
+// holds a decimal number of 0 or more (read at the first pause), or a test
+// set it: the end-to-end tests run a visit at 0, so they wait on no pause
+// but those they are about.
+int PauseMs(int milliseconds);
+void SetPauseScale(double scale);
+// The scale a ZELVINA_PAUSE_SCALE text names: 1 when it is missing, empty,
+// not wholly a decimal number, or negative.
+double ParsePauseScale(const char* text);

@@ -31,7 +31,7 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 class TerminalVisit {
  public:
   TerminalVisit(GameDir& dir, const TerminalCase& c)
-      : door_(dir, Options(c.line)), terminal_(c.utf8), utf8_(c.utf8) {}
+      : door_(dir, Options(c.line, c.utf8)), terminal_(c.utf8), utf8_(c.utf8) {}
 
   Door& door() { return door_; }
   CallerTerminal& terminal() { return terminal_; }
@@ -128,9 +128,12 @@ class TerminalVisit {
   bool TitleShown() const {
     return VisibleText(door_.Output()).find("[Press Any Key]") != std::string::npos;
   }
-  static DoorOptions Options(Line line) {
+  // A terminal that answers the character-set question is given the
+  // door's real wait for the answer.
+  static DoorOptions Options(Line line, bool answers) {
     DoorOptions options;
     options.line = line;
+    options.game_pauses = answers;
     return options;
   }
   Door door_;

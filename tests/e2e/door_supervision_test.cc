@@ -85,6 +85,7 @@ TEST(DoorCutInFarewell, EndsAtTheNextPauseAfterTheFailedWrite) {
     dir.InstallShippedData();
     DoorOptions options;
     options.line = line;
+    options.game_pauses = true;
     Door door(dir, options);
     ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
     door.Send("Q");
@@ -108,6 +109,7 @@ TEST(DoorCutInAPause, EndsAtOnceOnEveryLine) {
     WritePlayers(dir, {{1, KnownPlayer("Tester", "Slimey")}});
     DoorOptions options;
     options.line = line;
+    options.game_pauses = true;
     Door door(dir, options);
     ASSERT_TRUE(PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}))
         << VisibleText(door.Output());

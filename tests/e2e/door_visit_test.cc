@@ -28,7 +28,9 @@ TEST(DoorVisit, PipeCallerSeesTitleAndLeavesWithExitCodeZero) {
 TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
   GameDir dir;
   dir.InstallShippedData();
-  Door door(dir);
+  DoorOptions options;
+  options.game_pauses = true;
+  Door door(dir, options);
   ASSERT_TRUE(EnterAsNewVirus(door, "Slimey")) << VisibleText(door.Output());
   door.Send("q");
   ASSERT_TRUE(WaitForVisible(door, "Press Any Key", 10000)) << VisibleText(door.Output());

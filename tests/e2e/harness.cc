@@ -204,6 +204,11 @@ Door::Door(GameDir& dir, DoorOptions options)
     env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     env.push_back("FAKETIME_NO_CACHE=1");
   }
+  // The game's fixed pauses are skipped unless the test is about them.
+  std::erase_if(env, [](const std::string& have) {
+    return have.rfind("ZELVINA_PAUSE_SCALE=", 0) == 0;
+  });
+  if (!options_.game_pauses) env.push_back("ZELVINA_PAUSE_SCALE=0");
   if (options_.line == Line::kLocal) {
     // The painter then sends UTF-8 glyphs, which the screen reader expects.
     env.push_back("LC_ALL=C.UTF-8");

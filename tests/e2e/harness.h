@@ -58,6 +58,11 @@ struct DoorOptions {
   // The clock then runs on from there and Door::SetClock moves it.
   std::string faketime;
   std::vector<std::string> env;  // extra NAME=value entries
+  // The game's own fixed pauses (after the news, the farewell's dots, the
+  // wait for a terminal's answer to the character-set question) take their
+  // time. Off, the door runs them at zero (ZELVINA_PAUSE_SCALE=0): a test
+  // that is about a pause, or whose terminal answers the question, sets it.
+  bool game_pauses = false;
 };
 
 class Door {
