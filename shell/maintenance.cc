@@ -106,8 +106,9 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
 
 bool PassDoneOn(const ScoreImage& image, const GameDate& date) {
   const Player& mark = image[0];
-  return mark.last_day == date.day && mark.last_month == date.month &&
-         mark.last_year == date.year;
+  if (mark.last_year != date.year) return mark.last_year > date.year;
+  if (mark.last_month != date.month) return mark.last_month > date.month;
+  return mark.last_day >= date.day;
 }
 
 void MarkPassDone(ScoreImage& image, const GameDate& date) {
@@ -121,12 +122,17 @@ std::vector<std::string> RunMaintenancePass() {
   // same day's pass died at: the rollover knows a news file begun today,
   // the player step finds its own mark in record 0 (written in the same
   // atomic replace as its work), and only then is maint.dat stamped.
-  NewsDayRollover();
+  // The mark also holds back a day whose pass already ran when the clock
+  // was set back and put right again (or a day before it): neither the
+  // news nor the players go through a second pass.
   FileLock lock(kScoresFile);
   ScoreImage image;
-  if (!LoadScoreImage(image)) return {};
+  const bool players = LoadScoreImage(image);
+  const bool done = players && PassDoneOn(image, today);
+  if (!done) NewsDayRollover();
+  if (!players) return {};
   std::vector<std::string> report;
-  if (!PassDoneOn(image, today)) {
+  if (!done) {
     ScoreImage before = image;
     report = MaintainImage(image, today);
     MarkPassDone(image, today);

@@ -41,10 +41,12 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date);
 // Record 0 of the player file holds no player; its last_day, last_month
 // and last_year carry the date of the last daily pass over the players, so
 // a pass redone after a crash (before maint.dat was stamped) does not
-// refill and report a second time.
+// refill and report a second time. A pass dated after the given day counts
+// as done too: the clock was set back, and that day's pass ran already (or
+// its day is over).
 bool PassDoneOn(const ScoreImage& image, const GameDate& date);
 void MarkPassDone(ScoreImage& image, const GameDate& date);
 // The pass under the scores.dat lock: the news day rolls over first, then
-// the players are maintained, unless record 0 says today's pass is done.
-// A missing player file has no players to maintain.
+// the players are maintained, neither of them when record 0 says today's
+// pass is done. A missing player file has no players to maintain.
 std::vector<std::string> RunMaintenancePass();

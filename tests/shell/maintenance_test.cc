@@ -257,6 +257,51 @@ TEST_F(MaintenanceTest, APassKilledAtAnyStepIsCompletedOnceAtTheNextStart) {
   EXPECT_GE(kills, 8);  // the rollover's two replaces, the players', the stamp
 }
 
+// The clock set back and put right again: a day whose pass already ran
+// (and any day before the last pass) runs no second one. The day's
+// battles stay as the visits left them, and both news files keep their
+// news; the next new day passes as ever.
+TEST_F(MaintenanceTest, AClockSetBackAndPutRightRunsNoSecondPass) {
+  const GameDate real_today = today;
+  WriteSlots({{1, Virus("S", "Survivor", 64)}});
+  ReplaceFile(kMaintFile, "21\r\n12\r\n");
+  struct Step {
+    GameDate day;
+    bool pass;
+  };
+  const Step steps[] = {
+      {{22, 12, 2026}, true},  {{21, 12, 2026}, false}, {{22, 12, 2026}, false},
+      {{15, 11, 2026}, false}, {{22, 12, 2025}, false}, {{23, 12, 2026}, true},
+      {{23, 12, 2026}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.day.day) + "/" + std::to_string(step.day.month) + "/" +
+                 std::to_string(step.day.year));
+    today = step.day;
+    ScoreImage image = Stored();
+    image[1].battles_left = 3;  // the day's visits
+    WriteScoreImage(image);
+    const std::string news = Read(kNewsFile), old_news = Read(kOldNewsFile);
+    port.Flush();
+    port.output.clear();
+    port.input = " ";
+    port.input_pos = 0;
+    CheckMaintenance();
+    EXPECT_EQ(Stored()[1].battles_left, step.pass ? 15 : 3);
+    EXPECT_EQ(Visible().find("returned from the dead.") != std::string::npos, step.pass);
+    if (step.pass) {
+      EXPECT_TRUE(NewsBegunOn(Read(kNewsFile), step.day));
+      if (!news.empty()) {
+        EXPECT_EQ(Read(kOldNewsFile), news);
+      }
+    } else {
+      EXPECT_EQ(Read(kNewsFile), news);
+      EXPECT_EQ(Read(kOldNewsFile), old_news);
+    }
+  }
+  today = real_today;
+}
+
 // The pass's mark in record 0 lives through the saves that follow.
 TEST_F(MaintenanceTest, SavesKeepThePassMark) {
   WriteSlots({{1, Virus("OTHER", "Bigger", 500)}, {2, Virus("TESTER", "Blob", 64)}});
