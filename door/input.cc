@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/signals.h"
@@ -70,23 +72,30 @@ void RunSysopCommand(int scan, bool from_watcher) {
     case 0x24:
       if (!from_watcher) hooks.shell_to_dos();
       break;
-    case 0x25: hooks.kick_caller(); break;
+    case 0x25:
+      LogSysopAction("kick", from_watcher);
+      hooks.kick_caller();
+      break;
     case 0x2E:
       if (!in_chat) {
         in_chat = true;
+        LogSysopAction("chat start", from_watcher);
         hooks.sysop_chat();
+        LogSysopAction("chat end", from_watcher);
         in_chat = false;
       }
       break;
     case 0x82:
       if (MinutesLeft() > 1) {
         SetTimeLimit(MinutesLeft() - 1);
+        LogSysopAction("time -1 minute, " + std::to_string(MinutesLeft()) + " left", from_watcher);
         RedrawStatus();
       }
       break;
     case 0x83:
       if (MinutesLeft() < 1440) {
         SetTimeLimit(MinutesLeft() + 1);
+        LogSysopAction("time +1 minute, " + std::to_string(MinutesLeft()) + " left", from_watcher);
         RedrawStatus();
       }
       break;

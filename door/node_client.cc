@@ -132,6 +132,14 @@ void TakeScreens(NodeReader& reader) {
   while (reader.Next(type, payload)) {
     if (type == NodeMessage::kScreen) DecodeNodeScreen(payload, screen);
   }
+  // The door's key help offers its shell, which a watcher does not have
+  // (it would run on the door's terminal): the monitor shows it blank.
+  static constexpr std::string_view kShellHelp = "Alt-J  Shell";
+  size_t at = ConsoleRowText(25).find(kShellHelp);
+  if (at != std::string::npos) {
+    ConsolePutText(static_cast<int>(at) + 1, 25, std::string(kShellHelp.size(), ' '),
+                   screen.cells[24][at].attr);
+  }
 }
 
 // The monitor's terminal, put back on every way out.
@@ -193,6 +201,11 @@ int MonitorNode(int node) {
   int fd = ConnectNode(node, busy);
   NodeReader reader;
   std::string payload;
+  if (fd < 0 && !busy && (errno == EACCES || errno == EPERM)) {
+    // nodes/ or the node's socket is not this user's: say so, as --who does.
+    std::fprintf(stderr, "Cannot watch node %d: %s\n", node, std::strerror(errno));
+    return 1;
+  }
   if (fd < 0 && !busy) {
     std::printf("No one is playing on node %d.\n", node);
     return 1;

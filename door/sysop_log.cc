@@ -11,6 +11,7 @@
 namespace {
 
 int log_node = 0;  // 0: not set, the process id stands in
+std::string log_program;  // set: the lines name it, not a node
 bool visit_started = false;
 bool visit_ended = false;
 
@@ -19,6 +20,8 @@ bool visit_ended = false;
 void SetLogNode(int node) { log_node = node; }
 
 int LogNode() { return log_node > 0 ? log_node : static_cast<int>(::getpid()); }
+
+void SetLogProgram(std::string_view name) { log_program = name; }
 
 std::string LogSafeText(std::string_view text) {
   std::string visible;
@@ -30,11 +33,16 @@ std::string LogSafeText(std::string_view text) {
 }
 
 std::string SysopLogLine(const LocalTime& when, int node, std::string_view text) {
-  char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d node %d: ",
-                when.year, when.month, when.day, when.hour, when.minute,
-                when.second, node);
+  return SysopLogLine(when, "node " + std::to_string(node), text);
+}
+
+std::string SysopLogLine(const LocalTime& when, std::string_view source, std::string_view text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", when.year, when.month,
+                when.day, when.hour, when.minute, when.second);
   std::string line = stamp;
+  line += source;
+  line += ": ";
   // The program's own texts hold no line break; this keeps it so whatever
   // a caller managed to put into them.
   for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
@@ -60,8 +68,14 @@ void AppendLogLine(const std::string& log_name, const std::string& rolled_name,
 }
 
 void LogEvent(std::string_view text) {
-  AppendLogLine(kSysopLogFile, kSysopLogRolled, kSysopLogRollSize,
-                SysopLogLine(NowLocal(), LogNode(), text));
+  std::string line = log_program.empty() ? SysopLogLine(NowLocal(), LogNode(), text)
+                                         : SysopLogLine(NowLocal(), log_program, text);
+  AppendLogLine(kSysopLogFile, kSysopLogRolled, kSysopLogRollSize, line);
+}
+
+void LogSysopAction(std::string_view what, bool from_watcher) {
+  LogEvent("sysop " + std::string(what) +
+           (from_watcher ? " (from --monitor)" : " (at the door's keyboard)"));
 }
 
 void LogVisitStart(std::string_view alias, std::string_view line_kind) {

@@ -25,10 +25,17 @@ constexpr int64_t kSysopLogRollSize = 1024 * 1024;
 // then).
 void SetLogNode(int node);
 int LogNode();
+// A program that is no visit (zeldata) names itself in its lines in place
+// of a node: "2026-12-22 09:05:03 zeldata: renamed ...".
+void SetLogProgram(std::string_view name);
 
 // One event line. The text is the program's own; caller text inside it must
 // have passed LogSafeText.
 void LogEvent(std::string_view text);
+
+// What the sysop did to the visit (chat, time, kick), and from where: the
+// door's own keyboard or a watcher's (--monitor).
+void LogSysopAction(std::string_view what, bool from_watcher);
 
 // The visit's start: the caller's alias and the kind of line.
 void LogVisitStart(std::string_view alias, std::string_view line_kind);
@@ -41,8 +48,10 @@ void LogVisitEnd(std::string_view how);
 std::string LogSafeText(std::string_view text);
 
 // --- The pieces, for the tests ---
-// "2026-12-22 09:05:03 node 3: text" and a line end.
+// "2026-12-22 09:05:03 node 3: text" and a line end; the second form with
+// its own source in place of "node 3".
 std::string SysopLogLine(const LocalTime& when, int node, std::string_view text);
+std::string SysopLogLine(const LocalTime& when, std::string_view source, std::string_view text);
 // Rolls log_name to rolled_name when it has reached roll_size bytes. Safe
 // with several nodes: the size is checked again under the lock, so only one
 // of them rolls.

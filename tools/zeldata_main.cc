@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "platform/version.h"
 #include "tools/data_dir.h"
@@ -100,6 +101,16 @@ int List(std::vector<std::string> args, const char* default_name,
   return 0;
 }
 
+// A change zeldata made, in the sysop log of the game directory that holds
+// the changed file. The message's names are already shown as UTF-8 text
+// without control bytes (Cp437ToSource), their colour codes kept.
+void LogChange(const std::string& changed_file, const std::string& message) {
+  std::string dir = std::filesystem::path(changed_file).parent_path().string();
+  std::string prefix = dir.empty() ? "" : dir + "/";
+  AppendLogLine(prefix + kSysopLogFile, prefix + kSysopLogRolled, kSysopLogRollSize,
+                SysopLogLine(NowLocal(), "zeldata", message));
+}
+
 // rename and delete: NAME is matched without colour codes, in any case.
 int Repair(const std::vector<std::string>& args, size_t names) {
   if (args.size() != names && args.size() != names + 1) return Usage(), 2;
@@ -108,6 +119,7 @@ int Repair(const std::vector<std::string>& args, size_t names) {
   bool done = names == 2 ? RenameVirus(path, args[0], args[1], message)
                          : DeleteVirus(path, args[0], message);
   if (!done) return Report({message}, false);
+  LogChange(path, message);
   std::printf("zeldata: %s\n", message.c_str());
   return 0;
 }
@@ -119,6 +131,7 @@ void ReportFatal(const std::string& line) { std::fprintf(stderr, "zeldata: %s\n"
 
 int main(int argc, char** argv) {
   fatal_report_hook = ReportFatal;
+  SetLogProgram("zeldata");
   EndProgramWhenOutOfMemory();
   if (argc < 2) return Usage(), 2;
   std::string command = argv[1];

@@ -63,6 +63,9 @@ TEST_F(SysopLogTest, LineHoldsDateTimeNodeAndTextOnOneLine) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SysopLogLine(c.when, c.node, c.text), c.line);
   }
+  // A program that is no visit names itself where the node stands.
+  EXPECT_EQ(SysopLogLine(FixedTime(), "zeldata", "deleted \"Goo\"\n"),
+            "2026-12-22 09:05:03 zeldata: deleted \"Goo\" \n");
 }
 
 TEST_F(SysopLogTest, CallerTextLosesCodesAndControlsAndBecomesUtf8) {

@@ -250,8 +250,10 @@ TEST(NodeMonitor, MonitorShowsTheScreensLiveChatsGivesTimeAndKicks) {
   monitor.Send("\x1b=\x1b+");  // Alt-equals and Alt-plus: two more
   ASSERT_TRUE(WaitForRow(monitor, 25, "[61  ]")) << monitor.ScreenRow(25);
   monitor.Send("\x1bj");  // Alt-J is not offered
-  monitor.Send("\x1bz");  // Alt-Z: the key help
+  monitor.Send("\x1bz");  // Alt-Z: the key help, of the keys a watcher has
   ASSERT_TRUE(WaitForRow(monitor, 25, "Alt-C  Chat"));
+  EXPECT_EQ(monitor.ScreenRow(25).find("Alt-J"), std::string::npos) << monitor.ScreenRow(25);
+  EXPECT_NE(monitor.ScreenRow(25).find("Alt-Z Help"), std::string::npos);
   monitor.Send("\x1bz");
   ASSERT_TRUE(WaitForRow(monitor, 25, "Tester"));
 
@@ -272,6 +274,23 @@ TEST(NodeMonitor, MonitorShowsTheScreensLiveChatsGivesTimeAndKicks) {
   EXPECT_EQ(monitor.WaitExit(), 0);
   EXPECT_NE(monitor.Output().find("The visit on node 3 has ended."), std::string::npos);
   EXPECT_FALSE(monitor.LineInRawMode());
+  // Each thing the sysop did is in the log, with the node, in order.
+  const char* const done[] = {
+      "node 3: sysop time -1 minute, 59 left (from --monitor)",
+      "node 3: sysop time +1 minute, 60 left (from --monitor)",
+      "node 3: sysop time +1 minute, 61 left (from --monitor)",
+      "node 3: sysop chat start (from --monitor)",
+      "node 3: sysop chat end (from --monitor)",
+      "node 3: sysop kick (from --monitor)",
+      "node 3: visit end: kick",
+  };
+  std::string log = dir.Read("zelvina.log");
+  size_t at = 0;
+  for (const char* line : done) {
+    at = log.find(std::string(line) + "\n", at);
+    EXPECT_NE(at, std::string::npos) << line << " in\n" << log;
+    if (at == std::string::npos) break;
+  }
 }
 
 TEST(NodeMonitor, SeveralMonitorsWatchAndCtrlBracketLeavesTheCallerUndisturbed) {
@@ -364,6 +383,33 @@ TEST(NodeMonitor, AWatcherThatNeverReadsDoesNotHoldTheCallerUp) {
   ASSERT_TRUE(WaitForVisible(caller, kMainMenuPrompt));
   ASSERT_TRUE(QuitFromMainMenu(caller));
   close(watcher);
+}
+
+// A user who may not reach the nodes (not the doors' user, not root) is
+// told so by both commands, not that no one plays.
+TEST(NodeMonitor, AUserWhoMayNotReachTheNodesIsToldPermissionDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
+  GameDir dir;
+  dir.InstallShippedData();
+  Door caller(dir, CallerOnNode(3));
+  ASSERT_TRUE(WaitForVisible(caller, "[Press Any Key]"));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // nodes/ stays private
+  const std::pair<std::string, std::string> commands[] = {
+      {"--monitor 3", "Cannot watch node 3: Permission denied\n"},
+      {"--who", "Cannot read the folder nodes: Permission denied\n"},
+  };
+  for (const auto& [arguments, says] : commands) {
+    SCOPED_TRACE(arguments);
+    std::string out;
+    EXPECT_EQ(RunCommand("cd '" + dir.path() +
+                             "' && setpriv --reuid=65534 --regid=65534 --clear-groups '"
+                             ZELVINA_BINARY "' " + arguments + " 2>&1 </dev/null",
+                         out),
+              1);
+    EXPECT_EQ(out, says);
+  }
+  caller.Hangup();
+  EXPECT_EQ(caller.WaitExit(), 0);
 }
 
 TEST(NodeMonitor, OtherUsersAreRefused) {

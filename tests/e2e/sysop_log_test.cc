@@ -125,8 +125,11 @@ TEST_P(SysopLogEnd, SaysHowTheVisitEnded) {
   }
   EXPECT_EQ(door.WaitExit(), 0);
   std::vector<std::string> events = LogEvents(dir);
-  ASSERT_EQ(events.size(), 2u) << dir.Read("zelvina.log");
-  EXPECT_EQ(events[1], "visit end: " + c.logged);
+  // The sysop's kick is logged as the sysop's action, then as the end.
+  bool kicked = c.ending == Ending::kKick;
+  ASSERT_EQ(events.size(), kicked ? 3u : 2u) << dir.Read("zelvina.log");
+  if (kicked) EXPECT_EQ(events[1], "sysop kick (at the door's keyboard)");
+  EXPECT_EQ(events.back(), "visit end: " + c.logged);
   EXPECT_EQ(dir.Read("zelvina.log").substr(0, 16), "2026-12-22 10:00");
 }
 
@@ -140,6 +143,47 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"TimeUp", Line::kPipe, Ending::kClock, 0, "time up"},
                       EndCase{"Kick", Line::kLocal, Ending::kKick, 0, "kick"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// Every line of the log as "SOURCE: text" (SOURCE "node N" or "zeldata"),
+// after its date and time.
+std::vector<std::string> LogLinesBySource(const GameDir& dir) {
+  std::vector<std::string> lines;
+  std::istringstream log(dir.Read("zelvina.log"));
+  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} (.*)");
+  for (std::string text; std::getline(log, text);) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(text, match, line)) << text;
+    lines.push_back(match.size() > 1 ? match[1].str() : text);
+  }
+  return lines;
+}
+
+// zeldata's changes are in the log of the game directory they changed,
+// under zeldata's name (not a process id as a node); refused ones are not.
+TEST(SysopLog, ZeldataChangesAreLoggedUnderItsOwnName) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WritePlayers(dir, {{1, KnownPlayer("Tester", "Line|CRBreaker")},
+                     {2, KnownPlayer("Other", "Cheater")}});
+  std::string out;
+  ASSERT_EQ(RunZeldata(dir, "rename linebreaker Mended", out), 0) << out;
+  ASSERT_EQ(RunZeldata(dir, "delete nobody", out), 1) << out;
+  ASSERT_EQ(RunZeldata(dir, "rename mended Cheater", out), 1) << out;
+  // From elsewhere, naming the file: the line goes to that game's log.
+  ASSERT_EQ(RunCommand("cd / && '" ZELVINA_BUILD_DIR "/tools/zeldata' delete cheater '" +
+                           dir.path() + "/scores.dat' 2>&1",
+                       out),
+            0)
+      << out;
+  std::vector<std::string> lines = LogLinesBySource(dir);
+  ASSERT_EQ(lines.size(), 2u) << dir.Read("zelvina.log");
+  EXPECT_EQ(lines[0].rfind(
+                "zeldata: renamed \"Line|CRBreaker\" (slot 1, handle \"TESTER\") to \"Mended\"", 0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("zeldata: deleted \"Cheater\" (slot 2, handle \"OTHER\")", 0), 0u)
+      << lines[1];
+}
 
 TEST(SysopLog, LineKindAndCallerTextAreSafe) {
   GameDir dir;
