@@ -69,21 +69,20 @@ struct Report {
 int ReadReports(Report* reports, int wanted) {
   int got = 0;
   int seen = caller_keys.reports;
-  int64_t deadline = MonotonicMs() + PauseMs(kProbeWaitMs);
-  while (got < wanted) {
-    int64_t left = deadline - MonotonicMs();
-    if (left <= 0 || !line_port->WaitForChar(static_cast<int>(left))) break;
+  // A test's port holds all its bytes already: nothing more is waited for.
+  int64_t deadline = MonotonicMs() + (test_delays ? 0 : PauseMs(kProbeWaitMs));
+  for (;;) {
     // One byte at a time, so two reports in one read are both seen.
     while (got < wanted && line_port->CharReady()) {
-      char byte = static_cast<char>(line_port->ReadChar());
-      KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
+      FeedCallerByte(static_cast<char>(line_port->ReadChar()));
       if (caller_keys.reports != seen) {
         seen = caller_keys.reports;
         reports[got++] = {caller_keys.report_row, caller_keys.report_column};
       }
     }
+    if (got >= wanted || MonotonicMs() >= deadline || CallerGone()) return got;
+    Wait(deadline);
   }
-  return got;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // State shared by the door layer's own files (not for the game modules).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "door/key_decoder.h"
@@ -54,12 +55,27 @@ void FindCallerCharset();
 // keyboard, the node's socket and its watchers.
 constexpr int kMaxPolled = 16;
 
-// Flushes the caller's output and paints the local screen, then blocks
-// until the caller's line or the sysop's keyboard has input or timeout_ms
-// has passed. Keyboard bytes are fed to the console's decoder.
+// The door's one wait (door/wait.cc). Blocks until the monotonic deadline
+// (milliseconds) or until something comes: bytes on the caller's line
+// (taken into the port), bytes from the sysop's keyboard (fed to the
+// console's decoder), a watcher or a --who question on the node's socket
+// (served). The short wait of either side's unfinished key sequence ends
+// it too, the sequence then decoded as it stands. It returns at once when
+// the caller is gone.
+void Wait(int64_t deadline);
+// Waits until the deadline has passed (input that comes meanwhile is kept)
+// or the caller is gone.
+void WaitUntil(int64_t deadline);
+// Flushes the caller's output and paints the local screen, then waits up
+// to timeout_ms for something to come.
 void WaitForInput(int timeout_ms);
-// The same wait without the flush and the paint (a look at the keys).
-void PollInput(int timeout_ms);
+// One round of a wait for a key: the visit's supervision (carrier,
+// inactivity, the five-minute warning, time up, the status line's minute)
+// when one of them is due, else the wait up to the next second.
+void WaitForKeyStep();
+// Feeds one byte from the caller's line to the caller's key decoder,
+// starting the short wait for the rest when it leaves a sequence unfinished.
+void FeedCallerByte(char byte);
 // Reads the sysop's key when one is waiting: -1 when none. Keys of the
 // door's own terminal come first, then those of watchers on the node's
 // socket; from_watcher (when given) tells which it was.

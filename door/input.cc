@@ -1,10 +1,6 @@
 // Keys from both sides merged into one stream, and the prompts built on it.
-// While GetKey waits it supervises the visit (carrier, inactivity, the
-// caller's minutes, the status line) and runs the sysop's Alt keys.
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+// GetKey waits in the door's one wait (door/wait.cc), which supervises the
+// visit meanwhile, and runs the sysop's Alt keys as they come.
 #include <cstdio>
 #include <string>
 
@@ -31,19 +27,6 @@ bool in_chat = false;
 
 namespace {
 
-// A lone ESC from either side waits this long for the rest of a sequence.
-constexpr int kEscapeWaitMs = 50;
-// Once a sequence is under way (after ESC "[" or ESC "O", inside a UTF-8
-// character) the rest is waited for this long.
-constexpr int kSequenceWaitMs = 1000;
-
-constexpr int kSecondsPerDay = 86400;
-
-// When the sysop's keyboard last got a byte that left a sequence unfinished
-// (monotonic milliseconds): its short wait counts from there, however short
-// the waits that follow are.
-int64_t keyboard_pending_since = 0;
-
 bool IsNavigationScan(int scan) {
   switch (scan) {
     case kKeyHome: case kKeyUp: case kKeyPgUp: case kKeyLeft: case kKeyRight:
@@ -55,6 +38,14 @@ bool IsNavigationScan(int scan) {
 }
 
 void RedrawStatus() { hooks.draw_status_line(status_help); }
+
+// True when a decoded key from the caller is waiting. A sequence under way
+// is left to finish, or to run out in the wait.
+bool CallerKeyReady() {
+  if (caller.local_mode || !line_port) return false;
+  TakeCallerBytes();
+  return KeyDecoderKeyWaiting(caller_keys);
+}
 
 // The sysop's commands. Only Alt-Z is taken from the door's own terminal in
 // a visit started from a drop file: that terminal may belong to someone
@@ -103,34 +94,6 @@ void RunSysopCommand(int scan, bool from_watcher) {
   }
 }
 
-// When the caller's decoder last got a byte that left a sequence
-// unfinished (monotonic milliseconds).
-int64_t caller_pending_since = 0;
-
-// Milliseconds left of the wait for the rest of the caller's sequence.
-int64_t CallerWaitLeftMs() {
-  int wait = KeyDecoderInSequence(caller_keys) ? kSequenceWaitMs : kEscapeWaitMs;
-  return caller_pending_since + wait - MonotonicMs();
-}
-
-// True when a decoded key from the caller is waiting. With wait set, a
-// sequence under way is waited for (its short while) before answering.
-bool CallerKeyReady(bool wait) {
-  if (caller.local_mode || !line_port) return false;
-  for (;;) {
-    TakeCallerBytes();
-    if (KeyDecoderKeyWaiting(caller_keys)) return true;
-    if (!KeyDecoderPending(caller_keys)) return false;
-    int64_t left = CallerWaitLeftMs();
-    if (left > 0 && !wait) return false;
-    if (left > 0) FlushOutput();
-    if (left <= 0 || !line_port->WaitForChar(static_cast<int>(left))) {
-      // Nothing more came in time (or the line is gone).
-      KeyDecoderTimeout(caller_keys);
-    }
-  }
-}
-
 // A decoded caller key as the local keyboard's codes: the WordStar control
 // keys (Ctrl-E up, Ctrl-X down, ...) as their scan codes, the cursor and
 // editing keys as theirs; -1 for a key that has none (Insert).
@@ -147,56 +110,6 @@ int TranslateCallerKey(int key) {
     case 0x18: return kExtendedKey + kKeyDown;   // Ctrl-X
     default: return key;
   }
-}
-
-// Milliseconds to the next whole second of the wall clock.
-int MsToNextSecond() {
-  int ms = 1000 - NowLocal().millisecond;
-  return ms < 1 ? 1 : ms;
-}
-
-// One supervision step while nothing is waiting: the first that applies,
-// else the wait for input until the next second.
-void SupervisionStep() {
-  // The ending hooks do not return; one put in their place that does is
-  // not called again before the next wait, so the door never spins.
-  if (CallerGone()) {
-    hooks.on_carrier_lost();
-    WaitForInput(MsToNextSecond());
-    return;
-  }
-  // Seconds idle, counted across midnight.
-  int idle = SecondOfDay() - idle_start;
-  if (idle < 0) {
-    idle += kSecondsPerDay;
-    // Not most of a day of waiting but a clock set back (a daylight-saving
-    // change, a time correction): the count starts again instead of the
-    // caller being timed out at once.
-    if (idle > kSecondsPerDay / 2) {
-      idle_start = SecondOfDay();
-      idle = 0;
-    }
-  }
-  if (idle >= 180) {
-    hooks.on_inactivity();
-    idle_start = SecondOfDay();
-    return;
-  }
-  // Redrawn whenever the minute has moved on, so a minute that passed while
-  // the door was busy (a shell, a long screen) does not stop the clock.
-  int minute = MinuteOfDay();
-  if (minute != last_status_minute) {
-    RedrawStatus();
-    last_status_minute = minute;
-    return;
-  }
-  if (MinutesLeft() == 5 && !five_minute_warning_given) {
-    hooks.on_five_minutes();
-    five_minute_warning_given = true;
-    return;
-  }
-  if (MinutesLeft() <= 0) hooks.on_time_up();
-  WaitForInput(MsToNextSecond());
 }
 
 // The next key from either side: an ordinary key as its byte, a cursor or
@@ -218,13 +131,13 @@ int GetKeyCode() {
       idle_start = SecondOfDay();
       continue;
     }
-    if (CallerKeyReady(true)) {
+    if (CallerKeyReady()) {
       int key = TranslateCallerKey(KeyDecoderRead(caller_keys));
       if (key < 0) continue;
       last_key_local = false;
       return key;
     }
-    SupervisionStep();
+    WaitForKeyStep();
   }
 }
 
@@ -235,13 +148,9 @@ bool KeyWaiting() {
   // listing that checks for a key between lines sees them.
   // A look at the keys paints nothing: a listing that checks between
   // lines is painted when it next waits, not once per line.
-  if (!keyboard_gone && ConsoleKeyboardFd() >= 0) {
-    PollInput(0);
-  } else {
-    NodeService(0);
-  }
+  Wait(MonotonicMs());
   if (ConsoleKeyWaiting() || NodeKeyWaiting()) return true;
-  return CallerKeyReady(false);
+  return CallerKeyReady();
 }
 
 char GetKey() { return static_cast<char>(GetKeyCode() & 0xFF); }
@@ -343,73 +252,15 @@ KeyDecoder caller_keys;
 
 void TakeCallerBytes() {
   if (caller.local_mode || !line_port) return;
-  bool took = false;
   // Byte by byte, and no further than the next key: what the game does not
   // ask for yet stays on the line.
   while (!KeyDecoderKeyWaiting(caller_keys) && line_port->CharReady()) {
-    char byte = static_cast<char>(line_port->ReadChar());
-    KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
-    took = true;
+    FeedCallerByte(static_cast<char>(line_port->ReadChar()));
   }
-  if (took && KeyDecoderPending(caller_keys)) caller_pending_since = MonotonicMs();
 }
 
 void ResetCallerKeys() {
   KeyDecoderReset(caller_keys, KeySide::kCaller, caller_utf8);
-}
-
-void WaitForInput(int timeout_ms) {
-  FlushOutput();
-  PollInput(timeout_ms);
-}
-
-void PollInput(int timeout_ms) {
-  struct pollfd fds[kMaxPolled];
-  int count = 0;
-  bool port_polled = !caller.local_mode && line_port;
-  if (port_polled) {
-    if (line_port->PollFd() < 0) {
-      NodeService(0);
-      line_port->Idle(timeout_ms);
-      return;
-    }
-    fds[count++] = {line_port->PollFd(), POLLIN, 0};
-  }
-  int keyboard = keyboard_gone ? -1 : ConsoleKeyboardFd();
-  int keyboard_index = -1;
-  if (keyboard >= 0) {
-    keyboard_index = count;
-    fds[count++] = {keyboard, POLLIN, 0};
-  }
-  bool pending = keyboard >= 0 && ConsoleKeyboardPending();
-  if (pending) {
-    int64_t left = keyboard_pending_since + kEscapeWaitMs - MonotonicMs();
-    if (left <= 0) {
-      ConsoleKeyboardTimeout();
-      return;
-    }
-    if (timeout_ms > left) timeout_ms = static_cast<int>(left);
-  }
-  int node_first = count;
-  count += NodeAddPollFds(fds + count, kMaxPolled - count);
-  int ready = poll(fds, static_cast<nfds_t>(count), timeout_ms);
-  if (ready > 0) NodeHandlePoll(fds + node_first, count - node_first);
-  if (ready == 0 && pending &&
-      MonotonicMs() - keyboard_pending_since >= kEscapeWaitMs) {
-    ConsoleKeyboardTimeout();
-    return;
-  }
-  if (ready <= 0 || keyboard_index < 0) return;
-  if (fds[keyboard_index].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    char buffer[256];
-    ssize_t n = read(keyboard, buffer, sizeof buffer);
-    if (n > 0) {
-      ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
-      if (ConsoleKeyboardPending()) keyboard_pending_since = MonotonicMs();
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      keyboard_gone = true;  // the sysop's terminal closed
-    }
-  }
 }
 
 void LocalMessage(std::string_view text) {

@@ -43,7 +43,9 @@ int NodeAddPollFds(struct pollfd* fds, int room);
 // Handles what poll reported on the descriptors NodeAddPollFds added
 // (others in the array are passed over).
 void NodeHandlePoll(const struct pollfd* fds, int count);
-// Polls the node's descriptors alone for up to timeout_ms and handles them.
+// Polls the node's descriptors alone for up to timeout_ms and handles them
+// (for tests and benchmarks of the socket alone: the door's own waits serve
+// the node in door/wait.cc).
 void NodeService(int timeout_ms);
 // Sends the screen to the watchers when it changed since the last time
 // (called whenever the door flushes its output).

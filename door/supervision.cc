@@ -1,6 +1,5 @@
 // The visit clock, the procedures behind the supervision hooks, the status
 // line, the sysop's chat and shell, and the millisecond delay.
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,24 +108,8 @@ void TimedDelay(int milliseconds) {
   // in a farewell or a screen must not keep the door running after a
   // failed write or a hang-up. The line is watched while the time passes,
   // so a hang-up is seen when it happens (keys typed meanwhile are kept);
-  // it is looked at once even when the pause scale leaves no time.
-  int line_fd = !caller.local_mode && line_port ? line_port->PollFd() : -1;
-  int64_t end = MonotonicMs() + PauseMs(milliseconds);
-  int64_t left = end - MonotonicMs();
-  do {
-    if (CallerGone()) break;
-    // Watchers and --who questions are served during a pause too.
-    struct pollfd fds[kMaxPolled];
-    int count = 0;
-    if (line_fd >= 0) fds[count++] = {line_fd, POLLIN, 0};
-    count += NodeAddPollFds(fds + count, kMaxPolled - count);
-    int step = static_cast<int>(left < 0 ? 0 : left < 100 ? left : 100);
-    if (poll(fds, static_cast<nfds_t>(count), step) > 0) {
-      if (line_fd >= 0 && fds[0].revents) line_port->CharReady();
-      NodeHandlePoll(fds, count);
-    }
-    left = end - MonotonicMs();
-  } while (left > 0);
+  // watchers and --who questions are served meanwhile too.
+  WaitUntil(MonotonicMs() + PauseMs(milliseconds));
   if (CallerGone()) hooks.on_carrier_lost();
 }
 
