@@ -18,6 +18,7 @@
 #include "records/names.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 
 Player player, other_player, outgoing;
 uint16_t player_slot = 0;
@@ -66,11 +67,13 @@ std::string PlainVirusName(const Player& p) {
 }
 
 bool CreateMissingPlayerFile() {
-  FileLock lock(kScoresFile);
-  if (FileSize(kScoresFile) >= 0) return false;
-  outgoing = FreePlayer();
-  WriteScoreImage(BlankScoreImage());
-  return true;
+  bool created = false;
+  ChangeScores([&](ScoreFile& file) {
+    if (file.existed) return;
+    outgoing = FreePlayer();
+    file.changed = created = true;  // the blank records the store began with
+  });
+  return created;
 }
 
 void RefuseFullGame() {
@@ -147,22 +150,26 @@ void FindVirusByName() {
 }
 
 NameVerdict StoreNewPlayerRecord() {
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  LoadScoreImage(image);
-  NameVerdict verdict = JudgeVirusName(outgoing.virus_name.Get(), image, "");
-  if (verdict != NameVerdict::kAccepted) return verdict;
-  // Another node may have taken the slot while this caller typed a name.
-  if (SlotInUse(image, player_slot)) {
-    int free_slot = FirstFreeSlot(image);
-    if (free_slot == 0) RefuseFullGame();
-    player_slot = static_cast<uint16_t>(free_slot);
-  }
-  image[player_slot] = outgoing;
-  stored_at_load = outgoing;
-  player_on_file = true;
-  WriteScoreImage(image);
-  return NameVerdict::kAccepted;
+  NameVerdict verdict = NameVerdict::kAccepted;
+  bool full = false;
+  ChangeScores([&](ScoreFile& file) {
+    verdict = JudgeVirusName(outgoing.virus_name.Get(), file.image, "");
+    if (verdict != NameVerdict::kAccepted) return;
+    // Another node may have taken the slot while this caller typed a name.
+    if (SlotInUse(file.image, player_slot)) {
+      int free_slot = FirstFreeSlot(file.image);
+      if (free_slot == 0) {
+        full = true;
+        return;
+      }
+      player_slot = static_cast<uint16_t>(free_slot);
+    }
+    PutRecord(file, player_slot, outgoing);
+    stored_at_load = outgoing;
+    player_on_file = true;
+  });
+  if (full) RefuseFullGame();  // told after the lock, which no wait may hold
+  return verdict;
 }
 
 namespace {
@@ -217,11 +224,9 @@ bool MergeStoredChanges(Player& in_play, const Player& before,
   return passed;
 }
 
-bool StorePlayer() {
+bool StoreInPlayIn(ScoreFile& file) {
   if (!player_on_file) return false;
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  LoadScoreImage(image);
+  ScoreImage& image = file.image;
   int own = OwnStoredSlot(image);
   if (own == 0) {
     // Deleted while this caller played (the daily pass on another node, or
@@ -240,13 +245,20 @@ bool StorePlayer() {
   image[own].slot_free = 1;
   int slot = FirstFreeSlot(image);
   outgoing = StoredForm(player);
-  image[slot] = outgoing;
+  PutRecord(file, slot, outgoing);
   slot = SortScoreImage(image, slot);
-  WriteScoreImage(image);
   player_slot = static_cast<uint16_t>(slot);
   player = image[slot];
   stored_at_load = image[slot];
   return true;
+}
+
+bool StorePlayer(ScoreImage* stored) {
+  if (!player_on_file) return false;
+  bool done = false;
+  StoreReport report = ChangeScores([&](ScoreFile& file) { done = StoreInPlayIn(file); });
+  if (stored) *stored = std::move(report.image);
+  return done;
 }
 
 void SavePlayer() {
@@ -256,20 +268,14 @@ void SavePlayer() {
 }
 
 NameVerdict ChangeStoredName(const std::string& name) {
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  LoadScoreImage(image);
-  NameVerdict verdict = JudgeVirusName(name, image, CallerHandle());
-  if (verdict != NameVerdict::kAccepted) return verdict;
-  player.virus_name.Set(name);
-  int own = player_on_file ? OwnStoredSlot(image) : 0;
-  if (own != 0) {
-    image[own].virus_name.Set(name);
-    // Not a change made by another node: the next save must not take it
-    // for the sysop's.
-    stored_at_load.virus_name = image[own].virus_name;
-    WriteScoreImage(image);
-  }
+  NameVerdict verdict = NameVerdict::kAccepted;
+  ChangeScores([&](ScoreFile& file) {
+    verdict = JudgeVirusName(name, file.image, CallerHandle());
+    if (verdict != NameVerdict::kAccepted) return;
+    player.virus_name.Set(name);
+    // The new name and what was paid for it go into one store.
+    StoreInPlayIn(file);
+  });
   return verdict;
 }
 
@@ -285,11 +291,13 @@ bool ReadPlayerSlot(int slot, Player& out) {
 bool UpdatePlayerSlot(int slot, void (*change)(Player& stored, void* context),
                       void* context) {
   if (slot < 1 || slot > kPlayerSlots) return false;
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  int present = 0;
-  if (!LoadScoreImage(image, &present) || slot >= present) return false;
-  change(image[slot], context);
-  WriteScoreImage(image);
-  return true;
+  bool done = false;
+  ChangeScores([&](ScoreFile& file) {
+    if (!file.existed || !SlotOnFile(file, slot)) return;
+    Player stored = file.image[slot];
+    change(stored, context);
+    PutRecord(file, slot, stored);
+    done = true;
+  });
+  return done;
 }

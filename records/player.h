@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "records/pstring.h"
 
 enum class NameVerdict;
+struct ScoreFile;
 
 // The fields in their order in the record, with their offsets in the
 // 815 bytes on disk; records/player_codec.cc reads and writes them there.
@@ -49,6 +52,9 @@ constexpr size_t kPlayerRecordSize = 815;
 // and back: a record decoded and encoded again gives the same bytes.
 Player DecodePlayer(std::string_view bytes);
 std::string EncodePlayer(const Player& p);
+
+// Slots 0..100 of the player file, all in memory. Record 0 is never used.
+using ScoreImage = std::vector<Player>;
 
 constexpr int kPlayerSlots = 100;              // slots 1..100; record 0 unused
 constexpr int kPlayerRecords = kPlayerSlots + 1;
@@ -95,15 +101,23 @@ void LoadPlayer();
 void FindVirusByName();
 // Stores the player in play: frees the record it was loaded from (or that
 // creation wrote), places the copy in the lowest free slot, sorts, and
-// replaces scores.dat atomically, all under the scores.dat lock. Leaves the
-// player in play reloaded from its new slot and player_slot updated. Shows
-// the sort's heading first.
+// replaces scores.dat atomically, all in one store. Leaves the player in
+// play reloaded from its new slot and player_slot updated. Shows the sort's
+// heading first.
 void SavePlayer();
 // The same store without a word on the screen and without waiting for
 // anything: for a death, which is stored when it happens, and for every
 // ending of a visit, where the caller's line may be gone. Nothing is stored
-// when the player has no record on file. Returns whether it stored.
-bool StorePlayer();
+// when the player has no record on file. Returns whether it stored; stored
+// (optional) receives the records as the store left them.
+bool StorePlayer(ScoreImage* stored = nullptr);
+// The player in play stored into a store's file, as StorePlayer stores it,
+// so that a store changing other records too (an attack's defender, a
+// transfer's receiver, the exchange's rename) writes the file once. Merges
+// what another node changed in the caller's record (MergeStoredChanges).
+// False, with nothing put, when the player has no record on file or it
+// was deleted meanwhile.
+bool StoreInPlayIn(ScoreFile& file);
 
 // The caller's handle as stored: user_alias upper-cased.
 std::string CallerHandle();
@@ -133,10 +147,11 @@ void ApplyNewDayReset(Player& p);
 NameVerdict StoreNewPlayerRecord();
 
 // The exchange's rename: judges the name against the stored names (the
-// caller's own record left out) and, when it is accepted, writes it into
-// the caller's stored record at once, under the lock, so that no other
-// node can take the same name before this caller's next save. The player
-// in play takes the name too.
+// caller's own record left out) and, when it is accepted, stores the player
+// in play under it at once, in one store with what the rename cost, so
+// that no other node can take the same name before this caller's next
+// save, and a visit cut short keeps neither the name without its price nor
+// the price without the name.
 NameVerdict ChangeStoredName(const std::string& name);
 
 // Carries into the player in play what another node changed in its stored

@@ -9,6 +9,7 @@
 #include "door/door.h"
 #include "platform/files.h"
 #include "records/player.h"
+#include "records/score_store.h"
 
 int SortScoreImage(ScoreImage& image, int tracked_slot) {
   // In-use records first, biggest maximum size first, equal sizes in their
@@ -54,11 +55,11 @@ void ShowSortHeading() {
 
 void SortScores() {
   ShowSortHeading();
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  if (!LoadScoreImage(image)) return;
-  SortScoreImage(image);
-  WriteScoreImage(image);
+  ChangeScores([](ScoreFile& file) {
+    if (!file.existed) return;
+    SortScoreImage(file.image);
+    file.changed = true;
+  });
 }
 
 std::string TopEntryText(const Player& p) {
@@ -182,9 +183,11 @@ void ShowTopPages(const std::vector<std::string>& entries, const std::string& ti
 }
 
 void ShowTopList() {
-  SavePlayer();
+  // The list shows the records as this store left them: no second read.
+  ShowSortHeading();
   ScoreImage image;
-  LoadScoreImage(image);
+  if (!StorePlayer(&image)) LoadScoreImage(image);
+  WritePipedLine("");
   // Every virus in use, in file order: the save has just put them first,
   // and a hole left by another node's deletion hides nobody behind it.
   std::vector<std::string> entries;

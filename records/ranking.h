@@ -8,7 +8,8 @@
 
 // Shows the sorting heading and sorts scores.dat under its lock.
 void SortScores();
-// Stores the player (SavePlayer) and draws the top virii boxes.
+// Stores the player (as SavePlayer) and draws the top virii boxes from
+// the records as stored.
 void ShowTopList();
 
 // Orders slots 1..100: the in-use records first, biggest max_size first

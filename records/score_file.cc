@@ -4,14 +4,9 @@
 
 #include "door/sysop_log.h"
 #include "platform/files.h"
-#include "records/bulletins.h"
 #include "records/le_fields.h"
 
-namespace {
-
-// A player file of the wrong size, once a visit in the sysop log: the game
-// goes on with the whole records it holds.
-void LogDamagedScores(int64_t size) {
+void NoteDamagedScores(int64_t size) {
   static bool logged = false;
   if (logged) return;
   logged = true;
@@ -19,8 +14,6 @@ void LogDamagedScores(int64_t size) {
            " bytes, not " + std::to_string(kPlayerRecords) + " records of " +
            std::to_string(kPlayerRecordSize));
 }
-
-}  // namespace
 
 std::string OversizedScoresText(const std::string& name, int64_t size) {
   const std::string whole = std::to_string(kScoresFileSize);
@@ -73,15 +66,9 @@ bool LoadScoreImage(ScoreImage& image, int* records_present) {
     if (error == EFBIG) LogEvent("bad game file: " + OversizedScoresText(kScoresFile, size));
     FatalIoError(error, kScoresFile);
   }
-  if (size != kScoresFileSize) LogDamagedScores(size);
+  if (size != kScoresFileSize) NoteDamagedScores(size);
   image = ScoreImageFromBytes(bytes, records_present);
   return true;
-}
-
-void WriteScoreImage(const ScoreImage& image) {
-  int error = ReplaceFile(kScoresFile, EncodeRecords(image, EncodePlayer));
-  if (error != 0) FatalIoError(error, kScoresFile);
-  UpdateTopBulletins(image);
 }
 
 bool SlotInUse(const ScoreImage& image, int slot) {

@@ -1,6 +1,6 @@
 // The in-memory image of scores.dat: all 101 records, read safely from a
-// file of any size and written back as a whole, atomically. Every change to
-// the player file goes through here, under the scores.dat lock.
+// file of any size. Every change to the player file is a store
+// (records/score_store), which writes the image back as a whole.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "records/player.h"
-
-// Slots 0..100 of the player file. Record 0 is never used.
-using ScoreImage = std::vector<Player>;
 
 // A record of zero bytes marked free, as a new player file holds them.
 Player FreePlayer();
@@ -47,9 +44,9 @@ bool LoadScoreImage(ScoreImage& image, int* records_present = nullptr);
 // them); records_present as there.
 ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present = nullptr);
 
-// Replaces scores.dat with the image, atomically (temporary file, flush,
-// rename); a failure ends the program with the fatal I/O error report.
-void WriteScoreImage(const ScoreImage& image);
+// A player file of the wrong size, once a visit in the sysop log: the game
+// goes on with the whole records it holds.
+void NoteDamagedScores(int64_t size);
 
 // True when the slot holds a player (1..100 and slot_free 0).
 bool SlotInUse(const ScoreImage& image, int slot);

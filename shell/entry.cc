@@ -122,8 +122,7 @@ void ShowTitle() {
 }
 
 void QuitSequence() {
-  SavePlayer();
-  ShowTopList();
+  ShowTopList();  // the quit's one store
   BlankLines(1);
   WritePipedLine("                      |05Zelvina awaits your return|15!");
   BlankLines(1);

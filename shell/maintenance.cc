@@ -13,6 +13,7 @@
 #include "league/league_exchange.h"
 #include "platform/files.h"
 #include "records/game.h"
+#include "records/score_store.h"
 
 namespace {
 
@@ -125,26 +126,25 @@ std::vector<std::string> RunMaintenancePass() {
   // The mark also holds back a day whose pass already ran when the clock
   // was set back and put right again (or a day before it): neither the
   // news nor the players go through a second pass.
-  FileLock lock(kScoresFile);
-  ScoreImage image;
-  const bool players = LoadScoreImage(image);
-  const bool done = players && PassDoneOn(image, today);
-  if (!done) NewsDayRollover();
-  if (!players) return {};
   std::vector<std::string> report;
-  if (!done) {
-    ScoreImage before = image;
-    report = MaintainImage(image, today);
-    MarkPassDone(image, today);
-    LogMaintenancePass(before, image);
-    WriteScoreImage(image);
-  }
-  // Mail to viruses no longer in the game is freed; done again on a redone
-  // pass, which frees nothing more.
-  std::vector<std::string> names;
-  for (int slot = 1; slot <= kPlayerSlots; ++slot)
-    if (SlotInUse(image, slot)) names.push_back(image[slot].virus_name.Get());
-  FreeMailNobodyCanRead(names);
+  ChangeScores([&](ScoreFile& file) {
+    const bool done = file.existed && PassDoneOn(file.image, today);
+    if (!done) NewsDayRollover();
+    if (!file.existed) return;
+    if (!done) {
+      ScoreImage before = file.image;
+      report = MaintainImage(file.image, today);
+      MarkPassDone(file.image, today);
+      LogMaintenancePass(before, file.image);
+      file.changed = true;
+    }
+    // Mail to viruses no longer in the game is freed; done again on a
+    // redone pass, which frees nothing more.
+    std::vector<std::string> names;
+    for (int slot = 1; slot <= kPlayerSlots; ++slot)
+      if (SlotInUse(file.image, slot)) names.push_back(file.image[slot].virus_name.Get());
+    FreeMailNobodyCanRead(names);
+  });
   return report;
 }
 
@@ -156,6 +156,7 @@ void WriteMaintStamp() {
 
 void CheckMaintenance() {
   MaintenanceDue due = MaintenanceDue::kNone;
+  bool stamped = false;
   std::vector<std::string> report;
   {
     FileLock lock(kMaintFile);
@@ -166,6 +167,7 @@ void CheckMaintenance() {
       long stored_day = 0, stored_month = 0;
       if (!ParseMaintStamp(text, stored_day, stored_month)) FatalIoError(EINVAL, kMaintFile);
       due = DueFromStamp(stored_day, stored_month, today.day, today.month);
+      stamped = true;
     } else if (errno != ENOENT) {
       FatalIoError(errno, kMaintFile);
     }
@@ -175,7 +177,8 @@ void CheckMaintenance() {
       // revived viruses): the packets in the inbound, then ours out.
       LeagueDailyPass();
     }
-    WriteMaintStamp();
+    // A start with no pass due writes nothing.
+    if (due != MaintenanceDue::kNone || !stamped) WriteMaintStamp();
   }
   if (due == MaintenanceDue::kNone) return;
   BlankLines(1);

@@ -12,6 +12,7 @@
 #include "records/player.h"
 #include "records/ranking.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 #include "tests/bench/bench_dir.h"
 
 namespace {

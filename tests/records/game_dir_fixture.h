@@ -20,6 +20,7 @@
 #include "records/game.h"
 #include "records/player.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 
 class GameDirTest : public ::testing::Test {
  public:

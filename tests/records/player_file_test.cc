@@ -358,9 +358,12 @@ TEST_F(PlayerFileTest, ANameTheSysopGaveIsKeptAndARenameIsStoredAtOnce) {
   EXPECT_EQ(ChangeStoredName("|CLWipe"), NameVerdict::kScreenCode);
   EXPECT_EQ(player.virus_name.Get(), "Mended");
   EXPECT_EQ(ChangeStoredName("|10MENDED"), NameVerdict::kAccepted);  // recoloured
+  player.pods -= 3;  // the rename's price, paid before the name is asked for
   EXPECT_EQ(ChangeStoredName("Goo"), NameVerdict::kAccepted);
   EXPECT_EQ(player.virus_name.Get(), "Goo");
+  // The name and its price in the same store: a visit killed now keeps both.
   EXPECT_EQ(Stored()[player_slot].virus_name.Get(), "Goo");
+  EXPECT_EQ(Stored()[player_slot].pods, 6);
   SavePlayer();  // and the save does not take its own rename for the sysop's
   EXPECT_EQ(Stored()[player_slot].virus_name.Get(), "Goo");
   EXPECT_EQ(CountHandle(Stored(), "TESTER"), 1);

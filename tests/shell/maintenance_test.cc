@@ -2,7 +2,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "community/mail.h"
 #include "community/news.h"
@@ -300,6 +304,32 @@ TEST_F(MaintenanceTest, AClockSetBackAndPutRightRunsNoSecondPass) {
     }
   }
   today = real_today;
+}
+
+// Every file of the game directory, with what tells a write: its inode
+// (a replace makes a new one), change time and size.
+std::map<std::string, std::tuple<ino_t, long, long, off_t>> DirectoryState() {
+  std::map<std::string, std::tuple<ino_t, long, long, off_t>> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    struct stat st {};
+    if (lstat(entry.path().c_str(), &st) != 0) continue;
+    state[entry.path().string()] = {st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec, st.st_size};
+  }
+  return state;
+}
+
+// The start after the day's pass: nothing is due, and nothing is written.
+TEST_F(MaintenanceTest, AStartWithNoPassDueWritesNothing) {
+  WriteSlots({{1, Virus("OTHER", "Bigger", 500)}});
+  ReplaceFile(kMaintFile, "21\r\n12\r\n");
+  port.input = " ";
+  CheckMaintenance();  // the day's pass
+  ASSERT_TRUE(PassDoneOn(Stored(), today));
+  auto before = DirectoryState();
+  std::string screen = Visible();
+  CheckMaintenance();
+  EXPECT_EQ(DirectoryState(), before);
+  EXPECT_EQ(Visible(), screen);
 }
 
 // The pass's mark in record 0 lives through the saves that follow.

@@ -8,6 +8,7 @@
 #include "league/outbound.h"
 #include "league/packet.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 #include "tests/league/packet_sample.h"
 #include "tests/tools/tools_fixture.h"
 
