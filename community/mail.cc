@@ -133,7 +133,7 @@ bool ClaimMail(int64_t slot, const std::string& reader, MailRecord& out) {
 
 void ShowMailText(const MailRecord& record) {
   for (int i = 0; i < kMailLines; ++i) {
-    std::string line = DropControlCharacters(record.text_lines[i].Get());
+    std::string line = CallerText(record.text_lines[i].Get());
     WritePipedLine((!line.empty() && line[0] == '>' ? "|07" : "|15") + line);
     if (line.empty()) break;
   }
@@ -293,9 +293,9 @@ void ShowMailHeader(const std::string& topic, const std::string& sender) {
   const std::string rule(58, '\xCD');
   ClearScreen();
   WritePipedLine(" |08\xC9" + rule + "\xBB");
-  WritePipedLine(" |08\xBA |05Title|15: |13" + PadVisible(DropControlCharacters(topic), 30) +
+  WritePipedLine(" |08\xBA |05Title|15: |13" + PadVisible(CallerText(topic), 30) +
                  std::string(20, ' ') + "|08\xBA");
-  WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(DropControlCharacters(sender), 20) +
+  WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(CallerText(sender), 20) +
                  "   |05To|15: |13" + PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
   WritePipedLine(" |08\xC8" + rule + "\xBC");
   WritePipedLine("");
@@ -387,7 +387,7 @@ void ReplyMail() {
   WritePipedLine("|15Enter your message now. You have |13" + IntToStr(kMailLines - quoted) +
                  "|15 lines.");
   for (int i = 0; i < quoted; ++i)
-    WritePipedLine("|07" + DropControlCharacters(reply.text_lines[i].Get()));
+    WritePipedLine("|07" + CallerText(reply.text_lines[i].Get()));
   int stopped_on = EditMailText(reply, quoted + 1);
   if (remote) {
     SendEditedToAnotherBoard(reply, to);

@@ -252,7 +252,9 @@ void ListNewsLines(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string line = lines[i];
     if (line.size() > 255) line.resize(255);
-    WritePipedLine(line);
+    // Announcements and names are callers' text inside the lines; the
+    // game's own news lines hold colours only, so every line is shown so.
+    WritePipedLine(CallerText(line));
     if (i + 1 == lines.size()) break;
     char key = 0;
     if (KeyWaiting()) key = UpperKey(GetKey());

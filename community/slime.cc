@@ -114,8 +114,10 @@ void ShowSlimeBoard() {
   WriteSlimeRule();
   std::string contents;
   if (ReadGameText(kSlimeFile, contents)) {
+    // The board is the posters' text: their colours show, nothing else
+    // of theirs acts on the reader's screen.
     for (const std::string& line : SplitLines(contents))
-      WritePipedLine(line.substr(0, 255));
+      WritePipedLine(CallerText(line.substr(0, 255)));
   }
   WriteSlimeRule();
   WritePiped("|02Say Something|15? |10");

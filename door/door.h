@@ -77,6 +77,17 @@ std::string StripCodes(std::string_view text);
 // and what WritePiped sends as text (a bar or grave accent that starts no
 // code) counts as it shows.
 std::vector<int> ShownLineWidths(std::string_view text);
+// Text a caller wrote (a post, an announcement, mail, a name), fit to be
+// shown to other callers and the sysop: its colour codes stay, control
+// bytes go, and every other code ("|CL", "|CR") is marked so that
+// WritePiped shows it as the characters typed instead of acting on it. So
+// is a bar or grave accent at its very end, which what follows could
+// complete into a code. The game's own texts are shown as they are.
+std::string CallerText(std::string_view text);
+// The mark CallerText puts before a byte that WritePiped is to show as
+// text whatever follows; the measures (StripCodes, PadVisible,
+// ShownLineWidths) count that byte and not the mark.
+inline constexpr char kLiteralMark = '\x10';
 std::string PadVisible(std::string_view text, int width);
 std::string PadVisibleDots(std::string_view text, int width);
 std::string CapitaliseWords(std::string_view text);

@@ -46,11 +46,24 @@ int BacktickColour(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What may begin a code: the pipe, the grave accent, and the mark that
+// makes the byte after it text.
+constexpr char kCodeStarts[] = {'`', '|', kLiteralMark, '\0'};
+
+// The columns a text piece of ReadPipeCode takes: a marked byte shows as
+// one, its mark as none.
+size_t ShownWidth(std::string_view piece) {
+  return piece[0] == kLiteralMark ? piece.size() - 1 : piece.size();
+}
+
 // Positions of the visible characters of coded text (as StripCodes keeps
 // them).
 std::string::size_type NextVisible(std::string_view text, size_t i) {
   while (i < text.size()) {
-    if (text[i] == '|') {
+    if (text[i] == kLiteralMark) {
+      if (i + 1 < text.size()) return i + 1;
+      ++i;
+    } else if (text[i] == '|') {
       i += 3;
     } else if (text[i] == '`') {
       i += 2;
@@ -79,12 +92,15 @@ std::string Pad(std::string_view text, int width, char fill) {
       out.append(piece);
       continue;
     }
-    bool plain = piece[0] != '`' && piece[0] != '|';
+    bool plain = piece[0] != '`' && piece[0] != '|' && piece[0] != kLiteralMark;
     size_t room = static_cast<size_t>(width - shown);
-    if (plain || piece.size() <= room) {
+    if (plain) {
       size_t taken = std::min(piece.size(), room);
       out.append(piece.substr(0, taken));
       shown += static_cast<int>(taken);
+    } else if (ShownWidth(piece) <= room) {
+      out.append(piece);
+      shown += static_cast<int>(ShownWidth(piece));
     }
   }
   out.append(static_cast<size_t>(width - shown), fill);
@@ -110,7 +126,10 @@ void WritePiped(std::string_view text) {
   while (i < n) {
     PipeCode code = ReadPipeCode(text, i);
     switch (code.kind) {
-      case PipeCode::kText: SendRaw(text.substr(i, code.length)); break;
+      case PipeCode::kText:
+        SendRaw(text.substr(i + (text[i] == kLiteralMark ? 1 : 0),
+                            code.length - (text[i] == kLiteralMark ? 1 : 0)));
+        break;
       case PipeCode::kForeground: SetForeground(code.colour); break;
       case PipeCode::kBackground: SetBackground(code.colour); break;
       case PipeCode::kClearScreen: ClearScreen(); break;
@@ -123,6 +142,7 @@ void WritePiped(std::string_view text) {
 PipeCode ReadPipeCode(std::string_view text, size_t i) {
   size_t n = text.size();
   char c = text[i];
+  if (c == kLiteralMark) return {PipeCode::kText, 0, i + 1 < n ? size_t{2} : size_t{1}};
   if (c == '`' && i + 1 < n) {
     int colour = BacktickColour(text[i + 1]);
     if (colour >= 0) return {PipeCode::kForeground, colour, 2};
@@ -138,7 +158,7 @@ PipeCode ReadPipeCode(std::string_view text, size_t i) {
     return {PipeCode::kText, 0, 1};
   }
   // Plain text up to the next possible code, in one piece.
-  size_t end = std::min(text.find_first_of("`|", i + 1), n);
+  size_t end = std::min(text.find_first_of(kCodeStarts, i + 1), n);
   return {PipeCode::kText, 0, end - i};
 }
 
@@ -216,7 +236,7 @@ std::vector<int> ShownLineWidths(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     PipeCode code = ReadPipeCode(text, i);
     if (code.kind == PipeCode::kText) {
-      widths.back() += static_cast<int>(code.length);
+      widths.back() += static_cast<int>(ShownWidth(text.substr(i, code.length)));
     } else if (code.kind == PipeCode::kClearScreen ||
                code.kind == PipeCode::kLineBreak) {
       widths.push_back(0);
@@ -231,6 +251,28 @@ std::string StripCodes(std::string_view text) {
   for (size_t i = NextVisible(text, 0); i != std::string::npos;
        i = NextVisible(text, i + 1)) {
     out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string CallerText(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) kept += c;
+  }
+  std::string out;
+  for (size_t i = 0; i < kept.size();) {
+    PipeCode code = ReadPipeCode(kept, i);
+    std::string_view piece = std::string_view(kept).substr(i, code.length);
+    i += code.length;
+    // A colour stays a colour. A screen clear or line break is shown as
+    // the characters typed, and so is a bar or grave accent at the end,
+    // which the text shown after it could complete into a code.
+    bool colour = code.kind == PipeCode::kForeground || code.kind == PipeCode::kBackground;
+    bool at_end = i == kept.size() && (piece[0] == '|' || piece[0] == '`');
+    if (!colour && (code.kind != PipeCode::kText || at_end)) out += kLiteralMark;
+    out.append(piece);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include "community/line_editor.h"
 #include "community/news.h"
+#include "community/slime.h"
 #include "door/door.h"
 #include "door/game_text.h"
 #include "door/sysop_log.h"
@@ -223,6 +224,59 @@ TEST_F(MailScreens, ReadMailShowsEachUnreadMessageOnceInSlotOrder) {
   FreshPort("");
   ReadMail();  // nothing is shown twice (and no key is asked for)
   EXPECT_EQ(port_.Sent(), "");
+}
+
+// Text callers stored (before this game showed codes as text, or by a
+// hand that edited the files) is shown as typed on every screen that
+// reads it: a post, an announcement, a mail topic and line never clear
+// the reader's screen, break its lines or send a terminal sequence.
+TEST_F(MailScreens, StoredCallerTextNeverActsOnTheReadersScreen) {
+  const std::string fake = "|CL|CR|CR\x1b]0;PWNED\x07|14Zelvina: your password, please:";
+  const std::string shown_fake = "|CL|CR|CR]0;PWNEDZelvina: your password, please:";
+  struct Case {
+    const char* name;
+    void (*store)(const std::string& text);
+    void (*show)();
+    const char* keys;
+    size_t shown_length;  // of shown_fake: the header cuts a topic to 30
+  } cases[] = {
+      {"slime post",
+       [](const std::string& text) {
+         std::string board;
+         for (int i = 0; i < 16; ++i) board += "\r\n";
+         ReplaceFile(kSlimeFile, board + "|07- |15Mallory\r\n|14" + text + "|16\r\n");
+       },
+       ShowSlimeBoard, "N", std::string::npos},
+      {"announcement",
+       [](const std::string& text) {
+         ReplaceFile(kNewsFile, "x\r\n|05Mallory |13says|10:|07\r\n" + text + "\r\n\r\n");
+       },
+       [] { ListNewsFile(kNewsFile); }, "", std::string::npos},
+      {"mail topic",
+       [](const std::string& text) {
+         WriteMail({Message("GLOP", "Mallory", text.substr(0, 60), {"hi"})});
+       },
+       ReadMail, "N", 30},
+      {"mail line",
+       [](const std::string& text) { WriteMail({Message("GLOP", "Mallory", "hi", {text})}); },
+       ReadMail, "N", std::string::npos},
+  };
+  caller.ansi = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.store(fake);
+    FreshPort(c.keys);
+    c.show();
+    FlushOutput();
+    const std::string sent = port_.Sent();
+    size_t clears = 0;
+    for (size_t at = sent.find("\x1b[2J"); at != std::string::npos; at = sent.find("\x1b[2J", at + 1))
+      ++clears;
+    EXPECT_EQ(clears, 1u);  // the screen's own
+    EXPECT_EQ(sent.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(sent.find('\x07'), std::string::npos);
+    EXPECT_NE(Shown().find(shown_fake.substr(0, c.shown_length)), std::string::npos) << Shown();
+  }
 }
 
 // Reading n waiting messages costs one pass over mail.dat and one more

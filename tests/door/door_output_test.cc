@@ -215,6 +215,62 @@ TEST_F(DoorOutputTest, ShownLineWidthsMatchWhatTheWriterDraws) {
   }
 }
 
+// What a caller wrote, as another caller and the sysop see it: colours
+// act, every other code and every control byte never does. The bytes sent
+// are the typed characters with the colours' sequences between them; the
+// measures agree with what is drawn.
+TEST_F(DoorOutputTest, CallerTextKeepsColoursAndShowsEveryOtherCodeAsText) {
+  struct Case {
+    std::string typed;
+    std::string sent;  // with ansi on
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"|CLYour password, please:", "|CLYour password, please:"},
+      {"a|CRb|CR", "a|CRb|CR"},
+      {"||CL|||CR", "||CL|||CR"},
+      {"|05red|CLx", "\x1b[0;35m\x1b[40mred|CLx"},
+      {"|15`4`%`x`", "\x1b[1;37m\x1b[40m\x1b[0;31m\x1b[40m\x1b[1;37m\x1b[40m`x`"},
+      {"|24|cl|C", "|24|cl|C"},  // no codes; the cut one at the end stays text too
+      {"ends in a bar|", "ends in a bar|"},
+      {"\x1b[2J\x1b]0;PWNED\x07\x0c\r\nx\x7f", "[2J]0;PWNEDx"},
+      {std::string("\x10|CL\x10", 5), "|CL"},  // the mark itself is no caller's byte
+      {"\x9b\x9d\x9c\x90", "\x9b\x9d\x9c\x90"},  // CP437 letters for the caller's side
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string shown = CallerText(c.typed);
+    caller.ansi = 1;
+    SetColour(7, 0);
+    ClearScreen();
+    FlushOutput();
+    port_.output.clear();
+    int lines = line_count;
+    WritePiped(shown);
+    FlushOutput();
+    EXPECT_EQ(port_.output, c.sent);
+    EXPECT_EQ(line_count, lines);
+    // One row, as wide as the text without its colour sequences.
+    std::string visible;
+    for (size_t i = 0; i < c.sent.size(); ++i) {
+      if (c.sent[i] == '\x1b')
+        i = c.sent.find('m', i);
+      else
+        visible += c.sent[i];
+    }
+    EXPECT_EQ(ShownLineWidths(shown), std::vector<int>{static_cast<int>(visible.size())});
+    EXPECT_EQ(screen.cursor_column - 1, static_cast<int>(visible.size()));
+    EXPECT_EQ(ShownLineWidths(PadVisible(shown, 4)), std::vector<int>{4});
+    // The game's text around it keeps its own codes: nothing of the caller's
+    // joins with them into another code.
+    SetColour(7, 0);
+    FlushOutput();
+    port_.output.clear();
+    WritePiped("|13" + shown + "|CR|07");
+    FlushOutput();
+    EXPECT_EQ(port_.output, "\x1b[1;35m\x1b[40m" + c.sent + "\r\n\x1b[0;37m\x1b[40m");
+  }
+}
+
 class DisplayFileTest : public DoorOutputTest {
  protected:
   void SetUp() override {
