@@ -16,11 +16,15 @@ PREFIX ?= /opt/zelvina
 # The manual pages zelvina(6) and zeldata(8); man finds $(PREFIX)/man by
 # itself when $(PREFIX) is on the PATH.
 MANDIR ?= $(PREFIX)/man
+# Compiler warnings are errors in `make test` and `make check` (and so in
+# CI), not in the builds a sysop runs: a newer compiler may warn of more.
+WERROR ?= OFF
+test: WERROR = ON
 
 .PHONY: all deps test check fuzz play install clean bench
 
 all: deps
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) -DZELVINA_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -44,7 +48,7 @@ play:
 
 install:
 	@scripts/deps.sh play
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) -DZELVINA_WERROR=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target zelvina zeldata gamedata
 	@scripts/install.sh $(BUILD) $(DESTDIR)$(PREFIX) $(DESTDIR)$(MANDIR)
 	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"

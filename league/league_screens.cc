@@ -36,8 +36,13 @@ namespace {
 // 5014 as "5,014": a league's count can run to thousands.
 std::string GroupedNumber(int number) {
   std::string digits = IntToStr(number);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
-  return digits;
+  size_t first = digits.rfind('-') == 0 ? 1 : 0;  // a sign is never grouped
+  std::string grouped = digits.substr(0, first);
+  for (size_t at = first; at < digits.size(); ++at) {
+    if (at > first && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
+  }
+  return grouped;
 }
 
 // 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st.

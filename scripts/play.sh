@@ -11,7 +11,7 @@ jobs=$2
 log=$build/play-build.log
 mkdir -p "$build"
 echo "Building the game, zeldata and the game data in $build ..."
-if ! { cmake -S . -B "$build" && cmake --build "$build" -j "$jobs" --target zelvina zeldata gamedata; } \
+if ! { cmake -S . -B "$build" -DZELVINA_WERROR=OFF && cmake --build "$build" -j "$jobs" --target zelvina zeldata gamedata; } \
     >"$log" 2>&1; then
   # The errors in full, without the progress lines around them.
   grep -v -e '^\[ *[0-9]*%\]' -e 'Entering directory' -e 'Leaving directory' \

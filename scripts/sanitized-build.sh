@@ -9,5 +9,5 @@ jobs=$2
 compiler=clang++
 command -v clang++ >/dev/null 2>&1 || compiler=g++
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DZELVINA_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DZELVINA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"

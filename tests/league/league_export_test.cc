@@ -261,8 +261,9 @@ TEST(LeagueHeadlines, OnlyTheNewsAnotherBoardCaresAbout) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> got = HeadlinesOfNews(std::string(c.line) + "\r\n");
-    EXPECT_EQ(got.size(), c.taken ? 1u : 0u) << c.line;
-    if (c.taken && !got.empty()) EXPECT_EQ(got[0], c.line);
+    std::vector<std::string> want;
+    if (c.taken) want.push_back(c.line);
+    EXPECT_EQ(got, want) << c.line;
   }
   // An announcement's text reads like anything; it is never a headline.
   EXPECT_TRUE(HeadlinesOfNews("|05Alpha |13says|10:|07\r\nAlpha made it to level 12 today!\r\n\r\n")

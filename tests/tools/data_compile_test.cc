@@ -169,8 +169,6 @@ TEST_P(CompileErrors, NameTheFileLineAndField) {
   EXPECT_NE(error.message.find(c.message_part), std::string::npos) << FormatDataError(error);
 }
 
-const char kTarget[] = "[[target]]\nname = \"A\"\nbytes = 5\nreward_bytes = 1\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, CompileErrors,
     testing::Values(
