@@ -1,8 +1,10 @@
-# Drives CMake. `make` builds into build/, `make test` builds and runs every
-# test, `make play` builds only the game, its tools and data, lays out a game
-# directory and starts a local game in it; `make install` builds the same
-# three (no tests) and lays out a game directory in PREFIX. play and install
-# ask only for the packages a game needs (scripts/deps.sh play). `make check` builds everything
+# Drives CMake. `make` builds into build/ (the compiler's output in
+# build/build.log), `make test` builds and runs every test (a line per
+# failing test, the whole output in build/test.log), `make play` builds only
+# the game, its tools and data, lays out a game directory and starts a local
+# game in it; `make install` builds the same three (no tests) and lays out a
+# game directory in PREFIX. play and install ask only for the packages a
+# game needs (scripts/deps.sh play). `make check` builds everything
 # sanitized into build-check/, runs every test there and each fuzz target
 # for a few seconds; `make fuzz` runs the fuzz targets for SECONDS each
 # (TARGET: only the ones named, e.g. TARGET=scores_fuzz).
@@ -25,13 +27,13 @@ test: WERROR = ON
 
 all: deps
 	@cmake -S . -B $(BUILD) -DZELVINA_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/quiet-build.sh $(BUILD) $(JOBS)
 
 deps:
 	@scripts/deps.sh
 
 test: all
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
 check:
 	@scripts/deps.sh check
@@ -49,7 +51,7 @@ play:
 install:
 	@scripts/deps.sh play
 	@cmake -S . -B $(BUILD) -DZELVINA_WERROR=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target zelvina zeldata gamedata
+	@scripts/quiet-build.sh $(BUILD) $(JOBS) zelvina zeldata gamedata
 	@scripts/install.sh $(BUILD) $(DESTDIR)$(PREFIX) $(DESTDIR)$(MANDIR)
 	@echo "Game directory laid out in $(DESTDIR)$(PREFIX)"
 

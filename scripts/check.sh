@@ -31,6 +31,6 @@ export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:str
 # harness multiplies the limits of its waits by this, and ctest's own limit
 # is far longer, so a loaded machine does not fail the suite on a clock.
 export ZELVINA_TEST_WAIT_SCALE=4
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+scripts/run-tests.sh "$build" "$jobs" --timeout 600
 
 scripts/fuzz.sh "$build" "$seconds"

@@ -10,4 +10,4 @@ compiler=clang++
 command -v clang++ >/dev/null 2>&1 || compiler=g++
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DZELVINA_SANITIZE=ON \
   -DZELVINA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
+scripts/quiet-build.sh "$build" "$jobs"
