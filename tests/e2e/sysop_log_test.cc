@@ -128,7 +128,9 @@ TEST_P(SysopLogEnd, SaysHowTheVisitEnded) {
   // The sysop's kick is logged as the sysop's action, then as the end.
   bool kicked = c.ending == Ending::kKick;
   ASSERT_EQ(events.size(), kicked ? 3u : 2u) << dir.Read("zelvina.log");
-  if (kicked) EXPECT_EQ(events[1], "sysop kick (at the door's keyboard)");
+  if (kicked) {
+    EXPECT_EQ(events[1], "sysop kick (at the door's keyboard)");
+  }
   EXPECT_EQ(events.back(), "visit end: " + c.logged);
   EXPECT_EQ(dir.Read("zelvina.log").substr(0, 16), "2026-12-22 10:00");
 }
