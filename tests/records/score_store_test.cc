@@ -110,8 +110,9 @@ TEST_F(ScoreStore, FindsByNameAsTheCallerTypesIt) {
   for (const Case& c : cases) {
     FoundRecord found = FindVirusNamed(image, c.typed, c.own);
     EXPECT_EQ(found.slot, c.slot) << c.typed;
-    if (found.slot != 0)
+    if (found.slot != 0) {
       EXPECT_EQ(EncodePlayer(found.record), EncodePlayer(image[c.slot])) << c.typed;
+    }
   }
 }
 
