@@ -47,7 +47,18 @@ void InstallDoorHooks();
 uint8_t DoorStartup(const std::string& argument);
 // Closes the port, restores the terminal. Safe to call more than once.
 void DoorShutdown();
-// Ends the program after DoorShutdown, with the given exit code.
+
+// --- Endings ---
+// A visit that ends before the caller quits (a hang-up, time up, a kick,
+// inactivity, a refusal) ends where it is noticed by throwing VisitEnded;
+// it unwinds to the shell's top, which stores the player as it stands,
+// shuts the door down and ends the program with the exit code. It is no
+// std::exception, so nothing on the way catches it by mistake.
+struct VisitEnded {
+  int exit_code = 0;
+};
+// Ends the visit: logs its end as "ended" unless it was logged already,
+// then throws VisitEnded with the code.
 [[noreturn]] void DoorExit(int code = 0);
 
 // --- Small routines ---

@@ -222,14 +222,8 @@ void DoorShutdown() {
 }
 
 void DoorExit(int code) {
-  // A unit test that ends here by mistake would look like a pass: say so.
-  if (port_from_test) {
-    std::fprintf(stderr, "The door ended the program (exit code %d)\n", code);
-  }
   LogVisitEnd("ended");
-  DoorShutdown();
-  std::fflush(stdout);
-  std::exit(code);
+  throw VisitEnded{code};
 }
 
 bool FileExists(const std::string& name) {

@@ -119,27 +119,23 @@ void OnCarrierLost() {
   screen.attribute = 12;
   LogVisitEnd(HangupEnding());
   LocalMessage("Connection lost.\r\n");
-  DoorShutdown();
   DoorExit(0);
 }
 
 void OnInactivity() {
   WritePipedLine("|CR|12* |14Inactivity timeout.");
   LogVisitEnd("inactivity");
-  DoorShutdown();
   DoorExit(0);
 }
 
 void OnTimeUp() {
   WritePipedLine("|CR|12* |14You have |150 |14minutes remaining.");
   LogVisitEnd("time up");
-  DoorShutdown();
   DoorExit(0);
 }
 
 void KickCaller() {
   LogVisitEnd("kick");
-  DoorShutdown();
   DoorExit(0);
 }
 

@@ -67,3 +67,12 @@ void UninstallPortForTest() {
 void EnableSysopKeysForTest(bool on) { sysop_keys = on; }
 
 long long TestDelayTotalMs() { return test_delay_total_ms; }
+
+int EndingOf(const std::function<void()>& part) {
+  try {
+    part();
+    return -1;
+  } catch (const VisitEnded& ending) {
+    return ending.exit_code;
+  }
+}

@@ -19,10 +19,11 @@
 // no on_idle, running out of scripted keys aborts the test with a message,
 // so a screen that asks for more keys than the test gives cannot hang.
 // Setting `carrier` false makes GetKey run the carrier-lost hook, which
-// ends the program (test it with EXPECT_EXIT, or replace hooks.on_carrier_lost;
-// DoorExit says "The door ended the program" on standard error first).
+// ends the visit: it throws VisitEnded (test it with EndingOf, or replace
+// hooks.on_carrier_lost).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/serial_port.h"
@@ -68,3 +69,6 @@ void UninstallPortForTest();
 // Lets the sysop's Alt commands work in the next visit, as in a -L visit.
 void EnableSysopKeysForTest(bool on);
 long long TestDelayTotalMs();
+// Runs part of a visit and gives the exit code of the ending that ended it
+// (the VisitEnded it threw), or -1 when it ran to its end.
+int EndingOf(const std::function<void()>& part);

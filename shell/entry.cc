@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,23 +91,42 @@ void PrintHelp() {
 // The caller's virus name for the sysop's list of nodes, once logged in.
 std::string PlayerVirusName() { return player.virus_name.Get(); }
 
-// Every ending of a visit other than Quit stores the player as it stands,
-// as the quit's save does but without its screens: the line may be gone,
-// and the store neither writes to it nor waits. Before login, during the
-// new-virus dialogue, and after a deletion there is nothing to store.
-template <void (*Ending)()>
-void StoreThen() {
-  StorePlayer();
-  Ending();
+// The visit from the title to the farewell.
+void Visit() {
+  ReadTodayAndSeed();
+  ClearScreen();
+  ShowTitle();
+  MoveCursor(33, 17);
+  PressAnyKey();
+  ClearScreen();
+  RemoveStaleTempFiles();
+  RemoveStaleTempFiles(kBulletinDir);
+  CheckMaintenance();
+  OpenPlayerFile();
+  NewsPrompt();
+  quit_request = false;
+  do {
+    MainMenu();
+  } while (!quit_request);
+  QuitSequence();
+  LogVisitEnd("quit");
 }
 
 }  // namespace
 
-void InstallStoringEndings() {
-  hooks.on_carrier_lost = StoreThen<OnCarrierLost>;
-  hooks.on_inactivity = StoreThen<OnInactivity>;
-  hooks.on_time_up = StoreThen<OnTimeUp>;
-  hooks.kick_caller = StoreThen<KickCaller>;
+int RunVisitPart(const std::function<void()>& part) {
+  try {
+    part();
+    return -1;
+  } catch (const VisitEnded& ending) {
+    // Every ending but Quit stores the player as it stands, as the quit's
+    // save does but without its screens: the line may be gone, and the
+    // store neither writes to it nor waits. Before login, during the
+    // new-virus dialogue, and after a deletion there is nothing to store.
+    StorePlayer();
+    DoorShutdown();
+    return ending.exit_code;
+  }
 }
 
 void ShowTitle() {
@@ -169,7 +189,6 @@ int ProgramEntry(int argc, char** argv) {
     return 0;
   }
   InstallDoorHooks();
-  InstallStoringEndings();
   InstallLeagueHooks();
   // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
   // software that knows it.
@@ -229,23 +248,8 @@ int ProgramEntry(int argc, char** argv) {
   int watched_node = NodeOpen(node);
   SetLogNode(watched_node > 0 ? watched_node : node);
   LogVisitStart(caller.user_alias, LineKind());
-  ReadTodayAndSeed();
-  ClearScreen();
-  ShowTitle();
-  MoveCursor(33, 17);
-  PressAnyKey();
-  ClearScreen();
-  RemoveStaleTempFiles();
-  RemoveStaleTempFiles(kBulletinDir);
-  CheckMaintenance();
-  OpenPlayerFile();
-  NewsPrompt();
-  quit_request = false;
-  do {
-    MainMenu();
-  } while (!quit_request);
-  QuitSequence();
-  LogVisitEnd("quit");
+  int code = RunVisitPart(Visit);
   DoorShutdown();
-  return 0;
+  std::fflush(stdout);
+  return code < 0 ? 0 : code;
 }

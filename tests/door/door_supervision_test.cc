@@ -171,24 +171,37 @@ TEST_F(SupervisionTest, TimeUpAtZero) {
   EXPECT_GE(time_ups, 1);
 }
 
-TEST_F(SupervisionTest, EndingProceduresShutDownWithExitCodeZero) {
+// An ending noticed in a key wait ends the visit right there: nothing
+// after the wait runs, and the exit code is 0.
+TEST_F(SupervisionTest, EndingsUnwindFromTheWaitWithExitCodeZero) {
   struct Case {
     const char* name;
     void (*prepare)(MemoryPort&);
     const char* message;  // on standard error (the local console)
   } cases[] = {
-      {"carrier", [](MemoryPort& p) { p.carrier = false; }, "Connection lost."},
-      {"signal", [](MemoryPort&) { SetHangupSignal(SIGTERM); }, "Connection lost."},
+      {"carrier", [](MemoryPort& p) { p.carrier = false; }, "Connection lost.\r\n"},
+      {"signal", [](MemoryPort&) { SetHangupSignal(SIGTERM); }, "Connection lost.\r\n"},
       {"time", [](MemoryPort&) { SetTimeLimit(0); }, ""},
+      {"kick", [](MemoryPort&) { hooks.kick_caller(); }, ""},
+      {"inactivity", [](MemoryPort&) { hooks.on_inactivity(); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    port_.carrier = true;
     InstallPortForTest(&port_);
-    c.prepare(port_);
-    EXPECT_EXIT(GetKey(), ::testing::ExitedWithCode(0), c.message);
+    port_.on_idle = c.prepare;
+    bool went_on = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EndingOf([&] {
+                GetKey();
+                went_on = true;
+              }),
+              0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FALSE(went_on);
   }
-  EXPECT_EXIT(KickCaller(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(OnInactivity(), ::testing::ExitedWithCode(0), "");
+  InstallPortForTest(&port_);
+  EXPECT_EQ(EndingOf([] {}), -1) << "a part that ran to its end";
 }
 
 TEST_F(SupervisionTest, TimeUpAndInactivityMessages) {

@@ -1,7 +1,10 @@
 // Every ending of a visit other than Quit stores the player as it stands,
 // and a death is stored when it happens. Each case runs the visit in a
-// child process, since an ending ends the program.
+// child process, which ends with the code the ending unwound with.
 #include <signal.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,13 @@ using combat_test::MakeVirus;
 using combat_test::WriteLevel;
 using combat_test::WriteScores;
 using scripted::Script;
+
+// Runs a part of the visit as the program's top does, and ends the child
+// process with what it returned (-1, 255 as an exit code, when no ending
+// came).
+[[noreturn]] void ExitFromVisit(const std::function<void()>& part) {
+  std::exit(RunVisitPart(part));
+}
 
 class Endings : public combat_test::Visit {
  protected:
@@ -58,18 +68,17 @@ TEST_F(Endings, EveryEndingInTheMiddleOfABattleKeepsTheBattleUsed) {
   for (const Ending& ending : kEndings) {
     WriteScores({{1, MakeVirus("CALLER", "Gnasher", 100)}});
     port_.on_idle = ending.when_idle;
-    EXPECT_EXIT(
-        {
-          OpenPlayerFile();
-          InstallStoringEndings();
-          player.pods = 7;  // bought or found earlier in the visit
-          // The target draw, no encounter, then one exchange: the target
-          // strikes for 31 bytes; the visit ends at the next prompt.
-          Script script({0, 0, 0, 30});
-          Keys("SI");
-          BattleMenu();
-        },
-        testing::ExitedWithCode(0), "")
+    EXPECT_EXIT(ExitFromVisit([&] {
+                  OpenPlayerFile();
+                  player.pods = 7;  // bought or found earlier in the visit
+                  // The target draw, no encounter, then one exchange: the
+                  // target strikes for 31 bytes; the visit ends at the next
+                  // prompt.
+                  Script script({0, 0, 0, 30});
+                  Keys("SI");
+                  BattleMenu();
+                }),
+                testing::ExitedWithCode(0), "")
         << ending.name;
     Player stored = Stored();
     EXPECT_EQ(stored.battles_left, 14) << ending.name;
@@ -81,14 +90,12 @@ TEST_F(Endings, EveryEndingInTheMiddleOfABattleKeepsTheBattleUsed) {
 
 TEST_F(Endings, AHangUpInTheMiddleOfAnAttackKeepsTheAttackUsed) {
   port_.on_idle = kEndings[0].when_idle;
-  EXPECT_EXIT(
-      {
-        OpenPlayerFile();
-        InstallStoringEndings();
-        Keys("Pblob\r");
-        AttackMenu();
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ExitFromVisit([&] {
+                OpenPlayerFile();
+                Keys("Pblob\r");
+                AttackMenu();
+              }),
+              testing::ExitedWithCode(0), "");
   EXPECT_EQ(Stored().attacks_left, 0);
 }
 
@@ -113,12 +120,8 @@ TEST_F(Endings, NothingIsStoredBeforeTheCallerHasARecord) {
   std::string before = combat_test::ReadFile(kScoresFile);
   port_.on_idle = kEndings[0].when_idle;
   caller.user_alias = "Newcomer";
-  EXPECT_EXIT(
-      {
-        InstallStoringEndings();
-        OpenPlayerFile();  // offers a new virus and waits at the question
-      },
-      testing::ExitedWithCode(0), "");
+  // OpenPlayerFile offers a new virus and waits at the question.
+  EXPECT_EXIT(ExitFromVisit(OpenPlayerFile), testing::ExitedWithCode(0), "");
   EXPECT_EQ(combat_test::ReadFile(kScoresFile), before);
 }
 

@@ -7,6 +7,7 @@
 #include "door/local_console.h"
 #include "door/sysop_log.h"
 #include "records/le_fields.h"
+#include "shell/entry.h"
 #include "shell/maintenance.h"
 #include "shell/new_player.h"
 #include "tests/records/game_dir_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(NewPlayerTest, FemaleVirusIsWelcomedByQuillon) {
 
 TEST_F(NewPlayerTest, DecliningStoresNothingAndSendsNothing) {
   port.input = "N";
-  EXPECT_EXIT(OpenPlayerFile(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(RunVisitPart(OpenPlayerFile), 0);
   ScoreImage image = Stored();
   EXPECT_EQ(FirstFreeSlot(image), 1);
   EXPECT_EQ(FileSize(kMailFile) > 0, false);
@@ -116,12 +117,8 @@ TEST_F(NewPlayerTest, ANewCallerOfAFullGameIsRefusedAndNothingIsWritten) {
   WriteSlots(all);
   std::string before;
   ReadWholeFile(kScoresFile, before);
-  EXPECT_EXIT(
-      {
-        LogVisitStart(caller.user_alias, "local");
-        OpenPlayerFile();
-      },
-      ::testing::ExitedWithCode(0), "");
+  LogVisitStart(caller.user_alias, "local");
+  EXPECT_EQ(RunVisitPart(OpenPlayerFile), 0);
   std::string after, log;
   ReadWholeFile(kScoresFile, after);
   EXPECT_EQ(after, before);
@@ -148,7 +145,7 @@ TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
   WriteSlots(all);
   std::string before;
   ReadWholeFile(kScoresFile, before);
-  EXPECT_EXIT(StoreNewPlayerRecord(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(RunVisitPart(StoreNewPlayerRecord), 0);
   std::string after;
   ReadWholeFile(kScoresFile, after);
   EXPECT_EQ(after, before);
