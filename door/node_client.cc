@@ -14,6 +14,7 @@
 #include "door/cp437.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
+#include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/local_socket.h"
@@ -39,10 +40,11 @@ std::string Right(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-// CP437 text for this terminal: UTF-8 when its locale is, else as it is.
+// CP437 text for this terminal: UTF-8 when its locale is, else as it is;
+// what the node said in it (an alias, a virus name) can hold no control.
 std::string ForTerminal(const std::string& text) {
   static const bool utf8 = LocaleIsUtf8();
-  return utf8 ? Cp437ToUtf8(text) : text;
+  return SysopTerminalText(utf8 ? Cp437ToUtf8(text) : text, utf8);
 }
 
 // The node numbers that have a socket in the folder, in order.

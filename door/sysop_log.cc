@@ -6,6 +6,7 @@
 
 #include "door/cp437.h"
 #include "door/door.h"
+#include "door/local_console.h"
 #include "platform/files.h"
 
 namespace {
@@ -27,9 +28,36 @@ std::string LogSafeText(std::string_view text) {
   std::string visible;
   for (char c : StripCodes(text)) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) visible += c;
+    visible += byte >= 0x20 && byte != 0x7F ? c : kSysopPlaceholder;
   }
   return Cp437ToUtf8(visible);
+}
+
+std::string SysopTerminalText(std::string_view text, bool utf8) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' || byte == '\t') {
+      out += text[i];
+    } else if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80 && byte <= 0x9F)) {
+      out += kSysopPlaceholder;
+    } else if (utf8 && byte == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F, the C1 controls as a UTF-8 terminal reads them.
+      out += kSysopPlaceholder;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string ForSysopTerminal(std::string_view text, int fd) {
+  static const bool utf8 = LocaleIsUtf8();
+  return SysopTerminalText(text, utf8 || ::isatty(fd) != 1);
 }
 
 std::string SysopLogLine(const LocalTime& when, int node, std::string_view text) {

@@ -43,9 +43,22 @@ void LogVisitStart(std::string_view alias, std::string_view line_kind);
 // "kick", "hang-up", ...). Written once, and only after a start.
 void LogVisitEnd(std::string_view how);
 
-// Caller text made safe for a log line: pipe and backtick colour codes and
-// control bytes removed, code page 437 written as UTF-8.
+// Caller text made safe for a log line: pipe and backtick codes removed,
+// control bytes shown as the placeholder, code page 437 written as UTF-8.
 std::string LogSafeText(std::string_view text);
+
+// What stands for a byte the sysop's terminal would act on.
+inline constexpr char kSysopPlaceholder = '?';
+// Text bound for the sysop's terminal with nothing in it the terminal
+// would take for a control: C0 controls (but line feed and tab) and 7Fh
+// become the placeholder, and so do the C1 controls: bytes 80h-9Fh for a
+// terminal that is not UTF-8 (9Bh starts a CSI, 9Dh an OSC, 90h a DCS
+// there), U+0080-U+009F for one that is.
+std::string SysopTerminalText(std::string_view text, bool utf8);
+// The same for a descriptor of the sysop's tools: bytes 80h-9Fh go unless
+// the locale is UTF-8 or the descriptor is no terminal (a file, a pipe:
+// the text is kept for whatever reads it, control bytes still shown).
+std::string ForSysopTerminal(std::string_view text, int fd);
 
 // --- The pieces, for the tests ---
 // "2026-12-22 09:05:03 node 3: text" and a line end; the second form with

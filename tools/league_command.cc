@@ -12,7 +12,7 @@
 namespace {
 
 int Fault(const std::string& line) {
-  std::fprintf(stderr, "zeldata: league: %s\n", line.c_str());
+  std::fprintf(stderr, "zeldata: league: %s\n", ForSysopTerminal(line, 2).c_str());
   return 1;
 }
 
@@ -45,7 +45,8 @@ int LeagueCommand(const std::vector<std::string>& args) {
   if (what == "top") {
     LeagueState state;
     if (!LoadLeagueState(&state, &error)) Fault(error + "; only this board's viruses are ranked");
-    std::string text = LeagueTopText(LeagueRanking());
+    // Other boards' virus and board names are in it.
+    std::string text = ForSysopTerminal(LeagueTopText(LeagueRanking()), 1);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
@@ -54,6 +55,6 @@ int LeagueCommand(const std::vector<std::string>& args) {
   // A report line can hold a file name the mailer took from the other
   // side; its control bytes must not reach the sysop's terminal.
   for (const std::string& line : report)
-    std::printf("zeldata: league: %s\n", LogSafeText(line).c_str());
+    std::printf("zeldata: league: %s\n", ForSysopTerminal(LogSafeText(line), 1).c_str());
   return ok ? 0 : 1;
 }

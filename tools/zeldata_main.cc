@@ -45,8 +45,15 @@ bool IsDirectory(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+// Every line zeldata shows can hold what others wrote (a virus name, a
+// file name, a mail line): nothing in it may act on the sysop's terminal.
+void Say(FILE* out, const std::string& line) {
+  std::string shown = ForSysopTerminal(line, ::fileno(out));
+  std::fwrite(shown.data(), 1, shown.size(), out);
+}
+
 int Report(const std::vector<std::string>& messages, bool ok) {
-  for (const std::string& m : messages) std::fprintf(stderr, "zeldata: %s\n", m.c_str());
+  for (const std::string& m : messages) Say(stderr, "zeldata: " + m + "\n");
   return ok ? 0 : 1;
 }
 
@@ -96,8 +103,7 @@ int List(std::vector<std::string> args, const char* default_name,
   std::string path = args.empty() ? default_name : args[0];
   std::string bytes, message;
   if (!read(path, bytes, message)) return Report({message}, false);
-  std::string text = list(bytes, all);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  Say(stdout, list(bytes, all));
   return 0;
 }
 
@@ -120,12 +126,12 @@ int Repair(const std::vector<std::string>& args, size_t names) {
                          : DeleteVirus(path, args[0], message);
   if (!done) return Report({message}, false);
   LogChange(path, message);
-  std::printf("zeldata: %s\n", message.c_str());
+  Say(stdout, "zeldata: " + message + "\n");
   return 0;
 }
 
 // The one line of a run that ran out of memory (a huge file listed, say).
-void ReportFatal(const std::string& line) { std::fprintf(stderr, "zeldata: %s\n", line.c_str()); }
+void ReportFatal(const std::string& line) { Say(stderr, "zeldata: " + line + "\n"); }
 
 }  // namespace
 

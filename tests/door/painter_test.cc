@@ -48,6 +48,12 @@ TEST(Painter, OneChangedCellPaintsAShortSequence) {
                 "\x1b[5;10H\xe2\x99\x80\x1b[H"},
            Case{"control glyph raw is made safe", 0x1B, 0x07, false,
                 "\x1b[5;10H.\x1b[H"},
+           // 9Bh, a cent sign in CP437, is a CSI to a terminal that is not UTF-8.
+           Case{"C1 control byte raw is made safe", 0x9B, 0x07, false,
+                "\x1b[5;10H.\x1b[H"},
+           Case{"C1 byte as its glyph", 0x9B, 0x07, true, "\x1b[5;10H\xc2\xa2\x1b[H"},
+           Case{"first letter past the controls raw", 0xA0, 0x07, false,
+                "\x1b[5;10H\xa0\x1b[H"},
            Case{"NUL is a blank", 0x00, 0x70, true, "\x1b[5;10H\x1b[0;30;47m \x1b[H"},
        }) {
     ScreenModel now;

@@ -68,12 +68,12 @@ TEST_F(SysopLogTest, LineHoldsDateTimeNodeAndTextOnOneLine) {
             "2026-12-22 09:05:03 zeldata: deleted \"Goo\" \n");
 }
 
-TEST_F(SysopLogTest, CallerTextLosesCodesAndControlsAndBecomesUtf8) {
+TEST_F(SysopLogTest, CallerTextLosesCodesShowsControlsAndBecomesUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"|12Red|15Blob", "RedBlob"},
       {"`!Glow`@worm", "Glowworm"},
-      {"Evil\x1b[2J\x1b]0;owned\x07Name", "Evil[2J]0;ownedName"},
-      {"Two\r\nLines", "TwoLines"},
+      {"Evil\x1b[2J\x1b]0;owned\x07Name", "Evil?[2J?]0;owned?Name"},
+      {"Two\r\nLines", "Two??Lines"},
       {"Caf\x82 \xDB\xB2", "Caf\xC3\xA9 \xE2\x96\x88\xE2\x96\x93"},
       // 9Bh is a C1 control byte to some terminals; as CP437 it is a cent sign.
       {"x\x9B" "31m", "x\xC2\xA2" "31m"},
@@ -83,6 +83,33 @@ TEST_F(SysopLogTest, CallerTextLosesCodesAndControlsAndBecomesUtf8) {
     SCOPED_TRACE(text);
     EXPECT_EQ(LogSafeText(text), safe);
   }
+}
+
+// Every byte a terminal acts on, for both kinds of terminal: C0 controls
+// and DEL always, C1 controls as the terminal reads them (raw bytes 80h-9Fh
+// in an 8-bit locale, U+0080-U+009F in a UTF-8 one). Line ends and tabs
+// of the tools' own text stay; everything else is kept as it is.
+TEST(SysopTerminalText, EveryControlBecomesThePlaceholder) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    bool c0 = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F;
+    bool c1 = byte >= 0x80 && byte <= 0x9F;
+    EXPECT_EQ(SysopTerminalText(one, false), c0 || c1 ? "?" : one) << byte;
+    EXPECT_EQ(SysopTerminalText(one, true), c0 ? "?" : one) << byte;
+  }
+  struct Case {
+    std::string text;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"title \x9d" "0;PWNED\x9c", false, "title ?0;PWNED?"},
+      {"\x1b]52;c;Y2xpcA==\x07", true, "?]52;c;Y2xpcA==?"},
+      {"\xc2\x9b" "2J \xc2\x90q\xc2\x9c", true, "?2J ?q?"},  // C1 in UTF-8
+      {"\xc2\xa2 \xe2\x95\x9d caf\xc3\xa9", true, "\xc2\xa2 \xe2\x95\x9d caf\xc3\xa9"},
+      {"one\nnode\t3\r\n", true, "one\nnode\t3?\n"},
+      {"cut \xc2", true, "cut \xc2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SysopTerminalText(c.text, c.utf8), c.shown) << c.text;
 }
 
 TEST_F(SysopLogTest, RollsAtTheLimitKeepingOneOlderFile) {
@@ -144,7 +171,7 @@ TEST_F(SysopLogTest, VisitEndIsWrittenOnceAndOnlyAfterAStart) {
   LogVisitEnd("kick");
   LogVisitEnd("ended");  // the fallback of a later way out stays silent
   EXPECT_EQ(Read(kSysopLogFile),
-            "2026-12-22 09:05:03 node 3: visit start: Slime[31mQueen (pipe)\n"
+            "2026-12-22 09:05:03 node 3: visit start: Slime?[31mQueen (pipe)\n"
             "2026-12-22 09:05:03 node 3: visit end: kick\n");
 }
 
