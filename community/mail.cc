@@ -222,6 +222,63 @@ int64_t StoreMail(MailRecord record) {
   return slot;
 }
 
+std::vector<int64_t> StoreMails(std::vector<MailRecord> records,
+                                const std::vector<bool>& maybe_stored) {
+  std::vector<std::string> encoded;
+  for (MailRecord& record : records) {
+    CleanField(record.recipient);
+    CleanField(record.sender);
+    CleanField(record.topic);
+    for (PString<255>& line : record.text_lines) CleanField(line);
+    record.read_flag = 0;
+    encoded.push_back(EncodeMail(record));
+  }
+  std::vector<int64_t> slots(records.size(), -1);
+  bool looking = false;
+  for (size_t i = 0; i < records.size() && i < maybe_stored.size(); ++i) looking |= maybe_stored[i];
+  FileLock lock(kMailFile);
+  // One walk: the free slots, as many as the messages, and the records
+  // that are already there.
+  std::vector<int64_t> free_slots;
+  int64_t whole_records = 0;
+  MailWalk walk;
+  for (int64_t first = 0;; first += kMailChunkRecords) {
+    std::string_view bytes = walk.ChunkWith(first);
+    int64_t whole = static_cast<int64_t>(bytes.size()) / kMailRecordSize;
+    for (int64_t i = 0; i < whole; ++i) {
+      std::string_view record = bytes.substr(static_cast<size_t>(i * kMailRecordSize), kMailRecordSize);
+      if (record[kMailReadFlagOffset] == 1 && free_slots.size() < records.size())
+        free_slots.push_back(first + i);
+      for (size_t m = 0; looking && m < records.size(); ++m)
+        if (m < maybe_stored.size() && maybe_stored[m] && slots[m] < 0 &&
+            record.substr(0, kMailReadFlagOffset) ==
+                std::string_view(encoded[m]).substr(0, kMailReadFlagOffset))
+          slots[m] = first + i;
+    }
+    whole_records = first + whole;
+    if (whole < kMailChunkRecords) break;
+    if (!looking && free_slots.size() >= records.size()) break;
+  }
+  size_t next_free = 0;
+  int64_t next_end = whole_records;
+  for (size_t m = 0; m < records.size(); ++m) {
+    if (slots[m] >= 0) continue;  // stored by the run that was killed
+    int64_t slot = -1;
+    while (next_free < free_slots.size()) {
+      int64_t candidate = free_slots[next_free++];
+      if (std::find(slots.begin(), slots.end(), candidate) == slots.end()) {
+        slot = candidate;
+        break;
+      }
+    }
+    if (slot < 0 && next_end < kMailSlots) slot = next_end++;
+    if (slot < 0) continue;
+    CheckIo(WriteAt(kMailFile, slot * kMailRecordSize, encoded[m]), kMailFile);
+    slots[m] = slot;
+  }
+  return slots;
+}
+
 int FreeMailNobodyCanRead(const std::vector<std::string>& virus_names) {
   std::set<std::string> readers;
   for (const std::string& name : virus_names) readers.insert(PlainUpperName(name));

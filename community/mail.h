@@ -76,6 +76,15 @@ int64_t FindMailSlot(std::string_view file_bytes);
 // under the mail.dat lock), within the first kMailSlots slots: kMailSlots
 // when they all hold unread mail. A missing file gives 0.
 int64_t FindMailSlotInFile();
+// Stores several messages with one walk of mail.dat under its lock, each in
+// the next free slot. A message whose maybe_stored flag is set (one a
+// killed run may have written already) is first looked for: a record of
+// the same bytes anywhere in the slots (read or not) counts as it, and it
+// is not written again. Returns per message its slot, or -1 when mail.dat
+// is full (the message is not stored). maybe_stored may be shorter than
+// records (missing flags are false).
+std::vector<int64_t> StoreMails(std::vector<MailRecord> records,
+                                const std::vector<bool>& maybe_stored);
 // Writes the record into the slot FindMailSlotInFile gives, under the lock;
 // control characters are removed from its strings first. Returns the slot,
 // or -1 when mail.dat is full (said on the console and in the sysop log).

@@ -47,6 +47,17 @@ bool GetString(const toml::value& table, const std::string& where, const std::st
   return true;
 }
 
+// An optional true or false; absent leaves *out as it is.
+bool GetBool(const toml::value& table, const std::string& where, const std::string& key,
+             bool* out, std::string* error) {
+  const auto& fields = table.as_table();
+  auto it = fields.find(key);
+  if (it == fields.end()) return true;
+  if (!it->second.is_boolean()) return Fail(error, where + "\"" + key + "\" must be true or false");
+  *out = it->second.as_boolean();
+  return true;
+}
+
 bool OnlyKeys(const toml::value& table, const std::string& where,
               const std::set<std::string>& allowed, std::string* error) {
   for (const auto& [key, value] : table.as_table())
@@ -64,7 +75,8 @@ bool GetAddress(const toml::value& table, const std::string& where, FtnAddress* 
 }
 
 bool ReadRoot(const toml::value& root, LeagueConfig* config, std::string* error) {
-  if (!OnlyKeys(root, "", {"board", "address", "outbound", "inbound", "link"}, error) ||
+  if (!OnlyKeys(root, "", {"board", "address", "outbound", "inbound", "hub", "busy_age", "link"},
+                error) ||
       !GetString(root, "", "board", 255, &config->board, error) ||
       !GetAddress(root, "", &config->address, error) ||
       !GetString(root, "", "outbound", kMaxLeaguePathLength, &config->outbound, error) ||
@@ -74,7 +86,14 @@ bool ReadRoot(const toml::value& root, LeagueConfig* config, std::string* error)
     return Fail(error, "\"board\" must be 1 to 30 printable characters without |, ` or @");
   if (config->outbound.empty()) return Fail(error, "\"outbound\" is empty");
   if (config->inbound.empty()) return Fail(error, "\"inbound\" is empty");
+  if (!GetBool(root, "", "hub", &config->hub, error)) return false;
   const auto& fields = root.as_table();
+  if (auto age = fields.find("busy_age"); age != fields.end()) {
+    if (!age->second.is_integer() || age->second.as_integer() < 60 ||
+        age->second.as_integer() > 7 * 86400)
+      return Fail(error, "\"busy_age\" must be a number of seconds from 60 to 604800");
+    config->busy_age = age->second.as_integer();
+  }
   auto links = fields.find("link");
   if (links == fields.end()) return true;  // a league of one board: it only ranks itself
   if (!links->second.is_array()) return Fail(error, "\"link\" must be [[link]] tables");
@@ -85,9 +104,17 @@ bool ReadRoot(const toml::value& root, LeagueConfig* config, std::string* error)
     std::string where = "[[link]] " + std::to_string(i + 1) + ": ";
     if (!array[i].is_table()) return Fail(error, where + "must be a table");
     LeagueLink link;
-    if (!OnlyKeys(array[i], where, {"address", "name"}, error) ||
-        !GetAddress(array[i], where, &link.address, error))
+    if (!OnlyKeys(array[i], where, {"address", "name", "secret", "hub"}, error) ||
+        !GetAddress(array[i], where, &link.address, error) ||
+        !GetBool(array[i], where, "hub", &link.hub, error))
       return false;
+    if (array[i].as_table().count("secret")) {
+      if (!GetString(array[i], where, "secret", kMaxLinkSecretLength, &link.secret, error))
+        return false;
+      if (link.secret.size() < kMinLinkSecretLength)
+        return Fail(error, where + "\"secret\" must be at least " +
+                               std::to_string(kMinLinkSecretLength) + " characters");
+    }
     if (array[i].as_table().count("name")) {
       if (!GetString(array[i], where, "name", 255, &link.name, error)) return false;
       if (!ValidBoardName(link.name))
@@ -169,6 +196,9 @@ bool ParseLeagueConfig(std::string_view bytes, LeagueConfig* config, std::string
   if (!TomlNestingWithin(bytes, &nesting))
     return Fail(error, "line " + std::to_string(nesting.line) + " column " +
                            std::to_string(nesting.column) + ": " + TomlNestingFaultText());
+  if (!TomlDottedKeysWithin(bytes, &nesting))
+    return Fail(error, "line " + std::to_string(nesting.line) + " column " +
+                           std::to_string(nesting.column) + ": " + TomlDottedKeyFaultText());
   LeagueConfig parsed;
   // toml11 reports syntax and type faults by exception, its only way to;
   // none may leave here.

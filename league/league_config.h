@@ -6,9 +6,13 @@
 //   address = "2:100/1"
 //   outbound = "/var/spool/binkd/outbound"
 //   inbound = "/var/spool/binkd/inbound"
+//   hub = false             # optional: true makes this board the league's hub
+//   busy_age = 43200        # optional: seconds after which a .bsy is stale
 //   [[link]]
 //   address = "2:100/2"
 //   name = "Board B"        # optional: mail can reach it before its first packet
+//   secret = "..."          # optional: the same text on both boards signs packets
+//   hub = true              # optional: the link is the hub this board hears the league through
 //
 // The file is outside input: it is bounded, checked whole, and any fault is
 // one clear message and no league.
@@ -30,15 +34,25 @@ struct FtnAddress {
 
 struct LeagueLink {
   FtnAddress address;
-  std::string name;  // optional board name given by the sysop ("" when none)
+  std::string name;    // optional board name given by the sysop ("" when none)
+  std::string secret;  // optional: packets both ways carry an HMAC under it
+  bool hub = false;    // the league's hub: its forwarded boards are taken too
 };
 
 struct LeagueConfig {
   std::string board;
   FtnAddress address;
   std::string outbound, inbound;
+  bool hub = false;  // this board forwards every board's section and mail
+  // A .bsy older than this many seconds is a session that died, whoever
+  // holds it (binkd's kill-old-bsy in spirit).
+  int64_t busy_age = 12 * 3600;
   std::vector<LeagueLink> links;
 };
+
+// The bounds of a link's secret: long enough that it cannot be guessed.
+constexpr size_t kMinLinkSecretLength = 16;
+constexpr size_t kMaxLinkSecretLength = 255;
 
 // The longest board name, and the other bounds of the file.
 constexpr size_t kMaxBoardNameLength = 30;

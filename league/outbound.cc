@@ -4,7 +4,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -97,7 +105,7 @@ std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::
     out.append(line);
     out.push_back('\n');
   }
-  out += "^" + new_path + "\n";
+  if (!new_path.empty()) out += "^" + new_path + "\n";
   return out;
 }
 
@@ -105,8 +113,63 @@ int ClaimBusy(const std::string& busy_path) {
   // "x": created here or not at all, as the mailer's own .bsy claim.
   FILE* f = std::fopen(busy_path.c_str(), "wx");
   if (!f) return errno != 0 ? errno : EIO;
+  std::fprintf(f, "%ld\n", static_cast<long>(::getpid()));
   std::fclose(f);
   return 0;
+}
+
+long BusyOwner(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  long pid = 0;
+  size_t digits = 0;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && digits < 9;
+       ++at, ++digits)
+    pid = pid * 10 + (text[at] - '0');
+  return digits > 0 ? pid : 0;
+}
+
+std::string StaleBusyReason(const std::string& busy_path, int64_t max_age) {
+  std::string text;
+  if (!ReadFileHead(busy_path, 64, text)) return "";
+  long pid = BusyOwner(text);
+  if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    return "its process " + std::to_string(pid) + " is gone";
+  struct stat st;
+  if (::stat(busy_path.c_str(), &st) != 0) return "";
+  int64_t age = static_cast<int64_t>(std::time(nullptr)) - static_cast<int64_t>(st.st_mtime);
+  if (age > max_age) return "it is " + std::to_string(age / 60) + " minutes old";
+  return "";
+}
+
+int ClaimBusyRemovingStale(const std::string& busy_path, int64_t max_age, std::string* removed) {
+  int e = ClaimBusy(busy_path);
+  if (e != EEXIST) return e;
+  std::string why = StaleBusyReason(busy_path, max_age);
+  if (why.empty()) return EEXIST;
+  if (std::remove(busy_path.c_str()) != 0 && errno != ENOENT) return EEXIST;
+  if (removed) *removed = why;
+  return ClaimBusy(busy_path);
+}
+
+std::vector<std::string> RemoveStaleOutboundTemps(const std::string& directory) {
+  std::vector<std::string> removed;
+  for (const std::string& name : FilesIn(directory)) {
+    size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at + 4 >= name.size() || name.size() - at > 13) continue;
+    std::string_view base = std::string_view(name).substr(0, at);
+    std::string_view digits = std::string_view(name).substr(at + 4);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    // Only ours: a packet's, or a flow file's (eight hex digits and .flo).
+    bool flow = base.size() == 12 && EndsWithNoCase(base, ".flo") &&
+                base.substr(0, 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    if (!LooksLikePacketName(base) && !flow) continue;
+    long pid = std::stol(std::string(digits));
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+      continue;
+    if (std::remove((std::filesystem::path(directory) / name).c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
 }
 
 void FreeBusy(const std::string& busy_path) { std::remove(busy_path.c_str()); }

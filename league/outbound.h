@@ -40,16 +40,29 @@ std::string BusyFileName(const FtnAddress& link);
 constexpr size_t kMaxFlowFileBytes = 64 * 1024;
 
 // A flow file's text with every line naming one of `ours` (a path after
-// its optional ^ # ~ ! @ mark) taken out and "^" + new_path added; other
-// lines are kept as they are, in order.
+// its optional ^ # ~ ! @ mark) taken out and "^" + new_path added (unless
+// new_path is empty); other lines are kept as they are, in order.
 std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::string>& ours,
                              const std::string& new_path);
 
-// Claims a link's .bsy: 0 when claimed, EEXIST when it exists already (the
-// link is in a session), another errno when it cannot be made (the
-// outbound is missing or not writable). FreeBusy frees it.
+// Claims a link's .bsy, writing our process id into it as the mailer
+// writes its own: 0 when claimed, EEXIST when it exists already (the link
+// is in a session), another errno when it cannot be made (the outbound is
+// missing or not writable). FreeBusy frees it.
 int ClaimBusy(const std::string& busy_path);
 void FreeBusy(const std::string& busy_path);
+// Why an existing .bsy is stale, or "" when it is not: the process id it
+// holds no longer runs (a killed export or mailer), or it is older than
+// max_age seconds.
+std::string StaleBusyReason(const std::string& busy_path, int64_t max_age);
+// ClaimBusy after removing a stale .bsy; *removed tells why one was.
+int ClaimBusyRemovingStale(const std::string& busy_path, int64_t max_age, std::string* removed);
+// The league's temporary files that a killed run left in an outbound (a
+// packet or flow file's "<name>.tmp<pid>" whose process is gone) removed;
+// their names.
+std::vector<std::string> RemoveStaleOutboundTemps(const std::string& directory);
+// The process id a .bsy holds (its first number), or 0.
+long BusyOwner(std::string_view busy_text);
 
 // The names of the regular files in a directory, sorted; none when it
 // cannot be read (readable, when given, tells which).

@@ -1,9 +1,14 @@
 #include "league/packet.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <array>
 
 #include "door/door.h"
 #include "league/byte_stream.h"
+#include "league/league_store.h"
 #include "records/names.h"
 
 namespace {
@@ -30,22 +35,18 @@ bool Fail(std::string* error, const char* why) {
   return false;
 }
 
-// The body after the header, read field by field; false at the first fault.
-bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
-  p->board = r.Text(kMaxBoardNameLength);
-  if (!r.ok) return Fail(error, "board name cut short or too long");
-  if (!ValidBoardName(p->board)) return Fail(error, "board name not allowed");
-
+// A board's viruses and headlines, read and checked.
+bool ReadRanking(ByteReader& r, const std::string& board, std::vector<LeagueVirus>* out_viruses,
+                 std::vector<std::string>* out_headlines, std::string* error) {
   size_t viruses = r.Count(kMaxPacketViruses);
   if (!r.ok) return Fail(error, "too many viruses");
   for (size_t i = 0; i < viruses; ++i) {
     LeagueVirus v;
     if (const char* fault = GetLeagueVirus(r, &v)) return Fail(error, fault);
     if (JudgeNameText(v.name) != NameVerdict::kAccepted) return Fail(error, "virus name not allowed");
-    v.board = p->board;
-    p->viruses.push_back(v);
+    v.board = board;
+    out_viruses->push_back(v);
   }
-
   size_t headlines = r.Count(kMaxPacketHeadlines);
   if (!r.ok) return Fail(error, "too many headlines");
   for (size_t i = 0; i < headlines; ++i) {
@@ -53,13 +54,60 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
     if (!r.ok) return Fail(error, "headline cut short or too long");
     if (line.empty() || !LeagueTextIsSafe(line, kMaxHeadlineLength))
       return Fail(error, "headline empty or with a control byte or screen code");
-    p->headlines.push_back(line);
+    out_headlines->push_back(line);
+  }
+  return true;
+}
+
+void PutRanking(ByteWriter& w, const std::vector<LeagueVirus>& viruses,
+                const std::vector<std::string>& headlines) {
+  w.U16(static_cast<uint16_t>(viruses.size()));
+  for (const LeagueVirus& v : viruses) PutLeagueVirus(w, v);
+  w.U16(static_cast<uint16_t>(headlines.size()));
+  for (const std::string& line : headlines) w.Text(line);
+}
+
+bool DateInRange(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= 31; }
+
+// The body after the header, read field by field; false at the first fault.
+bool ReadBody(ByteReader& r, uint16_t version, LeaguePacket* p, std::string* error) {
+  p->board = r.Text(kMaxBoardNameLength);
+  if (!r.ok) return Fail(error, "board name cut short or too long");
+  if (!ValidBoardName(p->board)) return Fail(error, "board name not allowed");
+  if (!ReadRanking(r, p->board, &p->viruses, &p->headlines, error)) return false;
+
+  if (version >= 2) {
+    size_t sections = r.Count(kMaxLeagueLinks);
+    if (!r.ok) return Fail(error, "too many forwarded boards");
+    for (size_t i = 0; i < sections; ++i) {
+      LeagueSection s;
+      s.origin = GetFtnAddress(r);
+      s.board = r.Text(kMaxBoardNameLength);
+      s.sequence = r.U32();
+      s.year = r.U16();
+      s.month = r.U8();
+      s.day = r.U8();
+      if (!r.ok) return Fail(error, "forwarded board cut short");
+      if (s.origin.zone == 0 || !ValidBoardName(s.board) || s.sequence == 0 ||
+          !DateInRange(s.month, s.day))
+        return Fail(error, "forwarded board's address, name, sequence or date not allowed");
+      if (!ReadRanking(r, s.board, &s.viruses, &s.headlines, error)) return false;
+      p->forwarded.push_back(std::move(s));
+    }
   }
 
   size_t mails = r.Count(kMaxPacketMails);
   if (!r.ok) return Fail(error, "too many mails");
   for (size_t i = 0; i < mails; ++i) {
     LeagueMail m;
+    if (version >= 2) {
+      m.origin = GetFtnAddress(r);
+      m.origin_board = r.Text(kMaxBoardNameLength);
+      m.destination = GetFtnAddress(r);
+      if (!r.ok) return Fail(error, "mail cut short");
+      if (!m.origin_board.empty() && !ValidBoardName(m.origin_board))
+        return Fail(error, "mail's board of origin not allowed");
+    }
     if (const char* fault = GetLeagueMail(r, &m)) return Fail(error, fault);
     if (m.to_name.empty() || !LeagueTextIsSafe(m.to_name, kMaxMailNameLength) ||
         !LeagueTextIsSafe(m.topic, kMaxMailTopicLength))
@@ -72,6 +120,9 @@ bool ReadBody(ByteReader& r, LeaguePacket* p, std::string* error) {
     for (const std::string& line : m.lines)
       if (!LeagueTextIsSafe(line, kMaxMailLineLength))
         return Fail(error, "mail line with a control byte or screen code");
+    if (m.origin.zone == 0) m.origin = p->from;
+    if (m.origin_board.empty()) m.origin_board = p->board;
+    if (m.destination.zone == 0) m.destination = p->to;
     p->mails.push_back(std::move(m));
   }
   if (!r.AtEnd()) return Fail(error, "bytes left over after the mails");
@@ -181,15 +232,27 @@ std::string CleanLeagueText(std::string_view text, size_t max) {
   return clean;
 }
 
-std::string EncodeLeaguePacket(const LeaguePacket& p) {
+std::string EncodeLeaguePacket(const LeaguePacket& p, std::string_view secret) {
   ByteWriter body;
   body.Text(p.board);
-  body.U16(static_cast<uint16_t>(p.viruses.size()));
-  for (const LeagueVirus& v : p.viruses) PutLeagueVirus(body, v);
-  body.U16(static_cast<uint16_t>(p.headlines.size()));
-  for (const std::string& line : p.headlines) body.Text(line);
+  PutRanking(body, p.viruses, p.headlines);
+  body.U16(static_cast<uint16_t>(p.forwarded.size()));
+  for (const LeagueSection& s : p.forwarded) {
+    PutFtnAddress(body, s.origin);
+    body.Text(s.board);
+    body.U32(s.sequence);
+    body.U16(s.year);
+    body.U8(s.month);
+    body.U8(s.day);
+    PutRanking(body, s.viruses, s.headlines);
+  }
   body.U16(static_cast<uint16_t>(p.mails.size()));
-  for (const LeagueMail& m : p.mails) PutLeagueMail(body, m);
+  for (const LeagueMail& m : p.mails) {
+    PutFtnAddress(body, m.origin);
+    body.Text(m.origin_board);
+    PutFtnAddress(body, m.destination);
+    PutLeagueMail(body, m);
+  }
   ByteWriter w;
   w.bytes.append(kPacketMagic, 4);
   w.U16(kPacketVersion);
@@ -201,16 +264,43 @@ std::string EncodeLeaguePacket(const LeaguePacket& p) {
   w.U8(p.day);
   w.U32(static_cast<uint32_t>(body.bytes.size()));
   w.U32(Crc32(body.bytes));
-  return w.bytes + body.bytes;
+  std::string bytes = w.bytes + body.bytes;
+  if (!secret.empty()) bytes += HmacSha256(secret, bytes);
+  return bytes;
+}
+
+std::string HmacSha256(std::string_view key, std::string_view bytes) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), mac, &length);
+  return std::string(reinterpret_cast<const char*>(mac), length);
+}
+
+bool PacketMacValid(std::string_view bytes, std::string_view secret) {
+  if (secret.empty() || bytes.size() < kPacketHeaderSize + kPacketMacSize) return false;
+  std::string_view signed_part = bytes.substr(0, bytes.size() - kPacketMacSize);
+  std::string expected = HmacSha256(secret, signed_part);
+  return expected.size() == kPacketMacSize &&
+         CRYPTO_memcmp(expected.data(), bytes.data() + signed_part.size(), kPacketMacSize) == 0;
+}
+
+int64_t SecondsSince2025(int year, int month, int day) {
+  return static_cast<int64_t>(DayNumber(year, month, day) - DayNumber(2025, 1, 1)) * 86400;
+}
+
+bool SequenceFitsDate(uint32_t sequence, int year, int month, int day) {
+  return static_cast<int64_t>(sequence) <= SecondsSince2025(year, month, day) + 2 * 86400;
 }
 
 bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::string* error) {
-  if (bytes.size() > kMaxPacketBytes) return Fail(error, "larger than 256 KB");
+  if (bytes.size() > kMaxPacketBytes) return Fail(error, "larger than 2 MB");
   if (bytes.size() < kPacketHeaderSize) return Fail(error, "shorter than its header");
   if (bytes.substr(0, 4) != std::string_view(kPacketMagic, 4)) return Fail(error, "not a league packet");
   ByteReader r(bytes, 4);
   LeaguePacket p;
-  if (r.U16() != kPacketVersion) return Fail(error, "packet version not known here");
+  uint16_t version = r.U16();
+  if (version < 1 || version > kPacketVersion) return Fail(error, "packet version not known here");
   p.from = GetFtnAddress(r);
   p.to = GetFtnAddress(r);
   p.sequence = r.U32();
@@ -219,13 +309,21 @@ bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::strin
   p.day = r.U8();
   uint32_t length = r.U32();
   uint32_t crc = r.U32();
-  if (length != bytes.size() - kPacketHeaderSize) return Fail(error, "length does not match");
-  std::string_view body = bytes.substr(kPacketHeaderSize);
+  // Version 2 may end in a MAC after the body.
+  size_t rest = bytes.size() - kPacketHeaderSize;
+  if (length == rest) {
+    p.signed_packet = false;
+  } else if (version >= 2 && rest >= kPacketMacSize && length == rest - kPacketMacSize) {
+    p.signed_packet = true;
+  } else {
+    return Fail(error, "length does not match");
+  }
+  std::string_view body = bytes.substr(kPacketHeaderSize, length);
   if (Crc32(body) != crc) return Fail(error, "checksum does not match");
-  if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31) return Fail(error, "date out of range");
+  if (!DateInRange(p.month, p.day)) return Fail(error, "date out of range");
   if (p.sequence == 0) return Fail(error, "sequence number 0");
   ByteReader b(body);
-  if (!ReadBody(b, &p, error)) return false;
+  if (!ReadBody(b, version, &p, error)) return false;
   *packet = std::move(p);
   return true;
 }

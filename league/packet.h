@@ -5,7 +5,11 @@
 //     receiver zone/net/node, sequence number, date, body length and the
 //     CRC-32 of the body;
 //   body: the sender's board name, its viruses in use, its news
-//     headlines, and the mails (and bounces) for the receiver.
+//     headlines, (version 2) the sections of other boards a hub forwards,
+//     and the mails (and bounces) for the receiver or, through a hub, for
+//     boards beyond it;
+//   (version 2, a link with a secret) the HMAC-SHA256 of header and body
+//     under the link's secret, 32 bytes after the body.
 //
 // Packets are outside input: DecodeLeaguePacket checks every count, length
 // and string, and any fault makes the whole packet bad.
@@ -20,9 +24,12 @@
 #include "league/league_state.h"
 
 constexpr char kPacketMagic[] = "ZLVP";
-constexpr uint16_t kPacketVersion = 1;
+constexpr uint16_t kPacketVersion = 2;
 constexpr size_t kPacketHeaderSize = 34;
-constexpr size_t kMaxPacketBytes = 256 * 1024;
+constexpr size_t kPacketMacSize = 32;
+// A hub's packet carries up to 100 boards' sections: 2 MB holds them all
+// at their bounds with 50 full mails.
+constexpr size_t kMaxPacketBytes = 2 * 1024 * 1024;
 constexpr size_t kMaxPacketViruses = 100;
 constexpr size_t kMaxPacketHeadlines = 40;
 constexpr size_t kMaxHeadlineLength = 160;
@@ -43,7 +50,26 @@ struct LeagueMail {
   std::string from_name;  // the sending virus, without colour codes ("" for a notice)
   std::string topic;
   std::vector<std::string> lines;  // 1 to 15
+  // The board the mail was written on and the board it goes to; a zero
+  // address (zone 0) stands for the packet's sender and receiver, and an
+  // empty origin board for the sender's board name. A hub passes a mail on
+  // towards its destination.
+  FtnAddress origin, destination;
+  std::string origin_board;
   bool operator==(const LeagueMail&) const = default;
+};
+
+// Another board's ranking and headlines as a hub forwards them: the board
+// of origin, the sequence and date of the packet they came in.
+struct LeagueSection {
+  FtnAddress origin;
+  std::string board;
+  uint32_t sequence = 0;
+  uint16_t year = 0;
+  uint8_t month = 0, day = 0;
+  std::vector<LeagueVirus> viruses;
+  std::vector<std::string> headlines;
+  bool operator==(const LeagueSection&) const = default;
 };
 
 struct LeaguePacket {
@@ -54,18 +80,35 @@ struct LeaguePacket {
   std::string board;                    // the sender's board name
   std::vector<LeagueVirus> viruses;     // board field unused (it is `board`)
   std::vector<std::string> headlines;
+  std::vector<LeagueSection> forwarded;  // other boards' sections (a hub's packet)
   std::vector<LeagueMail> mails;
+  bool signed_packet = false;  // read: it carries a MAC (checked by PacketMacValid)
 };
 
-// The packet's bytes. The packet must be within the bounds above (the
-// exporter builds it so); strings are written as they are.
-std::string EncodeLeaguePacket(const LeaguePacket& packet);
+// The packet's bytes, version 2, with the MAC under secret when secret is
+// not empty. The packet must be within the bounds above (the exporter
+// builds it so); strings are written as they are.
+std::string EncodeLeaguePacket(const LeaguePacket& packet, std::string_view secret = {});
 
-// Reads a packet's bytes. False, with a short reason, when anything is
-// wrong: too short or too long, magic, version, length, checksum, a count
-// or string length over its bound, a string that fails the game's filters,
-// a value out of its range, or bytes left over.
+// Reads a packet's bytes (version 1 or 2). False, with a short reason,
+// when anything is wrong: too short or too long, magic, version, length,
+// checksum, a count or string length over its bound, a string that fails
+// the game's filters, a value out of its range, or bytes left over. Mail
+// origins and destinations left zero are filled in from the header.
 bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::string* error);
+// Whether the packet's bytes end in the MAC of its header and body under
+// secret (compared in constant time). False for a packet without one.
+bool PacketMacValid(std::string_view bytes, std::string_view secret);
+// HMAC-SHA256 of bytes under key (libcrypto), 32 bytes.
+std::string HmacSha256(std::string_view key, std::string_view bytes);
+
+// The seconds since 2025-01-01 00:00 at the start of a date: the clock
+// part of every sequence number.
+int64_t SecondsSince2025(int year, int month, int day);
+// Whether a sequence number is within a day of its packet's date by that
+// rule (at most the end of the day after it): a larger one would lock
+// the real board out.
+bool SequenceFitsDate(uint32_t sequence, int year, int month, int day);
 
 // --- The field groups the packet shares with the league's own files ---
 struct ByteWriter;

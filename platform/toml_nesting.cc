@@ -79,3 +79,58 @@ bool TomlNestingWithin(std::string_view text, TomlNestingFault* fault) {
 std::string TomlNestingFaultText() {
   return "arrays or inline tables nested deeper than " + std::to_string(kMaxTomlNesting);
 }
+
+namespace {
+
+bool IsBareKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '-';
+}
+
+}  // namespace
+
+bool TomlDottedKeysWithin(std::string_view text, TomlNestingFault* fault) {
+  Cursor c{text};
+  // The parts of the dotted run being read, where it began, and whether a
+  // dot was just passed (the next part continues the run).
+  int parts = 0;
+  bool after_dot = false;
+  TomlNestingFault start;
+  auto part = [&](const Cursor& at) {
+    if (parts == 0 || !after_dot) {
+      parts = 0;
+      start = {at.line, at.column};
+    }
+    after_dot = false;
+    return ++parts <= kMaxTomlKeyParts;
+  };
+  while (!c.AtEnd()) {
+    char ch = c.Peek();
+    if (ch == '#') {
+      while (!c.AtEnd() && c.Peek() != '\n') c.Step();
+      parts = 0;
+    } else if (ch == '"' || ch == '\'') {
+      if (!part(c)) break;
+      SkipString(c);
+    } else if (IsBareKeyChar(ch)) {
+      if (!part(c)) break;
+      while (!c.AtEnd() && IsBareKeyChar(c.Peek())) c.Step();
+    } else if (ch == '.' && parts > 0 && !after_dot) {
+      after_dot = true;
+      c.Step();
+    } else if ((ch == ' ' || ch == '\t') && parts > 0) {
+      c.Step();  // blanks may stand around the dots
+    } else {
+      parts = 0;
+      after_dot = false;
+      c.Step();
+    }
+  }
+  if (parts <= kMaxTomlKeyParts) return true;
+  if (fault) *fault = start;
+  return false;
+}
+
+std::string TomlDottedKeyFaultText() {
+  return "a dotted key of more than " + std::to_string(kMaxTomlKeyParts) + " parts";
+}

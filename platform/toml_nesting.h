@@ -28,3 +28,14 @@ bool TomlNestingWithin(std::string_view text, TomlNestingFault* fault = nullptr)
 // "arrays or inline tables nested deeper than 32", the words that follow
 // "file:LINE:COLUMN: " in a refusal.
 std::string TomlNestingFaultText();
+
+// toml11 takes time growing with the square of a dotted key's parts (a
+// key of some thousands of "a." parts takes seconds). No game or league
+// source uses more than a few: a key or table header of more parts than
+// this is refused as deep nesting is.
+constexpr int kMaxTomlKeyParts = 8;
+// True when no dotted key (bare or quoted parts joined by dots) has more
+// than kMaxTomlKeyParts parts; false with where the longest one begins.
+bool TomlDottedKeysWithin(std::string_view text, TomlNestingFault* fault = nullptr);
+// "a dotted key of more than 8 parts".
+std::string TomlDottedKeyFaultText();

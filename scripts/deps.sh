@@ -3,7 +3,8 @@
 # when it can (as root, or through sudo).
 #
 #   deps.sh play    what a game needs: the compiler, CMake and the libraries
-#                   the game links (make play, make install)
+#                   the game links (toml11; libcrypto for the league's
+#                   packet signatures) (make play, make install)
 #   deps.sh [test]  that, and what the tests need: GoogleTest, libvterm,
 #                   libfaketime, Google Benchmark, Chromium (the bulletin
 #                   screenshots), binkd (the league's mailer), man (the
@@ -13,7 +14,7 @@
 #                   libclang-rt-dev is the one of Debian's default clang,
 #                   libclang-rt-14-dev on Debian 12)
 set -e
-need="g++ binutils cmake make libtoml11-dev"
+need="g++ binutils cmake make libtoml11-dev libssl-dev"
 tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libvterm-dev binkd man-db groff-base bsdextrautils"
 case ${1:-test} in
   play) ;;

@@ -173,14 +173,15 @@ void CheckMaintenance() {
     }
     if (due != MaintenanceDue::kNone) {
       report = RunMaintenancePass();
-      // The league's part, after the players' (its export carries the
-      // revived viruses): the packets in the inbound, then ours out.
-      LeagueDailyPass();
     }
     // A start with no pass due writes nothing.
     if (due != MaintenanceDue::kNone || !stamped) WriteMaintStamp();
   }
   if (due == MaintenanceDue::kNone) return;
+  // The league's part, after the players' (its export carries the revived
+  // viruses) and after the lock: in a process of its own, so no caller
+  // waits for it.
+  StartLeagueDailyPass();
   BlankLines(1);
   WritePipedLine(due == MaintenanceDue::kNewMonth ? "|03Running Daily Maintenance|15...."
                                                    : "|03Running Maintenance|15....");

@@ -22,13 +22,15 @@ const char* LeagueUsage() {
   return "  zeldata league export [DIR]          write this board's packet for each link\n"
          "                                        into the outbound (DIR: the game directory)\n"
          "  zeldata league toss [DIR]            apply the league packets in the inbound\n"
-         "  zeldata league top [DIR]             print the league ranking, biggest first\n";
+         "  zeldata league top [DIR]             print the league ranking, biggest first\n"
+         "  zeldata league retry [DIR]           put the packets set aside in the inbound's bad/\n"
+         "                                        back for the next toss (once the cause is mended)\n";
 }
 
 int LeagueCommand(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) return 2;
   const std::string& what = args[0];
-  if (what != "export" && what != "toss" && what != "top") return 2;
+  if (what != "export" && what != "toss" && what != "top" && what != "retry") return 2;
   if (args.size() == 2) {
     std::error_code ec;
     std::filesystem::current_path(args[1], ec);
@@ -51,7 +53,10 @@ int LeagueCommand(const std::vector<std::string>& args) {
     return 0;
   }
   std::vector<std::string> report;
-  bool ok = what == "export" ? LeagueExport(config, &report) : LeagueToss(config, &report);
+  bool ok = true;
+  if (what == "export") ok = LeagueExport(config, &report);
+  else if (what == "toss") ok = LeagueToss(config, &report);
+  else LeagueRetry(config, &report);
   // A report line can hold a file name the mailer took from the other
   // side; its control bytes must not reach the sysop's terminal.
   for (const std::string& line : report)

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,15 @@ std::vector<std::string> PacketsIn(const std::string& dir) {
 
 // Every file of a game directory with its bytes, but for the sysop log and
 // the lock files (which hold nothing).
+// Polls a condition of the files every 20 ms for up to ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    usleep(20 * 1000);
+  }
+  return done();
+}
+
 std::map<std::string, std::string> Snapshot(const GameDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -336,12 +347,17 @@ TEST_F(TwoBoards, PacketCutShortIsSetAsideAndChangesNothing) {
     Poll();
     ASSERT_EQ(PacketsIn(b.Inbound()), waiting);
 
+    // league.dat may remember the packet as set aside (so that its mails
+    // still count once it is mended and put back); nothing else changes.
     std::map<std::string, std::string> before = Snapshot(bravo);
+    before.erase("league.dat");
     size_t log_before = bravo.Read("zelvina.log").size();
     Zeldata(bravo, {"league", "toss"});
     EXPECT_TRUE(PacketsIn(b.Inbound()).empty());
     EXPECT_EQ(ReadAll(b.Inbound() + "/bad/" + waiting[0]), packet);
-    EXPECT_TRUE(Snapshot(bravo) == before) << "the toss of a damaged packet changed the game";
+    std::map<std::string, std::string> after = Snapshot(bravo);
+    after.erase("league.dat");
+    EXPECT_TRUE(after == before) << "the toss of a damaged packet changed the game";
     std::string log = bravo.Read("zelvina.log");
     EXPECT_NE(log.find(waiting[0], log_before), std::string::npos) << log;
     std::vector<std::string> lines = TopLines(bravo, {"Blob"});
@@ -417,6 +433,12 @@ TEST_F(TwoBoards, TheDailyPassOfANewDayTossesAndExports) {
   {
     Door door(bravo, CallerOptions("Bert"));
     ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+    // The league's part runs beside the visit, which does not wait for
+    // it: the packet is tossed and ours made while the caller plays.
+    ASSERT_TRUE(WaitUntil([&] {
+      return PacketsIn(mailers.b().Inbound()).empty() &&
+             PacketsIn(mailers.b().Outbound()).size() == 1;
+    })) << "the day's league pass did not run";
     door.Send("O");
     ASSERT_TRUE(WaitForVisible(door, "league virii")) << VisibleText(door.Output());
     ASSERT_TRUE(WaitForVisible(door, "Blob")) << VisibleText(door.Output());

@@ -106,7 +106,7 @@ TEST_F(LeagueExportTest, AFlowFileThatCannotBeWrittenLosesNoMail) {
   WriteConfig("name = \"Board B\"\n");
   ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
   std::filesystem::create_directories(std::string(kFlow) + "/in-the-way");
-  std::vector<std::string> report = Export();
+  std::vector<std::string> report = ExportFailing();
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("cannot write"), std::string::npos) << report[0];
   std::filesystem::remove_all(kFlow);
@@ -127,7 +127,7 @@ TEST_F(LeagueExportTest, AnOversizedFlowFileStopsItsLinksExportAndIsLeftAlone) {
     ReplaceFile(kFlow, "^/var/spool/sysop/news.pkt\n");
     ASSERT_EQ(truncate(kFlow, size), 0);
     uint64_t before = file_bytes_read;
-    std::vector<std::string> report = Export();
+    std::vector<std::string> report = ExportFailing();
     EXPECT_LE(file_bytes_read - before, uint64_t{kMaxFlowFileBytes} + kMaxLeagueStateBytes +
                                             kMaxLeagueQueueBytes);
     ASSERT_EQ(report.size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(LeagueExportTest, AnOutboundThatCannotBeMadeIsToldAsSuchNotAsABusyLink) {
   // can be made under it, whoever runs the test.
   ReplaceFile("blocked", "");
   config.outbound = "blocked/out";
-  std::vector<std::string> report = Export();
+  std::vector<std::string> report = ExportFailing();
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("cannot write in the outbound blocked/out: Not a directory"),
             std::string::npos)
@@ -224,17 +224,23 @@ TEST_F(LeagueExportTest, ALeagueFileThatCannotBeWrittenSendsNothingAndFreesTheLi
     // A directory where the file's replacement is written makes the write fail.
     const std::string blocker = TempFileName(file, getpid());
     std::filesystem::create_directory(blocker);
-    std::vector<std::string> report = Export();
+    std::vector<std::string> report;
+    EXPECT_FALSE(LeagueExport(config, &report));
     std::filesystem::remove(blocker);
     ASSERT_EQ(report.size(), 1u);
     EXPECT_NE(report[0].find(std::string("cannot write ") + file), std::string::npos) << report[0];
     EXPECT_FALSE(std::filesystem::exists("out/00640002.bsy"));
-    EXPECT_TRUE(Waiting().empty());
+    // The packet made stays, but no flow file names it: the mailer never
+    // sends it.
+    ASSERT_EQ(Waiting().size(), 1u);
+    const std::string orphan = Waiting()[0];
     EXPECT_FALSE(std::filesystem::exists(kFlow));
-    EXPECT_EQ(ReadFile(kLeagueQueueFile), queue_before);
-    // Mended, the next export sends the mail.
+    if (file == std::string(kLeagueQueueFile)) EXPECT_EQ(ReadFile(kLeagueQueueFile), queue_before);
+    // Mended, the next export sends the mail once, in a packet numbered
+    // above the one left behind, which goes.
     Export();
     ASSERT_EQ(Waiting().size(), 1u);
+    EXPECT_GT(Waiting()[0], orphan);
     EXPECT_EQ(ReadPacket("out/" + Waiting()[0]).mails.size(), 1u);
     std::remove(("out/" + Waiting()[0]).c_str());
     std::remove(kFlow);

@@ -101,6 +101,12 @@ class LeagueDir : public GameDirTest {
     EXPECT_TRUE(LeagueExport(config, &report));
     return report;
   }
+  // An export where a link fails: zeldata league export exits non-zero.
+  std::vector<std::string> ExportFailing() {
+    std::vector<std::string> report;
+    EXPECT_FALSE(LeagueExport(config, &report));
+    return report;
+  }
   static std::vector<QueuedMail> Queue() {
     std::vector<QueuedMail> queue;
     EXPECT_TRUE(LoadLeagueQueue(&queue, nullptr));

@@ -124,23 +124,29 @@ TEST_F(LeagueStateTest, ADamagedStateFileIsLeftAlone) {
 // The bounds the loaders read to are the sizes of the biggest files the
 // codecs write: every count and every text at its limit.
 TEST(LeagueStore, TheReadBoundsAreTheBiggestFilesTheCodecsWrite) {
-  LeagueBoard board{{2, 100, 2}, std::string(kMaxBoardNameLength, 'B'), 1, 2, {}, {}};
+  LeagueBoard board{{2, 100, 2}, std::string(kMaxBoardNameLength, 'B'), 1, 2, {2, 100, 2}, 2, {}, {}};
   board.viruses.assign(kMaxPacketViruses,
                        {std::string(kMaxVirusNameLength, 'v'), "", 9000, 4, false});
   board.headlines.assign(kMaxPacketHeadlines, std::string(kMaxHeadlineLength, 'h'));
-  LeagueState state;
-  state.boards.assign(kMaxLeagueLinks, board);
-  std::string bytes = EncodeLeagueState(state);
-  EXPECT_EQ(bytes.size(), kMaxLeagueStateBytes);
-  LeagueState state_back;
-  EXPECT_TRUE(DecodeLeagueState(bytes, &state_back));
-
   QueuedMail most;
   most.link = {2, 100, 2};
   most.mail.to_name = most.mail.from_name = std::string(kMaxMailNameLength, 'n');
   most.mail.topic = std::string(kMaxMailTopicLength, 't');
   most.mail.lines.assign(kMaxMailLines, std::string(kMaxMailLineLength, 'l'));
-  std::vector<QueuedMail> queue(kMaxQueuedMails, most);
+  most.mail.origin_board = std::string(kMaxBoardNameLength, 'o');
+  PendingMail pending{std::string(255, 'r'), std::string(255, 's'), std::string(255, 't'),
+                      std::vector<std::string>(kMaxMailLines, std::string(255, 'l'))};
+  LeagueState state;
+  state.boards.assign(kMaxLeagueLinks, board);
+  state.set_aside.assign(kMaxSetAside, {{2, 100, 2}, 7});
+  state.pending.assign(kMaxPendingMails, pending);
+  state.journal.assign(kMaxQueueFileMails, most);
+  std::string bytes = EncodeLeagueState(state);
+  EXPECT_EQ(bytes.size(), kMaxLeagueStateBytes);
+  LeagueState state_back;
+  EXPECT_TRUE(DecodeLeagueState(bytes, &state_back));
+
+  std::vector<QueuedMail> queue(kMaxQueueFileMails, most);
   bytes = EncodeLeagueQueue(queue);
   EXPECT_EQ(bytes.size(), kMaxLeagueQueueBytes);
   std::vector<QueuedMail> queue_back;
@@ -197,7 +203,7 @@ TEST_F(LeagueStateTest, AnOversizedLeagueFileIsDamagedReadNoFurtherAndLeftAlone)
 TEST(LeagueStore, StateAndQueueRoundTripAndRefuseDamage) {
   LeagueState state;
   state.last_sequence_sent = 77;
-  state.boards.push_back({{2, 100, 2}, "Board B", 12, 20000,
+  state.boards.push_back({{2, 100, 2}, "Board B", 12, 20000, {2, 100, 2}, 20000,
                           {{"|14Bravo", "Board B", 9000, 4, true}}, {"a headline"}});
   LeagueState back;
   std::string bytes = EncodeLeagueState(state);

@@ -67,12 +67,15 @@ TEST_F(LeagueTossTest, APacketIsAppliedAndRemoved) {
   EXPECT_EQ(back.mails[0].to_name, "Bravo");
 
   std::string log = ReadFile(kSysopLogFile);
-  EXPECT_NE(log.find("league: toss: packet 100 from Board B (2:100/2): 2 viruses, 1 headlines, "
+  EXPECT_NE(log.find("league: toss: packet 00000064 from Board B (2:100/2): 2 viruses, 1 headlines, "
                      "2 mails delivered, 1 bounced"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("notice from Board B for Ghost"), std::string::npos);
-  EXPECT_EQ(report.size(), 2u);
+  // A link without a secret is told once per toss.
+  EXPECT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[0], "toss: the link 2:100/2 has no secret in league.toml: its packets are taken "
+                       "unauthenticated");
 }
 
 TEST_F(LeagueTossTest, BadPacketsAreSetAsideAndChangeNothing) {
@@ -95,7 +98,7 @@ TEST_F(LeagueTossTest, BadPacketsAreSetAsideAndChangeNothing) {
       {"cut short", good.substr(0, good.size() - 9), "length does not match"},
       {"only a header", good.substr(0, 20), "shorter than its header"},
       {"not ours inside", "PK\x03\x04 a zip file that is not a packet at all......", "not a league packet"},
-      {"oversized", good + std::string(kMaxPacketBytes, 'x'), "larger than 256 KB"},
+      {"oversized", good + std::string(kMaxPacketBytes, 'x'), "larger than 2 MB"},
       {"unknown sender", EncodeLeaguePacket(stranger), "from 2:100/9, which is not a link"},
       {"for another board", EncodeLeaguePacket(elsewhere), "addressed to 2:100/3"},
       {"our own board name", EncodeLeaguePacket(our_name), "belongs to another board"},
@@ -105,11 +108,12 @@ TEST_F(LeagueTossTest, BadPacketsAreSetAsideAndChangeNothing) {
     ReplaceFile("in/" + name, c.bytes);
     std::vector<std::string> report = Toss();
     EXPECT_FALSE(std::filesystem::exists("in/" + name)) << c.what;
-    ASSERT_EQ(report.size(), 1u) << c.what;
-    EXPECT_NE(report[0].find("set aside"), std::string::npos) << c.what;
-    EXPECT_NE(report[0].find(c.reason), std::string::npos) << c.what << ": " << report[0];
+    ASSERT_FALSE(report.empty()) << c.what;
+    EXPECT_NE(report.back().find("set aside"), std::string::npos) << c.what;
+    EXPECT_NE(report.back().find(c.reason), std::string::npos) << c.what << ": " << report.back();
     EXPECT_NE(ReadFile(kSysopLogFile).find(c.reason), std::string::npos) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(kLeagueStateFile)) << c.what;
+    // Never applied: league.dat at most remembers it as set aside.
+    EXPECT_TRUE(State().boards.empty()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(kMailFile)) << c.what;
     EXPECT_FALSE(std::filesystem::exists(kLeagueQueueFile)) << c.what;
   }
@@ -129,9 +133,13 @@ TEST_F(LeagueTossTest, OnlyANewerSequenceIsApplied) {
   Deliver(older);
   std::vector<std::string> report = Toss();
   EXPECT_TRUE(FilesIn("in").empty()) << "dropped packets are removed, not set aside";
-  ASSERT_EQ(report.size(), 2u);
-  EXPECT_NE(report[0].find("packet 9 from 2:100/2 is not newer than 10"), std::string::npos) << report[0];
-  EXPECT_NE(report[1].find("packet 10 from 2:100/2 is not newer than 10"), std::string::npos) << report[1];
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_NE(report[1].find("packet 00000009 from 2:100/2 is not newer than 0000000a"),
+            std::string::npos)
+      << report[1];
+  EXPECT_NE(report[2].find("packet 0000000a from 2:100/2 is not newer than 0000000a"),
+            std::string::npos)
+      << report[2];
   EXPECT_EQ(State().boards[0].viruses[0].name, "|14Bravo");
 
   // Two in one session: the older first, so the newer one's ranking stands.
@@ -221,7 +229,8 @@ TEST_F(LeagueTossTest, TheDailyPassTossesThenExports) {
 
 TEST_F(LeagueTossTest, AMissingInboundIsToldAndChangesNothing) {
   std::filesystem::remove("in");
-  std::vector<std::string> report = Toss();
+  std::vector<std::string> report;
+  EXPECT_FALSE(LeagueToss(config, &report)) << "zeldata league toss exits non-zero then";
   ASSERT_EQ(report.size(), 1u);
   EXPECT_EQ(report[0], "toss: the inbound in cannot be read");
   EXPECT_FALSE(std::filesystem::exists(kLeagueStateFile));

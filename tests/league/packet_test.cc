@@ -48,10 +48,18 @@ TEST(LeaguePacket, RoundTripsEveryField) {
   EXPECT_FALSE(out.viruses[0].dead);
   EXPECT_TRUE(out.viruses[1].dead);
   EXPECT_EQ(out.headlines, in.headlines);
-  EXPECT_EQ(out.mails, in.mails);
+  // Mail origins and destinations left zero are the header's.
+  std::vector<LeagueMail> expected = in.mails;
+  for (LeagueMail& m : expected) {
+    m.origin = in.from;
+    m.origin_board = in.board;
+    m.destination = in.to;
+  }
+  EXPECT_EQ(out.mails, expected);
+  EXPECT_FALSE(out.signed_packet);
   // The header's fields sit where the format says, little-endian.
   EXPECT_EQ(bytes.substr(0, 4), "ZLVP");
-  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(bytes[4], 2);
   EXPECT_EQ(static_cast<unsigned char>(bytes[8]), 100);  // sender's net
   EXPECT_EQ(static_cast<unsigned char>(bytes[18]), 42);  // sequence
   EXPECT_EQ(bytes.size(), kPacketHeaderSize + (static_cast<unsigned char>(bytes[26]) |
@@ -84,12 +92,12 @@ void SetU32(std::string& b, size_t at, uint32_t v) {
 TEST(LeaguePacket, DamageMakesThePacketBad) {
   const Damage cases[] = {
       {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }, "not a league packet"},
-      {"version", nullptr, [](std::string& b) { b[4] = 2; }, "version"},
+      {"version", nullptr, [](std::string& b) { b[4] = 3; }, "version"},
       {"checksum", nullptr, [](std::string& b) { b[kPacketHeaderSize + 3] ^= 1; }, "checksum"},
       {"length too big", nullptr,
        [](std::string& b) { SetU32(b, 26, static_cast<uint32_t>(b.size())); }, "length"},
       {"bytes appended", nullptr, [](std::string& b) { b += "x"; }, "length"},
-      {"oversized", nullptr, [](std::string& b) { b.resize(kMaxPacketBytes + 1, 'x'); }, "256 KB"},
+      {"oversized", nullptr, [](std::string& b) { b.resize(kMaxPacketBytes + 1, 'x'); }, "2 MB"},
       {"sequence 0", [](LeaguePacket& p) { p.sequence = 0; }, nullptr, "sequence"},
       {"month 13", [](LeaguePacket& p) { p.month = 13; }, nullptr, "date"},
       {"day 0", [](LeaguePacket& p) { p.day = 0; }, nullptr, "date"},

@@ -10,6 +10,7 @@
 
 #include "community/mail.h"
 #include "community/news.h"
+#include "league/league_exchange.h"
 #include "league/outbound.h"
 #include "league/packet.h"
 #include "tests/league/packet_sample.h"
@@ -378,7 +379,9 @@ TEST_F(MaintenanceTest, ADuePassTossesThenExportsTheLeague) {
   ReplaceFile(kMaintFile, "21\r\n12\r\n");
   port.input = " ";
   port.input_pos = 0;
+  league_pass_detached = false;  // the pass's league files are looked at at once
   CheckMaintenance();
+  league_pass_detached = true;
   EXPECT_FALSE(FileExists(inbound_name));
   MailRecord delivered = DecodeMail(Read(kMailFile));
   EXPECT_EQ(delivered.sender.Get(), "Bravo@Board B");

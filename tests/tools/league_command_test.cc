@@ -71,7 +71,7 @@ TEST_F(LeagueCommandTest, ExportTossAndTop) {
   dir_.Write("in/" + PacketFileName(p.from, p.to, p.sequence), EncodeLeaguePacket(p));
 
   EXPECT_EQ(Run({"toss", dir_.path()}), 0) << err_;
-  EXPECT_NE(out_.find("zeldata: league: toss: packet 3 from Board B"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("zeldata: league: toss: packet 00000003 from Board B"), std::string::npos) << out_;
   EXPECT_EQ(Run({"export", dir_.path()}), 0) << err_;
   EXPECT_NE(out_.find("zeldata: league: export to 2:100/2: packet "), std::string::npos) << out_;
   EXPECT_TRUE(std::filesystem::exists(dir_.File("out/00640002.flo")));

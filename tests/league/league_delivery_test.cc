@@ -1,0 +1,185 @@
+// No mail lost silently: a full mail.dat, a packet set aside and put back,
+// a link removed from league.toml, a forged or unsigned packet.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "community/mail.h"
+#include "door/sysop_log.h"
+#include "league/league_state.h"
+#include "records/le_fields.h"
+#include "tests/league/league_fixture.h"
+
+namespace {
+
+using LeagueDeliveryTest = LeagueDir;
+
+std::vector<MailRecord> UnreadMails() {
+  std::vector<MailRecord> unread;
+  for (const MailRecord& m :
+       DecodeRecords(LeagueDir::ReadFile(kMailFile), kMailRecordSize, DecodeMail))
+    if (m.read_flag == 0 && !m.recipient.Get().empty()) unread.push_back(m);
+  return unread;
+}
+
+// mail.dat with every slot the game uses holding unread mail (zero bytes
+// read as unread; the file is sparse, so this costs no disk).
+void FillMailFile() {
+  ReplaceFile(kMailFile, "");
+  ASSERT_EQ(truncate(kMailFile, kMailSlots * kMailRecordSize), 0);
+}
+
+void FreeMailSlot(int64_t slot) {
+  ASSERT_EQ(WriteAt(kMailFile, slot * kMailRecordSize + kMailReadFlagOffset, std::string(1, '\1')), 0);
+}
+
+TEST_F(LeagueDeliveryTest, AFullMailFileKeepsTheMailsForALaterToss) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  FillMailFile();
+  LeaguePacket p = FromBoardB(10);
+  p.mails = {MailTo("Charlie", "Bravo"), MailTo("Charlie", "Delta")};
+  Deliver(p);
+  uint64_t before = file_bytes_read;
+  std::vector<std::string> report = Toss();
+  EXPECT_LE(file_bytes_read - before,
+            static_cast<uint64_t>(kMailSlots * kMailRecordSize) + 64 * 1024 + 4 * 1024 * 1024)
+      << "mail.dat is read once";
+  EXPECT_TRUE(FilesIn("in").empty()) << "the packet is applied; its mails wait in league.dat";
+  EXPECT_EQ(State().pending.size(), 2u);
+  std::string all;
+  for (const std::string& line : report) all += line + "\n";
+  EXPECT_NE(all.find("0 mails delivered, 2 waiting for room in mail.dat"), std::string::npos) << all;
+  EXPECT_NE(all.find("mail.dat is full: 2 league mails wait"), std::string::npos) << all;
+
+  // A toss with nothing in the inbound still tries them: one fits now.
+  FreeMailSlot(7);
+  Toss();
+  EXPECT_EQ(State().pending.size(), 1u);
+  FreeMailSlot(9000);
+  Toss();
+  EXPECT_TRUE(State().pending.empty());
+  std::vector<MailRecord> mails = UnreadMails();
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(mails[0].sender.Get(), "Bravo@Board B");
+  EXPECT_EQ(mails[1].sender.Get(), "Delta@Board B");
+}
+
+// Set aside, a packet is never applied: put back with zeldata league retry
+// once the cause is mended, its mails are delivered even though a newer
+// packet from the board was applied meanwhile, whose ranking stays.
+TEST_F(LeagueDeliveryTest, ASetAsidePacketPutBackDeliversItsMails) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  auto configure = [&](const std::string& other_name) {
+    ReplaceFile(kLeagueConfigFile,
+                "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
+                "[[link]]\naddress = \"2:100/2\"\n[[link]]\naddress = \"2:100/3\"\nname = \"" +
+                    other_name + "\"\n");
+    ASSERT_TRUE(ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr));
+  };
+  configure("Board C");
+  LeaguePacket clash = FromBoardB(10);
+  clash.board = "Board C";  // the name league.toml gives another link
+  clash.mails = {MailTo("Charlie", "Bravo")};
+  Deliver(clash);
+  Toss();
+  ASSERT_EQ(FilesIn("in/bad").size(), 1u);
+  EXPECT_TRUE(UnreadMails().empty());
+
+  Deliver(FromBoardB(11));
+  Toss();
+  // The sysop mends league.toml (the other link's name was wrong) and puts
+  // the packet back.
+  configure("Board D");
+  std::vector<std::string> report;
+  EXPECT_EQ(LeagueRetry(config, &report), 1);
+  EXPECT_TRUE(FilesIn("in/bad").empty());
+  Toss();
+  EXPECT_TRUE(FilesIn("in").empty());
+  std::vector<MailRecord> mails = UnreadMails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].sender.Get(), "Bravo@Board C");
+  EXPECT_EQ(State().boards.at(0).last_sequence, 11u) << "the newer ranking stands";
+
+  // Put back a second time, it is applied already and only dropped.
+  Deliver(clash);
+  Toss();
+  EXPECT_EQ(UnreadMails().size(), 1u);
+}
+
+// Mail queued for a link dropped from league.toml comes back to its
+// sender with a notice, and our packet for that link leaves the outbound
+// so that it cannot go after all.
+TEST_F(LeagueDeliveryTest, MailForARemovedLinkComesBackToItsSender) {
+  WriteSlots({{1, Virus("H1", "Alpha", 10)}});
+  WriteConfig("name = \"Board B\"\n");
+  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
+  Export();
+  ASSERT_EQ(Waiting().size(), 1u);
+  ReplaceFile(kLeagueConfigFile,
+              "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n");
+  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  Export();
+  EXPECT_TRUE(Waiting().empty());
+  EXPECT_EQ(ReadFile("out/00640002.flo"), "");
+  EXPECT_TRUE(Queue().empty());
+  std::vector<MailRecord> mails = UnreadMails();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].recipient.Get(), "Alpha");
+  EXPECT_EQ(mails[0].sender.Get(), "Zelvina");
+  EXPECT_EQ(mails[0].text_lines[0].Get(), "Your mail to Bravo came back:");
+  EXPECT_EQ(mails[0].text_lines[1].Get(), "2:100/2 is no longer in our league.");
+  EXPECT_NE(ReadFile(kSysopLogFile).find("goes back to its sender"), std::string::npos);
+}
+
+// With a secret, only a packet signed under it is taken: unsigned,
+// signed under another secret, or changed after signing, it is set aside.
+// A sequence number too far ahead of its packet's date is refused too.
+TEST_F(LeagueDeliveryTest, ALinkWithASecretTakesOnlyItsSignedPackets) {
+  const std::string secret = "correct horse battery staple";
+  WriteConfig("secret = \"" + secret + "\"\n");
+  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  const uint32_t late = static_cast<uint32_t>(SecondsSince2025(2026, 12, 22) + 3 * 86400);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* why;  // nullptr: taken
+  } cases[] = {
+      {"unsigned", EncodeLeaguePacket(FromBoardB(10)), "not signed"},
+      {"another secret", EncodeLeaguePacket(FromBoardB(10), "an impostor's guess at it"),
+       "does not verify"},
+      {"changed after signing",
+       [&] {
+         std::string b = EncodeLeaguePacket(FromBoardB(10), secret);
+         b[b.size() - 1] ^= 1;
+         return b;
+       }(),
+       "does not verify"},
+      {"sequence beyond its date", EncodeLeaguePacket(FromBoardB(late), secret), "ahead of time"},
+      {"signed", EncodeLeaguePacket(FromBoardB(10), secret), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("in");
+    std::filesystem::create_directories("in");
+    ReplaceFile("in/" + PacketFileName({2, 100, 2}, {2, 100, 1}, 10), c.bytes);
+    std::vector<std::string> report = Toss();
+    std::string all;
+    for (const std::string& line : report) all += line + "\n";
+    EXPECT_EQ(all.find("unauthenticated"), std::string::npos) << all;
+    if (c.why) {
+      EXPECT_NE(all.find(c.why), std::string::npos) << all;
+      EXPECT_EQ(FilesIn("in/bad").size(), 1u);
+      EXPECT_TRUE(State().boards.empty());
+    } else {
+      EXPECT_TRUE(FilesIn("in").empty()) << all;
+      ASSERT_EQ(State().boards.size(), 1u);
+    }
+  }
+  // Our packets to the link carry the MAC under the same secret.
+  Export();
+  std::string bytes = ReadFile("out/" + Waiting().at(0));
+  EXPECT_TRUE(PacketMacValid(bytes, secret));
+  EXPECT_FALSE(PacketMacValid(bytes, "correct horse battery stapl3"));
+}
+
+}  // namespace
