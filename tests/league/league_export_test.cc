@@ -235,7 +235,9 @@ TEST_F(LeagueExportTest, ALeagueFileThatCannotBeWrittenSendsNothingAndFreesTheLi
     ASSERT_EQ(Waiting().size(), 1u);
     const std::string orphan = Waiting()[0];
     EXPECT_FALSE(std::filesystem::exists(kFlow));
-    if (file == std::string(kLeagueQueueFile)) EXPECT_EQ(ReadFile(kLeagueQueueFile), queue_before);
+    if (file == std::string(kLeagueQueueFile)) {
+      EXPECT_EQ(ReadFile(kLeagueQueueFile), queue_before);
+    }
     // Mended, the next export sends the mail once, in a packet numbered
     // above the one left behind, which goes.
     Export();

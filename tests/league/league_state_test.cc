@@ -49,8 +49,8 @@ TEST_F(LeagueStateTest, MailIsQueuedOnlyForAKnownBoard) {
               "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
               "[[link]]\naddress = \"2:100/2\"\nname = \"Board B\"\n[[link]]\naddress = \"2:100/4\"\n");
   LeagueState state;
-  state.boards.push_back({{2, 100, 4}, "Board D", 3, TodayNumber(), {}, {}});
-  state.boards.push_back({{2, 100, 5}, "Board E", 3, TodayNumber(), {}, {}});  // no longer a link
+  state.boards.push_back({{2, 100, 4}, "Board D", 3, TodayNumber(), {2, 100, 4}, TodayNumber(), {}, {}});
+  state.boards.push_back({{2, 100, 5}, "Board E", 3, TodayNumber(), {2, 100, 5}, TodayNumber(), {}, {}});  // no longer a link
   SaveLeagueState(state);
   struct Case {
     std::string from, to, board;
