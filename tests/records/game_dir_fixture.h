@@ -3,11 +3,6 @@
 // caller and a fixed date; everything is put back afterwards.
 #pragma once
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,17 +16,11 @@
 #include "records/player.h"
 #include "records/score_file.h"
 #include "records/score_store.h"
+#include "tests/temp_game_dir.h"
 
 class GameDirTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/zelvina-records-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_dir_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     InstallPortForTest(&port);
     caller.user_alias = "Tester";
     caller.user_name = "test caller";
@@ -43,11 +32,7 @@ class GameDirTest : public ::testing::Test {
     player_on_file = false;
     quit_request = false;
   }
-  void TearDown() override {
-    UninstallPortForTest();
-    chdir(old_dir_.c_str());
-    std::filesystem::remove_all(dir_);  // bulletins/ included
-  }
+  void TearDown() override { UninstallPortForTest(); }
 
   // An in-use record as a save leaves it.
   static Player Virus(const std::string& handle, const std::string& name, int32_t max_size) {
@@ -94,6 +79,6 @@ class GameDirTest : public ::testing::Test {
     return out;
   }
 
+  TempGameDir game_dir{TempGameDir::kEnter, "records"};
   MemoryPort port;
-  std::string dir_, old_dir_;
 };

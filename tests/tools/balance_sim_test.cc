@@ -10,10 +10,8 @@
 
 namespace {
 
-using tools_test::TempDir;
-
 LevelTables ShippedTables() {
-  TempDir game;
+  TempGameDir game;
   std::vector<std::string> messages;
   EXPECT_TRUE(CompileDirectory(tools_test::DataDir(), game.path(), messages));
   LevelTables tables;
@@ -80,7 +78,7 @@ TEST(BalanceSimulation, TheSameSeedGivesTheSameFigures) {
 }
 
 TEST(LoadLevelTables, RefusesALevelFileWithoutTargets) {
-  TempDir game;
+  TempGameDir game;
   std::vector<std::string> messages;
   ASSERT_TRUE(CompileDirectory(tools_test::DataDir(), game.path(), messages));
   game.Write("level5.dat", std::string(776, '\0'));

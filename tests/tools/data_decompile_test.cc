@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,18 +8,17 @@
 
 #include "combat/riddle.h"
 #include "combat/target.h"
+#include "platform/files.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/data_dir.h"
 #include "tools/data_files.h"
 
 namespace {
 
-using tools_test::TempDir;
-
 // Every shipped file decompiles to a source that compiles to the same bytes,
 // so a sysop can edit an installation without losing anything.
 TEST(Decompile, ShippedDataSurvivesARoundTrip) {
-  TempDir built, sources, rebuilt;
+  TempGameDir built, sources, rebuilt;
   std::vector<std::string> messages;
   ASSERT_TRUE(CompileDirectory(tools_test::DataDir(), built.path(), messages))
       << (messages.empty() ? "" : messages[0]);
@@ -241,7 +241,7 @@ TEST(Decompile, EveryByteSurvivesACompileBack) {
 // The text sources read as a sysop wrote them: the shipped instructions and
 // text sections decompile to the very sources they were built from.
 TEST(Decompile, ShippedTextSourcesComeBackAsWritten) {
-  TempDir built;
+  TempGameDir built;
   std::vector<std::string> messages;
   ASSERT_TRUE(CompileDirectory(tools_test::DataDir(), built.path(), messages))
       << (messages.empty() ? "" : messages[0]);
@@ -254,7 +254,7 @@ TEST(Decompile, ShippedTextSourcesComeBackAsWritten) {
 }
 
 TEST(DecompileDirectory, KeepsExistingSourcesUnlessTold) {
-  TempDir game, sources;
+  TempGameDir game, sources;
   game.Write("laugh.dat", "1\r\nnew joke\r\n");
   sources.Write("laugh.toml", "jokes = [\"my own\"]\n");
   std::vector<std::string> messages;
@@ -268,7 +268,7 @@ TEST(DecompileDirectory, KeepsExistingSourcesUnlessTold) {
 }
 
 TEST(CompileDirectory, WritesNothingWhenASourceIsBadOrMissing) {
-  TempDir sources, out;
+  TempGameDir sources, out;
   std::vector<std::string> messages;
   std::filesystem::copy(tools_test::DataDir(), sources.path(),
                         std::filesystem::copy_options::recursive |

@@ -20,7 +20,6 @@
 namespace {
 
 using tools_test::SourceDir;
-using tools_test::TempDir;
 
 struct ScriptRun {
   int status = -1;
@@ -100,7 +99,7 @@ TEST(FirstRun, TerminalCheckSaysInOneLineWhatTheTerminalLacks) {
 TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
   // A machine where no package is installed, the user is not root and
   // there is no sudo: the commands the script asks are stand-ins.
-  TempDir bin;
+  TempGameDir bin;
   bin.Write("dpkg-query", "#!/bin/sh\nexit 1\n");
   bin.Write("id", "#!/bin/sh\necho 1000\n");
   for (const char* name : {"dpkg-query", "id"})
@@ -136,7 +135,7 @@ TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
 // game's packages gets, or -DZELVINA_TESTS=OFF) still has every target
 // make play and make install build, and no test target.
 TEST(FirstRun, BuildWithoutTestsHasTheGameItsToolsAndData) {
-  TempDir build;
+  TempGameDir build;
   std::string configure = "cmake -S '" + SourceDir() + "' -B '" + build.path() +
                           "' -DZELVINA_TESTS=OFF >/dev/null 2>&1 && cmake --build '" +
                           build.path() + "' --target help > '" + build.File("targets") + "'";
@@ -154,7 +153,7 @@ TEST(FirstRun, BuildWithoutTestsHasTheGameItsToolsAndData) {
 TEST(FirstRun, PlayStartsTheGameWithThisBuildsData) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   std::setlocale(LC_CTYPE, "C");
-  TempDir bin, build;
+  TempGameDir bin, build;
   bin.Write("cmake", "#!/bin/sh\nexit 0\n");
   build.Write("zelvina", "#!/bin/sh\necho \"zelvina $1 in $(basename \"$(pwd)\")\"\n");
   for (const std::string& file : {bin.File("cmake"), build.File("zelvina")})

@@ -35,7 +35,7 @@ class LeagueCommandTest : public ::testing::Test {
                                   "\"\n[[link]]\naddress = \"2:100/2\"\n");
   }
 
-  tools_test::TempDir dir_;
+  TempGameDir dir_;
   std::filesystem::path old_;
   std::string out_, err_;
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-using tools_test::TempDir;
-
 class MakeGameDir : public testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +23,7 @@ class MakeGameDir : public testing::Test {
                           game.path() + "/dir >/dev/null 2>&1";
     return std::system(command.c_str());
   }
-  TempDir build, game;
+  TempGameDir build, game;
 };
 
 TEST_F(MakeGameDir, LaysOutTheBinaryAndTheData) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-using tools_test::TempDir;
-
 Player InUse(const std::string& handle, const std::string& name) {
   // bytes a repair must leave alone
   Player p = DecodePlayer(std::string(kPlayerRecordSize, '\x5A'));
@@ -50,7 +48,7 @@ class PlayerRepair : public testing::Test {
  protected:
   void SetUp() override { dir.Write("scores.dat", SampleFile()); }
   std::string Path() const { return dir.File("scores.dat"); }
-  TempDir dir;
+  TempGameDir dir;
 };
 
 TEST_F(PlayerRepair, RenameChangesOnlyTheNameBytes) {
@@ -155,7 +153,7 @@ TEST_F(PlayerRepair, TheTopBulletinFollowsARepair) {
   EXPECT_NE(dir.Read("bulletins/top.html").find("Goo"), std::string::npos);
   EXPECT_NE(dir.Read("bulletins/top.ans").find("Goo"), std::string::npos);
 
-  TempDir copy;  // a copy mended elsewhere: no bulletins appear beside it
+  TempGameDir copy;  // a copy mended elsewhere: no bulletins appear beside it
   copy.Write("scores.dat", SampleFile());
   ASSERT_TRUE(DeleteVirus(copy.File("scores.dat"), "ooze", message)) << message;
   EXPECT_FALSE(std::filesystem::exists(copy.File("bulletins")));

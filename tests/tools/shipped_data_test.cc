@@ -19,8 +19,6 @@
 
 namespace {
 
-using tools_test::TempDir;
-
 class ShippedData : public testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +30,7 @@ class ShippedData : public testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir(previous), 0); }
 
-  TempDir game;
+  TempGameDir game;
   char previous[4096];
 };
 
