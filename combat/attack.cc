@@ -153,42 +153,34 @@ void PickUpPods() {
   PressAnyKey();
 }
 
+// A refused pick: what the caller typed after the name runs no command.
+bool RefusePick(const std::string& line) {
+  DropTypedAhead();
+  WritePipedLine(line);
+  PressAnyKey();
+  return false;
+}
+
 // One pick of a fight on the P key; false when the attack was refused.
 bool PickAFight() {
   WritePiped("|13Who would you like to fight|15: ");
   std::string typed = LineInput(0, 40, PrintableAscii(), "");
   if (UpperCase(typed) == PlainVirusName(player)) {
-    WritePipedLine("|14Kill yourself|15? |14Odd|15!");
     AddNewsEntry({"|07Read All About it|08:",
                   "|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16"});
-    PressAnyKey();
-    return false;
+    return RefusePick("|14Kill yourself|15? |14Odd|15!");
   }
   search_name = typed;
   FindVirusByName();
-  if (!found_flag) {
-    WritePipedLine("Sorry, Can't find that person.");
-    PressAnyKey();
-    return false;
-  }
+  if (!found_flag) return RefusePick("Sorry, Can't find that person.");
   if (!ReadPlayerSlot(found_slot, defender)) FatalIoError(EIO, kScoresFile);
   defender_slot = found_slot;
   // The caller's own stored record, found under a name it had before a
   // rename at the exchange: fighting it would be a fight with oneself.
-  if (defender.handle.Get() == CallerHandle()) {
-    WritePipedLine("|14Kill yourself|15? |14Odd|15!");
-    PressAnyKey();
-    return false;
-  }
-  if (defender.dead) {
-    WritePipedLine("|04Sorry, but that virus is dead already.");
-    PressAnyKey();
-    return false;
-  }
+  if (defender.handle.Get() == CallerHandle()) return RefusePick("|14Kill yourself|15? |14Odd|15!");
+  if (defender.dead) return RefusePick("|04Sorry, but that virus is dead already.");
   if (defender.stealth_level < player.stealth_level && defender.max_size < player.max_size) {
-    WritePipedLine("|05Pick on someone your own size!");
-    PressAnyKey();
-    return false;
+    return RefusePick("|05Pick on someone your own size!");
   }
   defender.size = defender.max_size;
   defender_start_mutation = defender.mutation;

@@ -130,16 +130,24 @@ extern bool last_key_local;
 extern bool status_help;
 
 bool KeyWaiting();
+// The next key for a menu, a Yes/No question or a fight: what was typed as
+// a key. The cursor and editing keys (and the WordStar control keys that
+// stand for them) and pasted text do nothing there: they are skipped.
 char GetKey();
-// GetKey for a text field (line input, the mail editor, chat): the cursor
-// and editing keys never type their letter; Left and Del come back as
-// Backspace (08h), the others are skipped.
+// GetKey for a text field (line input, the mail editor, chat): pasted text
+// is taken, the cursor and editing keys never type their letter; Left and
+// Del come back as Backspace (08h), the others are skipped.
 char GetTextKey();
 char HotKey(std::string_view allowed, bool echo);
+// Drops what the caller typed ahead and has not been read yet: after a
+// prompt refused an answer, the keys typed after it run no command.
+void DropTypedAhead();
 std::string LineInput(int mode, int max_length, std::string_view allowed,
                       std::string_view preset);
 char ToLower(char c);
 char ToUpper(char c);  // ASCII letters only, as UpperCase
+// The pauses go on with Enter, Space, PgDn and Down too (Press Any Key with
+// any typed key); pasted text and the other cursor keys do nothing there.
 int MorePrompt();  // 1 continue, 2 stop, 3 continuous
 bool YesNo(char default_answer);
 void PressAnyKey();

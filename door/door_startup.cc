@@ -191,6 +191,9 @@ static uint8_t StartDoor(const std::string& argument) {
     }
   }
   FindCallerCharset();
+  // An ANSI caller's terminal marks what is pasted, so a paste goes into
+  // text fields only and runs no menu command.
+  if (caller.ansi == 1) SendToCaller("\x1b[?2004h");
   SetTimeLimit(caller.minutes_left);
   last_status_minute = -1;  // the first idle pass redraws the status line
   ConsoleSetWindow(1, 24);
@@ -202,8 +205,9 @@ void DoorShutdown() {
   if (door_shut_down) return;
   door_shut_down = true;
   if (line_port) {
-    // The caller's terminal gets its own colours back after the last text.
-    if (caller.ansi == 1) SendToCaller("\x1b[0m");
+    // The caller's terminal gets its own colours back after the last text,
+    // and pastes as plain typing again.
+    if (caller.ansi == 1) SendToCaller("\x1b[?2004l\x1b[0m");
     line_port->Close();
     if (!port_from_test) delete line_port;
     line_port = nullptr;

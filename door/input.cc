@@ -96,24 +96,28 @@ void RunSysopCommand(int scan, bool from_watcher) {
 
 // A decoded caller key as the local keyboard's codes: the WordStar control
 // keys (Ctrl-E up, Ctrl-X down, ...) as their scan codes, the cursor and
-// editing keys as theirs; -1 for a key that has none (Insert).
+// editing keys as theirs; -1 for a key that has none (Insert). A pasted
+// key keeps its mark.
 int TranslateCallerKey(int key) {
+  int pasted = key & kPastedKey;
+  key &= ~kPastedKey;
   if (key >= kExtendedKey) {
-    return IsNavigationScan(key - kExtendedKey) ? key : -1;
+    return IsNavigationScan(key - kExtendedKey) ? key + pasted : -1;
   }
   switch (key) {
-    case 0x03: return kExtendedKey + kKeyPgDn;   // Ctrl-C
-    case 0x04: return kExtendedKey + kKeyRight;  // Ctrl-D
-    case 0x05: return kExtendedKey + kKeyUp;     // Ctrl-E
-    case 0x12: return kExtendedKey + kKeyPgUp;   // Ctrl-R
-    case 0x13: return kExtendedKey + kKeyLeft;   // Ctrl-S
-    case 0x18: return kExtendedKey + kKeyDown;   // Ctrl-X
-    default: return key;
+    case 0x03: return kExtendedKey + kKeyPgDn + pasted;   // Ctrl-C
+    case 0x04: return kExtendedKey + kKeyRight + pasted;  // Ctrl-D
+    case 0x05: return kExtendedKey + kKeyUp + pasted;     // Ctrl-E
+    case 0x12: return kExtendedKey + kKeyPgUp + pasted;   // Ctrl-R
+    case 0x13: return kExtendedKey + kKeyLeft + pasted;   // Ctrl-S
+    case 0x18: return kExtendedKey + kKeyDown + pasted;   // Ctrl-X
+    default: return key + pasted;
   }
 }
 
 // The next key from either side: an ordinary key as its byte, a cursor or
-// editing key as kExtendedKey + its scan code.
+// editing key as kExtendedKey + its scan code, either with kPastedKey added
+// when it came in a bracketed paste.
 int GetKeyCode() {
   idle_start = SecondOfDay();
   for (;;) {
@@ -121,8 +125,9 @@ int GetKeyCode() {
     int local = NextLocalKey(&from_watcher);
     if (local >= 0) {
       last_key_local = true;
-      if (local < kConsoleExtendedKey) return local;
-      int scan = local - kConsoleExtendedKey;
+      int code = local & ~kPastedKey;
+      if (code < kConsoleExtendedKey) return local;
+      int scan = code - kConsoleExtendedKey;
       if (IsNavigationScan(scan)) return local;
       RunSysopCommand(scan, from_watcher);
       // The sysop's key is a key from the local side: the idle minutes
@@ -141,6 +146,16 @@ int GetKeyCode() {
   }
 }
 
+// The key that ends a pause: a typed key as itself, PgDn and Down as a
+// space (going on); pasted text and the other cursor keys do nothing.
+char PauseKey() {
+  for (;;) {
+    int key = GetKeyCode();
+    if (key < kExtendedKey) return static_cast<char>(key);
+    if (key == kExtendedKey + kKeyPgDn || key == kExtendedKey + kKeyDown) return ' ';
+  }
+}
+
 }  // namespace
 
 bool KeyWaiting() {
@@ -153,11 +168,16 @@ bool KeyWaiting() {
   return CallerKeyReady();
 }
 
-char GetKey() { return static_cast<char>(GetKeyCode() & 0xFF); }
+char GetKey() {
+  for (;;) {
+    int key = GetKeyCode();
+    if (key < kExtendedKey) return static_cast<char>(key);
+  }
+}
 
 char GetTextKey() {
   for (;;) {
-    int key = GetKeyCode();
+    int key = GetKeyCode() & ~kPastedKey;
     if (key < kExtendedKey) return static_cast<char>(key);
     int scan = key - kExtendedKey;
     if (scan == kKeyLeft || scan == kKeyDel) return '\b';
@@ -206,7 +226,10 @@ int MorePrompt() {
   int foreground = CurrentForeground();
   int background = CurrentBackground();
   WritePiped("|12-More- |14(|15Y|14)es, (|15N|14)o, (|15C|14)ontinuous? |15");
-  char key = HotKey("\rYNC", false);
+  char key = 0;
+  while (std::string_view("\r YNC").find(key) == std::string_view::npos) {
+    key = ToUpper(PauseKey());
+  }
   int answer = key == 'N' ? 2 : key == 'C' ? 3 : 1;
   Backspace(screen.cursor_column);
   SetColour(foreground, background);
@@ -223,8 +246,34 @@ bool YesNo(char default_answer) {
 
 void PressAnyKey() {
   WritePiped("|08[|15P|13r|05ess |15A|13n|05y |15K|13e|05y|08]");
-  GetKey();
+  PauseKey();
   SendRaw(std::string(21, '\b'));
+}
+
+void DropTypedAhead() {
+  if (!caller.local_mode && line_port) {
+    // Through the decoder, so a sequence under way ends as it would.
+    while (line_port->TypedAheadReady()) {
+      char byte = static_cast<char>(line_port->ReadChar());
+      KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
+    }
+    caller_keys.head = 0;
+    caller_keys.size = 0;
+  }
+  // The local side's typed keys too (the caller's in a local game); the
+  // sysop's commands among them still run.
+  int keyboard = keyboard_gone ? -1 : ConsoleKeyboardFd();
+  struct pollfd ready = {keyboard, POLLIN, 0};
+  char buffer[256];
+  ssize_t n = 0;
+  while (keyboard >= 0 && poll(&ready, 1, 0) > 0 &&
+         (n = read(keyboard, buffer, sizeof buffer)) > 0) {
+    ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  while (ConsoleKeyWaiting()) {
+    int scan = (ConsoleReadKey() & ~kPastedKey) - kConsoleExtendedKey;
+    if (scan >= 0 && !IsNavigationScan(scan)) RunSysopCommand(scan, false);
+  }
 }
 
 std::string PrintableAscii() {

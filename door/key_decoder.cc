@@ -19,7 +19,7 @@ constexpr int kLetterScan[26] = {
 
 void Deliver(KeyDecoder& d, int key) {
   if (d.size == KeyDecoder::kQueueSize) return;
-  d.queue[(d.head + d.size) % KeyDecoder::kQueueSize] = key;
+  d.queue[(d.head + d.size) % KeyDecoder::kQueueSize] = d.pasting ? key + kPastedKey : key;
   ++d.size;
 }
 
@@ -76,6 +76,8 @@ void FinishCsi(KeyDecoder& d, char final_byte) {
       case 4: case 8: DeliverScan(d, kScanEnd); break;
       case 5: DeliverScan(d, kScanPgUp); break;
       case 6: DeliverScan(d, kScanPgDn); break;
+      case 200: d.pasting = true; break;   // a paste starts
+      case 201: d.pasting = false; break;  // and ends
       default: break;  // function keys and the like: dropped
     }
     return;

@@ -8,7 +8,8 @@
 // may arrive split across reads, so the decoder is a small state machine
 // fed byte by byte; a sequence that is no known key (function keys, Insert
 // on the caller's side, mouse reports, cursor position reports, anything
-// unknown) is dropped whole.
+// unknown) is dropped whole. Text the terminal pastes between the bracketed
+// paste marks (ESC "[200~" and ESC "[201~") comes out marked as pasted.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct KeyDecoder {
   int utf8_left = 0;
   char32_t utf8_minimum = 0;
   bool after_cr = false;     // an LF or NUL right after CR is the same Enter
+  bool pasting = false;      // between the bracketed paste marks
   int queue[kQueueSize] = {};
   int head = 0;
   int size = 0;
@@ -49,6 +51,8 @@ struct KeyDecoder {
 
 // An extended key comes out as this plus its PC scan code.
 constexpr int kExtendedKey = 0x100;
+// Added to every key that came inside a bracketed paste.
+constexpr int kPastedKey = 0x1000;
 
 // Empties the decoder and its queue; utf8 says how bytes 80h-FFh arrive.
 // The cursor report count starts again at 0.
@@ -66,5 +70,6 @@ bool KeyDecoderInSequence(const KeyDecoder& decoder);
 void KeyDecoderTimeout(KeyDecoder& decoder);
 bool KeyDecoderKeyWaiting(const KeyDecoder& decoder);
 // The next key: an ordinary key as its byte (0-255), an extended key as
-// kExtendedKey + its scan code; -1 when none is waiting.
+// kExtendedKey + its scan code, either with kPastedKey added when it was
+// pasted; -1 when none is waiting.
 int KeyDecoderRead(KeyDecoder& decoder);

@@ -36,6 +36,9 @@ class MemoryPort : public SerialPort {
   bool carrier = true;
   int idle_calls = 0;       // times GetKey waited with nothing to read
   void (*on_idle)(MemoryPort& port) = nullptr;
+  // The scripted keys are typed one by one as the screens ask for them,
+  // so DropTypedAhead finds none; true makes them all typed ahead.
+  bool keys_typed_ahead = false;
 
   bool Open() override { return true; }
   void Close() override { Flush(); }
@@ -51,6 +54,7 @@ class MemoryPort : public SerialPort {
   }
   void Idle(int timeout_ms) override;
   bool WaitForChar(int /*timeout_ms*/) override { return CharReady(); }
+  bool TypedAheadReady() override { return keys_typed_ahead && CharReady(); }
   // The bytes sent, flushed or not.
   std::string Sent() const { return output + pending_; }
 

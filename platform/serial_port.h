@@ -42,6 +42,9 @@ class SerialPort {
   virtual void Idle(int /*timeout_ms*/) {}
   // Waits up to timeout_ms for a byte; true when one is ready.
   virtual bool WaitForChar(int timeout_ms);
+  // True while a byte the caller typed ahead (sent before now) is ready:
+  // what a prompt that refused an answer drops.
+  virtual bool TypedAheadReady() { return CharReady(); }
 };
 
 // A stream port: reads in_fd, writes out_fd. With telnet on, the caller's

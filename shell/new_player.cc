@@ -80,6 +80,7 @@ namespace {
 
 // A refusal that needs a word: under the name box, then a key pause.
 void NameRefused(const std::string& message) {
+  DropTypedAhead();
   WritePipedLine("");
   WritePipedLine(message);
   PressAnyKey();

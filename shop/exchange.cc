@@ -150,6 +150,7 @@ void ChangeName() {
       // Stored at once, so no other virus can take the name meanwhile.
       verdict = ChangeStoredName(typed);
     }
+    if (verdict != NameVerdict::kAccepted) DropTypedAhead();
     if (verdict == NameVerdict::kScreenCode) {
       WritePipedLine("|04Colour codes only in a name, please|15!");
     } else if (verdict == NameVerdict::kTaken) {

@@ -108,7 +108,8 @@ TEST_F(CallerTerminalTest, Utf8CallerGetsUnicodeAndTheSysopCp437) {
 TEST_F(CallerTerminalTest, CallersColoursGivenBackAtTheEnd) {
   WritePiped("|14bye");
   DoorShutdown();
-  EXPECT_EQ(port_.output, "\x1b[1;33m\x1b[40m" "bye\x1b[0m");
+  // Pastes are plain typing again for the BBS after the door.
+  EXPECT_EQ(port_.output, "\x1b[1;33m\x1b[40m" "bye\x1b[?2004l\x1b[0m");
   // A caller without ANSI gets no codes, at the end either.
   InstallPortForTest(&port_);
   port_.output.clear();

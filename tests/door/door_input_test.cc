@@ -21,22 +21,25 @@ class DoorInputTest : public ::testing::Test {
   MemoryPort port_;
 };
 
-// A sequence dropped whole shows as the "!" after it coming next.
-TEST_F(DoorInputTest, CallerKeysAreTranslated) {
+// A key that does nothing at a menu shows as the "!" after it coming next.
+TEST_F(DoorInputTest, MenusTakeTypedKeysOnly) {
   struct Case {
     std::string bytes;
     std::string keys;  // GetKey's results, up to and with the "!"
   } cases[] = {
-      // The WordStar control keys; Ctrl-C is Q at every menu.
-      {"\x03\x04\x05\x12\x13\x18!", "QMHIKP!"},
       // Backspace in both forms; CR, CR LF, CR NUL and LF are one Enter each.
       {"\x7f\b!", "\b\b!"},
       {std::string("\r\n\r\0\n\r!", 7), "\r\r\r\r!"},
-      // Cursor and editing keys as their scan codes.
-      {"\x1b[A\x1bOB\x1b[C\x1bOD\x1b[1~\x1b[K\x1b[3~\x1b[5~\x1b[6~!",
-       "HPMKGOSIQ!"},
+      // The cursor and editing keys in every form, and the WordStar control
+      // keys that stand for them: nothing at a menu.
+      {"\x1b[A\x1bOB\x1b[C\x1bOD\x1b[1~\x1b[K\x1b[3~\x1b[5~\x1b[6~\x1b[1;5C!", "!"},
+      {"\x03\x04\x05\x12\x13\x18!", "!"},
+      // The letters those keys' codes are, typed as letters, stay letters.
+      {"HPMKGOSIQ!", "HPMKGOSIQ!"},
       // Insert, function keys, a mouse click, a cursor report: dropped.
       {"\x1b[2~\x1bOP\x1b[15~\x1b[M !!\x1b[12;40R\x1b[Z!", "!"},
+      // A paste, Enter and all, runs nothing; typing after it does.
+      {"\x1b[200~hello\rw\r\x1b[201~!", "!"},
       // A lone Esc, and Esc with a byte the key does not need.
       {"\x1b", "\x1b"},
       {"\x1bx!", "\x1b!"},
@@ -57,6 +60,17 @@ TEST_F(DoorInputTest, CallerKeysAreTranslated) {
   }
 }
 
+TEST_F(DoorInputTest, HotKeyPromptsIgnoreCursorKeysAndPastes) {
+  // Right was M, Home G, Del S, PgDn Q: none of them answers.
+  port_.input = "\x1b[C\x1b[H\x1b[3~\x1b[6~\x1b[200~mq\x1b[201~f";
+  EXPECT_EQ(HotKey("MFGSQ", true), 'F');
+  EXPECT_EQ(Sent(), "F\r\n");
+  port_.input = "\x1b[B\x1b[200~y\x1b[201~n";
+  port_.input_pos = 0;
+  port_.output.clear();
+  EXPECT_FALSE(YesNo('Y'));
+}
+
 TEST_F(DoorInputTest, TextFieldsTakeNoLetterFromCursorKeys) {
   // Left and Del erase, Home, End, Up, Down, Right, PgUp, PgDn and the
   // WordStar keys do nothing; a menu still sees the key's letter.
@@ -64,21 +78,20 @@ TEST_F(DoorInputTest, TextFieldsTakeNoLetterFromCursorKeys) {
                 "\x05\x03" "e\r";
   EXPECT_EQ(LineInput(0, 20, PrintableAscii(), ""), "ace");
   EXPECT_EQ(Sent(), "ab\b \bcd\b \be\r\n");
-  port_.input += "\x1b[H";
-  EXPECT_EQ(GetKey(), kKeyHome);
+  // Pasted text goes into a text field, its Enter ends the line.
+  port_.input += "\x1b[200~Pasted, text\r\x1b[201~";
+  EXPECT_EQ(LineInput(0, 20, PrintableAscii(), ""), "Pasted, text");
   // The sysop's cursor keys in a text field likewise.
   port_.input += "x\r";
   ConsoleKeyboardFeed("\x1b[A\x1b[D");
   EXPECT_EQ(LineInput(0, 20, PrintableAscii(), "q"), "x");
 }
 
-TEST_F(DoorInputTest, LocalKeysComeFirstAndKeepTheirCodes) {
+TEST_F(DoorInputTest, LocalKeysComeFirstAndTheirCursorKeysDoNothingAtMenus) {
   port_.input = "c";
-  ConsoleKeyboardFeed("l\x1b[B");
+  ConsoleKeyboardFeed("l\x1b[B\x1b[3~");
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(GetKey(), 'l');
-  EXPECT_TRUE(last_key_local);
-  EXPECT_EQ(GetKey(), kKeyDown);
   EXPECT_TRUE(last_key_local);
   EXPECT_EQ(GetKey(), 'c');
   EXPECT_FALSE(last_key_local);
@@ -134,8 +147,8 @@ TEST_F(DoorInputTest, SysopSequenceSplitAcrossReadsWaitsItsFullShortWhile) {
   EXPECT_FALSE(KeyWaiting());
   EXPECT_FALSE(KeyWaiting());
   EXPECT_TRUE(ConsoleKeyboardPending());
-  ConsoleKeyboardFeed("[A");
-  EXPECT_EQ(GetKey(), kKeyUp);
+  ConsoleKeyboardFeed("[D");
+  EXPECT_EQ(GetTextKey(), '\b');  // Left, which erases in a text field
   // A lone Esc is still an Esc once the short wait has passed.
   ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
   EXPECT_EQ(GetKey(), 0x1B);
@@ -277,7 +290,11 @@ TEST_F(DoorInputTest, MorePromptAnswersAndErasesItself) {
   struct Case {
     const char* keys;
     int answer;
-  } cases[] = {{"\r", 1}, {"xy", 1}, {"n", 2}, {"C", 3}};
+  } cases[] = {{"\r", 1}, {"xy", 1}, {"n", 2}, {"C", 3}, {" ", 1},
+               {"\x1b[6~", 1}, {"\x1b[B", 1}, {"\x03", 1},
+               // Other cursor keys and pastes answer nothing.
+               {"\x1b[A\x1b[3~\x1b[H\x1b[5~n", 2},
+               {"\x1b[200~ny\r\x1b[201~c", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     InstallPortForTest(&port_);
@@ -297,6 +314,40 @@ TEST_F(DoorInputTest, MorePromptAnswersAndErasesItself) {
     EXPECT_EQ(CurrentForeground(), 3);
     EXPECT_EQ(CurrentBackground(), 1);
   }
+}
+
+TEST_F(DoorInputTest, PressAnyKeyGoesOnWithTypedKeysPgDnAndDownOnly) {
+  struct Case {
+    std::string keys;
+    size_t taken;  // bytes read when the pause ended
+  } cases[] = {
+      {"x!", 1}, {"\r!", 1}, {"\x1b[6~!", 4}, {"\x1b[B!", 3},
+      {"\x1b[A\x1b[C\x1b[3~\x1b[200~ab\x1b[201~ !", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    InstallPortForTest(&port_);
+    port_.input = c.keys;
+    port_.input_pos = 0;
+    PressAnyKey();
+    EXPECT_EQ(port_.input_pos, c.taken);
+  }
+}
+
+TEST_F(DoorInputTest, KeysTypedAheadOfARefusalAreDropped) {
+  port_.keys_typed_ahead = true;
+  port_.input = "bob\rxyz\x1b[";
+  EXPECT_EQ(LineInput(0, 20, PrintableAscii(), ""), "bob");
+  DropTypedAhead();
+  // The next key is one typed after the drop; a sequence cut by it still
+  // ends as it would have.
+  port_.input += "Ak";
+  EXPECT_EQ(GetKey(), 'k');
+  ConsoleKeyboardFeed("qq");
+  port_.input += "m";
+  DropTypedAhead();
+  port_.input += "n";
+  EXPECT_EQ(GetKey(), 'n');
 }
 
 TEST(SmallRoutines, StrToIntAndCase) {

@@ -147,8 +147,9 @@ TEST(DoorClock, ThreeIdleMinutesEndTheVisit) {
   door.SetClock("@2026-12-22 10:03:01");
   EXPECT_TRUE(WaitForVisible(door, "* Inactivity timeout.", 3000)) << door.Output();
   EXPECT_EQ(door.WaitExit(), 0);
-  // The caller's terminal gets its own colours back after the last text.
-  EXPECT_EQ(door.Output().substr(door.Output().size() - 6), "\r\n\x1b[0m");
+  // The caller's terminal gets its own colours and plain pastes back after
+  // the last text.
+  EXPECT_EQ(door.Output().substr(door.Output().size() - 14), "\r\n\x1b[?2004l\x1b[0m");
 }
 
 TEST(DoorClock, WarningAtFiveMinutesAndTheEndAtZero) {
@@ -178,7 +179,7 @@ TEST(DoorClock, WarningAtFiveMinutesAndTheEndAtZero) {
   EXPECT_TRUE(WaitForVisible(door, "* You have 0 minutes remaining.", 3000))
       << VisibleText(door.Output());
   EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_EQ(door.Output().substr(door.Output().size() - 6), "\r\n\x1b[0m");
+  EXPECT_EQ(door.Output().substr(door.Output().size() - 14), "\r\n\x1b[?2004l\x1b[0m");
   EXPECT_EQ(VisibleText(door.Output()).find("5 minutes remaining", 0),
             VisibleText(door.Output()).rfind("5 minutes remaining"));
 }

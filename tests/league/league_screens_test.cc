@@ -146,7 +146,9 @@ TEST_F(LeagueScreens, TheMoreQuestionLetsTheCallerLeaveALongRanking) {
       // Continuous: the rest without asking, the last page still pauses.
       {"C ", 2, true, true},
       // A key that answers nothing is passed over; the question waits.
-      {" xN", 3, false, false},
+      {"x\x1b[AN", 5, false, false},
+      // Space goes on as Enter does.
+      {" N", 2, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
