@@ -16,6 +16,9 @@
 
 namespace {
 
+// The first row of the menu's entries, below the ooze.
+constexpr int kFirstEntryRow = 11;
+
 // One menu entry: the key between two small dots, then the label.
 std::string MenuEntry(char key, const std::string& label) {
   return "    |05\xFA|14" + std::string(1, key) + "|05\xFA" + label;
@@ -26,7 +29,73 @@ std::string WithPanel(const std::string& left, const std::string& panel) {
   return PadVisible(left, 44) + panel;
 }
 
+std::string NoPanel() { return ""; }
+
+void ShowInstructions() {
+  ClearScreen();
+  DisplayFile("instruct.doc", true);
+  PressAnyKey();
+}
+
+void WriteMailFromMenu() {
+  ClearScreen();
+  WriteMail();
+}
+
+void Quit() { quit_request = true; }
+
+// The main menu: every key, the rows its entries stand on, the status
+// panel beside them and what each key does. The shown entries take rows 11
+// on in this order; an entry only of a board in a league leaves its row
+// empty on a board of its own; a hidden key (no label) takes no row.
+struct MenuKey {
+  char key;
+  const char* label;      // after the key; nullptr: a hidden key
+  bool league_only;
+  std::string (*panel)(); // the status panel's text on the entry's row
+  void (*run)();
+};
+const MenuKey kMenu[] = {
+    {'?', " |15Help", false, NoPanel, ShowInstructions},
+    {'W', "|15rite |07M|15ail", false, [] { return std::string("|07S|13tats|07:"); },
+     WriteMailFromMenu},
+    {'L', "|15ist |07K|15nown |07V|15irii", false,
+     [] { return "|08" + std::string(17, '\xC4'); }, ShowTopList},
+    {'B', "|15attles", false, [] { return std::string("|07Y|13our |07N|13ame|07:"); },
+     BattleMenu},
+    {'A', "|15ttack |07V|15irii", false,
+     [] { return "|15" + PadVisible(player.virus_name.Get(), 17); }, AttackMenu},
+    {'V', "|15iew |07S|15tats", false, [] { return std::string("|07S|13ize|07:"); }, ShowStats},
+    {'S', "|15ewers", false,
+     [] { return PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17); }, SewersMenu},
+    {kLeagueRankingKey, "|15ther |07B|15oards", true,
+     [] { return std::string("|07B|13attles |07L|13eft|07:"); }, ShowLeagueRanking},
+    {'Q', "|15uit |07G|15ame", false,
+     [] { return PadVisible("|14" + IntToStr(player.battles_left), 17); }, Quit},
+    {'*', nullptr, false, NoPanel, ShowAboutAuthors},
+    {'D', nullptr, false, NoPanel, NewsPrompt},
+};
+
+// The rows the shown entries take.
+constexpr int ShownEntries() {
+  int shown = 0;
+  for (const MenuKey& entry : kMenu) shown += entry.label != nullptr;
+  return shown;
+}
+
 }  // namespace
+
+int MainMenuEntryRow(char key) {
+  int row = kFirstEntryRow;
+  for (const MenuKey& entry : kMenu) {
+    if (entry.label == nullptr) continue;
+    if (entry.key == key) return row;
+    ++row;
+  }
+  return 0;
+}
+
+int MainMenuChoiceRow() { return kFirstEntryRow + ShownEntries() + 1; }
 
 void ShowMainScreen(bool in_league) {
   ClearScreen();
@@ -48,28 +117,19 @@ void ShowMainScreen(bool in_league) {
   WritePipedLine("|08  \xB0\xB0|02\xB1\xB1|10\xB2\xB2\xDB|02\xB2\xB1|08\xB0\xB0\xB0\xB0\xB0");
   WritePipedLine("|08    \xB0|02\xB1|10\xB2|02\xB1|08\xB0");
   WritePipedLine("|08     \xB0|02\xB1|08\xB0");
-  // Rows 11-19: the menu on the left, the status panel on the right.
-  WritePipedLine(MenuEntry('?', " |15Help"));
-  WritePipedLine(WithPanel(MenuEntry('W', "|15rite |07M|15ail"), "|07S|13tats|07:"));
-  WritePipedLine(WithPanel(MenuEntry('L', "|15ist |07K|15nown |07V|15irii"),
-                           "|08" + std::string(17, '\xC4')));
-  WritePipedLine(WithPanel(MenuEntry('B', "|15attles"), "|07Y|13our |07N|13ame|07:"));
-  WritePipedLine(WithPanel(MenuEntry('A', "|15ttack |07V|15irii"),
-                           "|15" + PadVisible(player.virus_name.Get(), 17)));
-  WritePipedLine(WithPanel(MenuEntry('V', "|15iew |07S|15tats"), "|07S|13ize|07:"));
-  WritePipedLine(WithPanel(MenuEntry('S', "|15ewers"),
-                           PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17)));
-  // Row 18 is empty on a board of its own; a board in a league offers its
-  // ranking there.
-  WritePipedLine(WithPanel(in_league ? MenuEntry(kLeagueRankingKey, "|15ther |07B|15oards") : "",
-                           "|07B|13attles |07L|13eft|07:"));
-  WritePipedLine(WithPanel(MenuEntry('Q', "|15uit |07G|15ame"),
-                           PadVisible("|14" + IntToStr(player.battles_left), 17)));
-  // Rows 20-22: the choice box; the echoed key lands in column 18.
+  // The menu on the left, the status panel on the right.
+  for (const MenuKey& entry : kMenu) {
+    if (entry.label == nullptr) continue;
+    bool shown = in_league || !entry.league_only;
+    std::string left = shown ? MenuEntry(entry.key, entry.label) : "";
+    std::string panel = entry.panel();
+    WritePipedLine(panel.empty() ? left : WithPanel(left, panel));
+  }
+  // The choice box under the menu; the echoed key lands in column 18.
   WritePipedLine("      |05\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   WritePipedLine("      |05\xB3 |15C|07hoice|08: |05< > |05\xB3");
   WritePiped("      |05\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
-  MoveCursor(18, 21);
+  MoveCursor(18, MainMenuChoiceRow());
   SetForeground(13);
 }
 
@@ -101,29 +161,13 @@ void MainMenu() {
   ShowMainScreen(in_league);
   // Without a league the ranking's key is one the menu ignores, as any key
   // outside the set.
-  std::string keys = "*?WLBAVSQD";
-  if (in_league) keys += kLeagueRankingKey;
+  std::string keys;
+  for (const MenuKey& entry : kMenu) {
+    if (in_league || !entry.league_only) keys += entry.key;
+  }
   char key = HotKey(keys, true);
   BlankLines(1);
-  switch (key) {
-    case '?':
-      ClearScreen();
-      DisplayFile("instruct.doc", true);
-      PressAnyKey();
-      break;
-    case 'W':
-      ClearScreen();
-      WriteMail();
-      break;
-    case 'L': ShowTopList(); break;
-    case 'B': BattleMenu(); break;
-    case 'A': AttackMenu(); break;
-    case 'V': ShowStats(); break;
-    case 'S': SewersMenu(); break;
-    case 'Q': quit_request = true; break;
-    case '*': ShowAboutAuthors(); break;
-    case 'D': NewsPrompt(); break;
-    case kLeagueRankingKey: ShowLeagueRanking(); break;
-    default: break;
+  for (const MenuKey& entry : kMenu) {
+    if (entry.key == key) entry.run();
   }
 }

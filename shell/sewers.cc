@@ -1,6 +1,8 @@
 // The sewers: the second menu, for growing, talking and trading.
 #include "shell/sewers.h"
 
+#include <vector>
+
 #include "combat/growth.h"
 #include "community/flirt.h"
 #include "community/news.h"
@@ -18,11 +20,72 @@ std::string SewerEntry(char key, const std::string& label) {
 
 bool FlirtsWithZelvina(const Player& p) { return ToUpper(p.gender) == 'M'; }
 
+namespace {
+
+// The row of the first entries, under the greeting.
+constexpr int kFirstEntryRow = 12;
+
+void Flirt() {
+  if (FlirtsWithZelvina(player)) {
+    FlirtWithZelvina();
+  } else if (ToUpper(player.gender) == 'F') {
+    FlirtWithVelko();
+  }
+}
+
+void Redraw() {}  // the menu comes round again, and draws itself anew
+
+// The sewers' keys: the column and order their entries stand in (rows 12
+// on, from the top of each column), their labels and what they do. "!"
+// has no entry: it only redraws the screen.
+struct SewerKey {
+  char key;
+  int column;           // 0 left, 1 right; -1: no entry
+  const char* label;
+  void (*run)();
+};
+const SewerKey kSewerKeys[] = {
+    {'A', 0, "Attempt Growth", TryToGrow},
+    {'C', 0, "Converse w/ Slime", ShowSlimeBoard},
+    {'D', 0, "Daily News", NewsPrompt},
+    {'E', 0, "Exchange Protoplasm", ExchangeMenu},
+    {'F', 0, "Flirt w/ Zelvina", Flirt},  // "Flirt w/ Velko" unless the virus is male
+    {'M', 1, "Make Announcement", MakeAnnouncement},
+    {'S', 1, "Spy on other Virii", SpyOnPlayer},
+    {'T', 1, "Transfer Protoplasm", TransferPods},
+    {'V', 1, "View your Stats", ShowStats},
+    {'R', 1, "Return to Surface", nullptr},  // back to the main menu
+    {'!', -1, nullptr, Redraw},
+};
+
+std::string LabelOf(const SewerKey& entry) {
+  if (entry.key == 'F' && !FlirtsWithZelvina(player)) return "Flirt w/ Velko";
+  return entry.label;
+}
+
+// The entries of one column, top down.
+std::vector<const SewerKey*> Column(int column) {
+  std::vector<const SewerKey*> entries;
+  for (const SewerKey& entry : kSewerKeys) {
+    if (entry.column == column) entries.push_back(&entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+int SewersEntryRow(char key) {
+  for (int column : {0, 1}) {
+    std::vector<const SewerKey*> entries = Column(column);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i]->key == key) return kFirstEntryRow + static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
 void ShowSewersScreen() {
   const std::string rule = "|08" + std::string(79, '\xDF');
-  auto menu_row = [](const std::string& left, const std::string& right) {
-    WritePipedLine("   " + PadVisible(left, 36) + right);
-  };
   ClearScreen();
   WritePipedLine(rule);
   // SEWERS in line-drawing letters.
@@ -40,12 +103,12 @@ void ShowSewersScreen() {
   WritePipedLine("|02\xB1\xB2|10|18\xB0|16|02\xB1 |14As you enter the sewer, you can");
   WritePipedLine("|02\xB2|10|18\xB1|16|02\xB0 |14hear oozing from other Virii growing.");
   WritePipedLine("|02\xB0 |15" + std::string(38, '\xC4'));
-  menu_row(SewerEntry('A', "Attempt Growth"), SewerEntry('M', "Make Announcement"));
-  menu_row(SewerEntry('C', "Converse w/ Slime"), SewerEntry('S', "Spy on other Virii"));
-  menu_row(SewerEntry('D', "Daily News"), SewerEntry('T', "Transfer Protoplasm"));
-  menu_row(SewerEntry('E', "Exchange Protoplasm"), SewerEntry('V', "View your Stats"));
-  menu_row(SewerEntry('F', FlirtsWithZelvina(player) ? "Flirt w/ Zelvina" : "Flirt w/ Velko"),
-           SewerEntry('R', "Return to Surface"));
+  std::vector<const SewerKey*> left = Column(0), right = Column(1);
+  for (size_t i = 0; i < left.size() || i < right.size(); ++i) {
+    std::string text_left = i < left.size() ? SewerEntry(left[i]->key, LabelOf(*left[i])) : "";
+    std::string text_right = i < right.size() ? SewerEntry(right[i]->key, LabelOf(*right[i])) : "";
+    WritePipedLine("   " + PadVisible(text_left, 36) + text_right);
+  }
   WritePipedLine("|02 \xDC   \xDC\xDC  |10\xB0   |02\xDC      \xDC   |10\xB0\xB0  |02\xDC");
   WritePipedLine("|02\xDF\xDB\xDF |10\xB1\xB2\xB1 |02\xDF\xDB\xDF|10 \xB0 |02\xDF\xDB\xDF |10\xB1\xB0 |02\xDF\xDB\xDF");
   WritePipedLine(rule);
@@ -54,26 +117,17 @@ void ShowSewersScreen() {
 }
 
 void SewersMenu() {
+  std::string keys;
+  for (const SewerKey& entry : kSewerKeys) keys += entry.key;
   for (;;) {
     ShowSewersScreen();
-    char key = HotKey("!RFECASDMTV", true);
+    char key = HotKey(keys, true);
     BlankLines(1);
     TimedDelay(100);
-    switch (key) {
-      case 'A': TryToGrow(); break;
-      case 'M': MakeAnnouncement(); break;
-      case 'C': ShowSlimeBoard(); break;
-      case 'S': SpyOnPlayer(); break;
-      case 'D': NewsPrompt(); break;
-      case 'T': TransferPods(); break;
-      case 'E': ExchangeMenu(); break;
-      case 'V': ShowStats(); break;
-      case 'F':
-        if (FlirtsWithZelvina(player)) FlirtWithZelvina();
-        else if (ToUpper(player.gender) == 'F') FlirtWithVelko();
-        break;
-      case 'R': return;
-      default: break;  // "!" only redraws the screen
+    for (const SewerKey& entry : kSewerKeys) {
+      if (entry.key != key) continue;
+      if (entry.run == nullptr) return;
+      entry.run();
     }
   }
 }

@@ -7,6 +7,8 @@
 
 void SewersMenu();
 void ShowSewersScreen();
+// The screen row of the sewers' entry for key; 0 for a key with none.
+int SewersEntryRow(char key);
 
 // One menu entry: "A] Attempt Growth" with the key and the first letters
 // coloured.

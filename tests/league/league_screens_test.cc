@@ -341,9 +341,9 @@ TEST_F(ActiveLeague, TheMainMenuOffersTheRankingOfEveryBoard) {
   ASSERT_TRUE(LeagueActive());
   ShowMainScreen(LeagueActive());
   FlushOutput();
-  EXPECT_NE(ConsoleRowText(18).find("\xFAO\xFAther Boards"), std::string::npos)
-      << ConsoleRowText(18);
-  EXPECT_NE(ConsoleRowText(18).find("Battles Left:"), std::string::npos);
+  std::string row = ConsoleRowText(MainMenuEntryRow(kLeagueRankingKey));
+  EXPECT_NE(row.find("\xFAO\xFAther Boards"), std::string::npos) << row;
+  EXPECT_NE(row.find("Battles Left:"), std::string::npos);
   player.max_size = 6000;  // grown in this visit: the ranking stores it first
   Type("o ");
   MainMenu();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "community/mail.h"
 #include "door/local_console.h"
+#include "league/league_screens.h"
 #include "shell/main_menu.h"
 #include "shell/maintenance.h"
 #include "shell/new_player.h"
@@ -77,19 +80,43 @@ TEST_F(MainMenuTest, MainScreenPanelAndCursor) {
   LogIn("|12ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   ShowMainScreen(false);  // a board of its own
   FlushOutput();
+  int choice = MainMenuChoiceRow();
   EXPECT_EQ(screen.cursor_column, 18);
-  EXPECT_EQ(screen.cursor_row, 21);
-  EXPECT_EQ(ConsoleRowText(21).substr(8, 11), "Choice: < >");
-  EXPECT_EQ(ConsoleRowText(12).substr(44, 6), "Stats:");
-  EXPECT_EQ(ConsoleRowText(15).substr(44, 18), "ABCDEFGHIJKLMNOPQ ");
-  EXPECT_EQ(screen.cells[14][44].attr & 0x0F, 12);  // the name's own colour
-  EXPECT_EQ(ConsoleRowText(17).substr(44, 9), "77 Bytes ");
-  EXPECT_EQ(ConsoleRowText(19).substr(44, 2), "9 ");
-  EXPECT_NE(ConsoleRowText(12).find("rite Mail"), std::string::npos);
-  EXPECT_NE(ConsoleRowText(19).find("uit Game"), std::string::npos);
+  EXPECT_EQ(screen.cursor_row, choice);
+  EXPECT_EQ(ConsoleRowText(choice).substr(8, 11), "Choice: < >");
   EXPECT_EQ(ConsoleRowText(6).substr(4, 17), "\xBA Zelvina Main  \xBA");
-  // Without a league the row above Quit stays empty.
-  EXPECT_EQ(ConsoleRowText(18).substr(0, 44), std::string(44, ' '));
+  // Each entry on its row, key between the dots, the panel beside it.
+  struct Row {
+    char key;
+    const char* entry;
+    const char* panel;  // from column 45
+  } rows[] = {
+      {'?', "\xFA?\xFA Help", ""},
+      {'W', "\xFAW\xFArite Mail", "Stats:"},
+      {'L', "\xFAL\xFAist Known Virii", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
+      {'B', "\xFA" "B\xFA" "attles", "Your Name:"},
+      {'A', "\xFA" "A\xFAttack Virii", "ABCDEFGHIJKLMNOPQ "},
+      {'V', "\xFAV\xFAiew Stats", "Size:"},
+      {'S', "\xFAS\xFA" "ewers", "77 Bytes "},
+      {'Q', "\xFAQ\xFAuit Game", "9 "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    int row = MainMenuEntryRow(r.key);
+    ASSERT_GT(row, 6);
+    std::string text = ConsoleRowText(row);
+    EXPECT_EQ(text.find(r.entry), 4u) << text;
+    EXPECT_EQ(text.substr(44, std::strlen(r.panel)), r.panel) << text;
+  }
+  // The name in its own colour.
+  EXPECT_EQ(screen.cells[MainMenuEntryRow('A') - 1][44].attr & 0x0F, 12);
+  // The hidden keys take no row; without a league the ranking's row stays
+  // empty on the menu's side, the panel going on beside it.
+  EXPECT_EQ(MainMenuEntryRow('*'), 0);
+  EXPECT_EQ(MainMenuEntryRow('D'), 0);
+  std::string league_row = ConsoleRowText(MainMenuEntryRow(kLeagueRankingKey));
+  EXPECT_EQ(league_row.substr(0, 44), std::string(44, ' '));
+  EXPECT_EQ(league_row.substr(44, 13), "Battles Left:");
 }
 
 // The hidden page's heading is written over its first key prompt.
@@ -118,10 +145,11 @@ TEST_F(SewersTest, FlirtEntryFollowsTheGender) {
     LogIn("Sewerrat", c.gender);
     ShowSewersScreen();
     FlushOutput();
-    EXPECT_EQ(ConsoleRowText(16).find(c.entry), 3u) << c.gender;
-    EXPECT_NE(ConsoleRowText(16).find("R] Return to Surface"), std::string::npos);
+    EXPECT_EQ(ConsoleRowText(SewersEntryRow('F')).find(c.entry), 3u) << c.gender;
+    EXPECT_EQ(ConsoleRowText(SewersEntryRow('R')).find("R] Return to Surface"), 39u);
     EXPECT_NE(ConsoleRowText(9).find("As you enter the sewer, you can"), std::string::npos);
-    EXPECT_NE(ConsoleRowText(20).find("[Sewers]"), std::string::npos);
+    // The prompt stands under its heading.
+    EXPECT_NE(ConsoleRowText(screen.cursor_row - 1).find("[Sewers]"), std::string::npos);
   }
 }
 
