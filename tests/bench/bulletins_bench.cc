@@ -12,7 +12,7 @@
 #include "records/game.h"
 #include "records/player.h"
 #include "records/score_file.h"
-#include "tests/bench/bench_dir.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ ScoreImage FullGame() {
 }
 
 void BM_TopBulletinsFullGame(benchmark::State& state) {
-  BenchGameDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   ScoreImage image = FullGame();
   for (auto _ : state) UpdateTopBulletins(image);
 }
 BENCHMARK(BM_TopBulletinsFullGame)->Unit(benchmark::kMicrosecond);
 
 void BM_NewsBulletinsBusyDay(benchmark::State& state) {
-  BenchGameDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   std::string news;
   for (const std::string& line : FreshNewsLines(1, GameDate{22, 12, 2026})) news += line + "\r\n";
   for (int i = 0; i < 400; ++i)

@@ -4,8 +4,6 @@
 // reference is one sequential read of the same mail.dat, measured in the
 // same run. The bytes_read counter is what went through the file module.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -15,23 +13,9 @@
 #include "door/test_port.h"
 #include "platform/files.h"
 #include "records/player.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
-
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/zelvina-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    chdir(path.c_str());
-  }
-  ~TempDir() {
-    unlink(kMailFile);
-    unlink((std::string(kMailFile) + ".lck").c_str());
-    chdir("/");
-    rmdir(path.c_str());
-  }
-  std::string path;
-};
 
 // n unread messages for Reader, each between two for somebody else, so the
 // walk also passes over mail that is not the reader's.
@@ -51,7 +35,7 @@ std::string WaitingMail(int n) {
 }
 
 void BM_ReadWaitingMail(benchmark::State& state) {
-  TempDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   MemoryPort port;
   InstallPortForTest(&port);
   player = BlankPlayer();
@@ -86,7 +70,7 @@ BENCHMARK(BM_ReadWaitingMail)
 
 // The reference: the same mail.dat read once from start to end.
 void BM_ReadMailFileOnce(benchmark::State& state) {
-  TempDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   const int n = static_cast<int>(state.range(0));
   ReplaceFile(kMailFile, WaitingMail(n));
   for (auto _ : state) {
@@ -109,7 +93,7 @@ BENCHMARK(BM_ReadMailFileOnce)
 // runs before every main menu. Goal: a 256 MB file costs the caller no
 // noticeable wait (well under 100 ms).
 void BM_MainMenuMailCheckOnALargeFile(benchmark::State& state) {
-  TempDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   MemoryPort port;
   InstallPortForTest(&port);
   player = BlankPlayer();

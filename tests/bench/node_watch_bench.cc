@@ -3,12 +3,10 @@
 // whole screen model, 4 KB, when it changed), and with one monitor that
 // never reads, whose socket is full all the time.
 #include <benchmark/benchmark.h>
-#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "door/node_socket.h"
 #include "door/test_port.h"
 #include "platform/local_socket.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -40,10 +39,7 @@ void Drain(int fd) {
 // watchers: monitors that read everything; stalled: 1 adds one that never
 // reads.
 void WatchedScreens(benchmark::State& state, int watchers, bool stalled) {
-  char pattern[] = "/tmp/zelvina-bench-node-XXXXXX";
-  std::string dir = mkdtemp(pattern);
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir.c_str()) != 0) return;
+  TempGameDir dir(TempGameDir::kEnter, "bench-node");
   MemoryPort port;
   InstallPortForTest(&port);
   NodeOpen(1);
@@ -68,8 +64,6 @@ void WatchedScreens(benchmark::State& state, int watchers, bool stalled) {
   for (int fd : readers) close(fd);
   NodeClose();
   UninstallPortForTest();
-  if (chdir(cwd) != 0) return;
-  std::filesystem::remove_all(dir);
 }
 
 void BM_ScreenWithMonitors(benchmark::State& state) {

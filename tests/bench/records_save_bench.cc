@@ -13,7 +13,7 @@
 #include "records/ranking.h"
 #include "records/score_file.h"
 #include "records/score_store.h"
-#include "tests/bench/bench_dir.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ ScoreImage WorstOrder() {
 }
 
 void BM_SaveWorstOrder(benchmark::State& state) {
-  BenchGameDir dir;
+  TempGameDir dir(TempGameDir::kEnter, "bench");
   MemoryPort port;
   InstallPortForTest(&port);
   caller.user_alias = "tester";

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "records/le_fields.h"
 #include "records/player.h"
 #include "tests/combat/scripted_random.h"
+#include "tests/temp_game_dir.h"
 
 namespace combat_test {
 
@@ -109,10 +108,6 @@ inline std::string ReadFile(const std::string& name) {
 class Visit : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-combat-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     InstallPortForTest(&port_);
     caller.user_alias = "Caller";
     player = MakeVirus("CALLER", "Gnasher", 100);
@@ -127,8 +122,6 @@ class Visit : public ::testing::Test {
   void TearDown() override {
     UninstallPortForTest();
     random_hook = nullptr;
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   // The caller's keys still to come.
   void Keys(const std::string& keys) { port_.input += keys; }
@@ -140,9 +133,8 @@ class Visit : public ::testing::Test {
     port_.output.clear();
   }
 
+  TempGameDir game_dir_{TempGameDir::kEnter, "combat"};
   MemoryPort port_;
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 }  // namespace combat_test

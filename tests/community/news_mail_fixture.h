@@ -4,31 +4,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "door/test_port.h"
 #include "platform/files.h"
 #include "records/player.h"
+#include "tests/temp_game_dir.h"
 
 class NewsMailDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelvina-community-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     FreshPort("");
     player = BlankPlayer();
   }
-  void TearDown() override {
-    UninstallPortForTest();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { UninstallPortForTest(); }
   // A new visit on the memory port with these keys typed ahead.
   void FreshPort(const std::string& keys) {
     port_ = MemoryPort();
@@ -55,7 +45,6 @@ class NewsMailDir : public ::testing::Test {
     return out;
   }
 
+  TempGameDir game_dir_{TempGameDir::kEnter, "community"};
   MemoryPort port_;
-  std::string dir_;
-  std::filesystem::path old_;
 };

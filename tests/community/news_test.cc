@@ -197,7 +197,7 @@ TEST_F(NewsFiles, ARemovedNewsFileIsBegunAgainAsANewDay) {
 // one): the entry that does not fit leaves the news as it was, and the next
 // one after space is freed is written whole, on a line of its own.
 TEST_F(NewsFiles, OnAFullDiskAnEntryThatDoesNotFitLeavesTheNewsAsItWas) {
-  std::string mount_point = dir_ + "/small";
+  std::string mount_point = game_dir_.File("small");
   std::filesystem::create_directory(mount_point);
   if (mount("zelvina-test", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
@@ -226,7 +226,7 @@ TEST_F(NewsFiles, OnAFullDiskAnEntryThatDoesNotFitLeavesTheNewsAsItWas) {
   unlink("filler");
   AddNewsEntry({"|13second entry"});
   EXPECT_EQ(Read(kNewsFile), before + "|13second entry\r\n\r\n");
-  std::filesystem::current_path(dir_);
+  std::filesystem::current_path(game_dir_.path());
 }
 
 TEST_F(NewsFiles, RolloverCopiesTodayAndBeginsAFreshDay) {
