@@ -21,6 +21,7 @@
 #include "door/sysop_log.h"
 #include "league/exchange_steps.h"
 #include "league/league_exchange.h"
+#include "league/league_status.h"
 #include "league/outbound.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -319,6 +320,8 @@ bool LeagueExport(const LeagueConfig& config, std::vector<std::string>* report) 
     if (state.pending.size() != before) SaveLeagueState(state);
   }
   if (config.links.empty() && report) report->push_back("export: league.toml lists no [[link]]");
+  // The league bulletin ranks this board's viruses as they went out.
+  if (!written.empty()) UpdateLeagueBulletins();
   return !failed;
 }
 

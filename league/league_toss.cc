@@ -25,6 +25,7 @@
 #include "door/door.h"
 #include "league/exchange_steps.h"
 #include "league/league_exchange.h"
+#include "league/league_status.h"
 #include "league/outbound.h"
 #include "platform/files.h"
 #include "records/names.h"
@@ -374,6 +375,7 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
     if (t.forwarded > 0) line += ", " + std::to_string(t.forwarded) + " sent on";
     LeagueNote(report, line);
   }
+  if (changed) UpdateLeagueBulletins();
   return readable;
 }
 

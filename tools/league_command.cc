@@ -7,6 +7,7 @@
 #include "league/league_config.h"
 #include "league/league_exchange.h"
 #include "league/league_state.h"
+#include "league/league_status.h"
 #include "league/league_store.h"
 
 namespace {
@@ -23,6 +24,8 @@ const char* LeagueUsage() {
          "                                        into the outbound (DIR: the game directory)\n"
          "  zeldata league toss [DIR]            apply the league packets in the inbound\n"
          "  zeldata league top [DIR]             print the league ranking, biggest first\n"
+         "  zeldata league status [DIR]          per board: last packet, days silent, mails\n"
+         "                                        queued, packets waiting and set aside, .bsy\n"
          "  zeldata league retry [DIR]           put the packets set aside in the inbound's bad/\n"
          "                                        back for the next toss (once the cause is mended)\n";
 }
@@ -30,7 +33,9 @@ const char* LeagueUsage() {
 int LeagueCommand(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) return 2;
   const std::string& what = args[0];
-  if (what != "export" && what != "toss" && what != "top" && what != "retry") return 2;
+  if (what != "export" && what != "toss" && what != "top" && what != "retry" &&
+      what != "status")
+    return 2;
   if (args.size() == 2) {
     std::error_code ec;
     std::filesystem::current_path(args[1], ec);
@@ -43,6 +48,11 @@ int LeagueCommand(const std::vector<std::string>& args) {
     if (!found) return Fault("no league.toml in the game directory: this board is in no league");
     LogEvent("league: league.toml: " + LogSafeText(error) + " (no league)");
     return Fault("league.toml: " + error);
+  }
+  if (what == "status") {
+    std::string text = LeagueStatusText(config);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
   }
   if (what == "top") {
     LeagueState state;
