@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/door_internal.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
@@ -140,7 +141,9 @@ void KickCaller() {
 }
 
 void OnFiveMinutes() {
-  WritePipedLine("|CR|12* |14You have |155 |14minutes remaining.");
+  int minutes = game_settings.time_warning_minutes;
+  WritePipedLine("|CR|12* |14You have |15" + std::to_string(minutes) + " |14minute" +
+                 (minutes == 1 ? "" : "s") + " remaining.");
 }
 
 void PutStatusText(int column, int row, std::string_view text,

@@ -12,6 +12,7 @@
 
 #include "door/door.h"
 #include "door/door_internal.h"
+#include "door/game_settings.h"
 #include "door/local_console.h"
 #include "door/node_socket.h"
 #include "platform/clock.h"
@@ -112,7 +113,7 @@ bool Supervise() {
       idle = 0;
     }
   }
-  if (idle >= 180) {
+  if (idle >= game_settings.inactivity_minutes * 60) {
     hooks.on_inactivity();
     idle_start = SecondOfDay();
     return true;
@@ -125,7 +126,8 @@ bool Supervise() {
     last_status_minute = minute;
     return true;
   }
-  if (MinutesLeft() == 5 && !five_minute_warning_given) {
+  if (game_settings.time_warning_minutes > 0 &&
+      MinutesLeft() == game_settings.time_warning_minutes && !five_minute_warning_given) {
     hooks.on_five_minutes();
     five_minute_warning_given = true;
     return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -106,7 +107,7 @@ void RestoreStartingValues(Player& p) {
   if (p.last_day != 0 || p.last_month != 0 || p.last_year != 0) return;
   if (p.stealth_level == 0) {  // no maintenance has refilled it either
     p.stealth_level = 1;
-    p.battles_left = 15;
+    p.battles_left = static_cast<uint8_t>(game_settings.battles_per_day);
     p.attacks_left = 1;
   }
   if (p.max_size < 64) p.max_size = 64;

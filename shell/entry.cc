@@ -12,6 +12,7 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/drop_files.h"
 #include "door/local_console.h"
 #include "door/node_client.h"
@@ -247,6 +248,7 @@ int ProgramEntry(int argc, char** argv) {
   node_virus_name = PlayerVirusName;
   int watched_node = NodeOpen(node);
   SetLogNode(watched_node > 0 ? watched_node : node);
+  LoadGameSettingsForVisit();
   LogVisitStart(caller.user_alias, LineKind());
   int code = RunVisitPart(Visit);
   DoorShutdown();

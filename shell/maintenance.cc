@@ -9,8 +9,11 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "league/league_exchange.h"
+#include "league/league_store.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "records/game.h"
 #include "records/score_store.h"
@@ -76,6 +79,15 @@ MaintenanceDue DueFromStamp(long stored_day, long stored_month, int day, int mon
 
 bool InactiveTooLong(const Player& p, const GameDate& date) {
   if (SavedAfter(p, date)) return false;
+  if (game_settings.IdleDaysSet()) {
+    // The sysop's count of calendar days; a virus never saved counts as
+    // absent for ever, as the game's own rule deletes it too.
+    if (game_settings.idle_virus_days == 0) return false;
+    if (p.last_year == 0) return true;
+    return DayNumber(date.year, date.month, date.day) -
+               DayNumber(p.last_year, p.last_month, p.last_day) >=
+           game_settings.idle_virus_days;
+  }
   if (p.last_month != date.month) return date.day > 13;
   uint16_t absent = static_cast<uint16_t>(date.day - p.last_day);
   return absent > 14;
@@ -97,7 +109,7 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     ClearDailyFlags(p);
     report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
     p.attacks_left = p.stealth_level;
-    p.battles_left = 15;
+    p.battles_left = static_cast<uint8_t>(game_settings.battles_per_day);
     // Tells a visit that began before this pass, at its save, that the
     // record has been through the new day's pass since it was loaded.
     p.maintained_day = static_cast<uint8_t>(date.day);

@@ -6,6 +6,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "platform/version.h"
 #include "records/names.h"
@@ -123,7 +124,7 @@ char AskGender() {
 void GiveStartingValues() {
   player.size = 64;
   player.stealth_level = 1;
-  player.battles_left = 15;
+  player.battles_left = static_cast<uint8_t>(game_settings.battles_per_day);
   player.attacks_left = 1;
   player.charm = 1;
   player.files_infected = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "platform/version.h"
@@ -31,7 +32,8 @@ void Usage(FILE* out = stderr) {
       "  zeldata mail [-a] [mail.dat]          list the waiting mail (-a: read messages too)\n"
       "  zeldata rename NAME NEWNAME [scores.dat]\n"
       "                                        give a virus a new name (safe while nodes play)\n"
-      "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n",
+      "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n"
+      "  zeldata settings [DIR]                print the settings in force (zelvina.toml)\n",
       out);
   std::fputs(LeagueUsage(), out);
   std::fputs(
@@ -130,6 +132,31 @@ int Repair(const std::vector<std::string>& args, size_t names) {
   return 0;
 }
 
+// settings [DIR]: the values in force for the game in DIR (or here).
+int Settings(const std::vector<std::string>& args) {
+  if (args.size() > 1) return Usage(), 2;
+  if (args.size() == 1) {
+    std::error_code ec;
+    std::filesystem::current_path(args[0], ec);
+    if (ec) return Report({args[0] + ": " + ec.message()}, false);
+  }
+  GameSettings settings;
+  bool found = false;
+  std::string error;
+  if (!LoadGameSettings(&settings, &found, &error) && found) {
+    // What a visit does with it: the game's own values, and a log line.
+    Report({std::string(kGameSettingsFile) + ": " + LogSafeText(error) +
+            " (the game plays with its own settings)"},
+           false);
+    std::string text = GameSettingsText(GameSettings());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 1;
+  }
+  std::string text = GameSettingsText(settings);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
 // The one line of a run that ran out of memory (a huge file listed, say).
 void ReportFatal(const std::string& line) { Say(stderr, "zeldata: " + line + "\n"); }
 
@@ -152,6 +179,7 @@ int main(int argc, char** argv) {
   if (command == "scores") return List(args, "scores.dat", ListScores, ReadPlayerFileForTool);
   if (command == "mail") return List(args, "mail.dat", ListMail);
   if (command == "rename") return Repair(args, 2);
+  if (command == "settings") return Settings(args);
   if (command == "delete") return Repair(args, 1);
   if (command == "league") {
     int code = LeagueCommand(args);

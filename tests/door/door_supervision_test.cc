@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/local_console.h"
 #include "door/test_port.h"
 #include "platform/clock.h"
@@ -53,6 +54,7 @@ class SupervisionTest : public ::testing::Test {
     idle_step_seconds = 1;
   }
   void TearDown() override {
+    game_settings = GameSettings();
     UninstallPortForTest();
     clock_hook = nullptr;
   }
@@ -157,6 +159,45 @@ TEST_F(SupervisionTest, FiveMinuteWarningOnce) {
   std::string sent = Sent();
   EXPECT_NE(sent.find(warning), std::string::npos);
   EXPECT_EQ(sent.find(warning), sent.rfind(warning));
+}
+
+// zelvina.toml moves the inactivity limit and the warning; 0 minutes of
+// warning is none.
+TEST_F(SupervisionTest, SettingsMoveTheInactivityLimitAndTheWarning) {
+  hooks.on_inactivity = CountInactivity;
+  idle_step_seconds = 10;
+  game_settings.inactivity_minutes = 1;
+  SetTimeLimit(60);
+  EXPECT_EQ(KeyAfter(5), 'k');  // 50 seconds
+  EXPECT_EQ(inactivity_calls, 0);
+  EXPECT_EQ(KeyAfter(7), 'k');  // 70 seconds
+  EXPECT_EQ(inactivity_calls, 1);
+
+  struct Case {
+    int warning_minutes;
+    const char* warning;  // "" when none may come
+  } cases[] = {
+      {1, "You have \x1b[1;37m\x1b[40m1 \x1b[1;33m\x1b[40mminute remaining.\r\n"},
+      {12, "You have \x1b[1;37m\x1b[40m12 \x1b[1;33m\x1b[40mminutes remaining.\r\n"},
+      {0, ""},
+  };
+  game_settings.inactivity_minutes = 60;
+  idle_step_seconds = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning_minutes);
+    InstallPortForTest(&port_);
+    port_.output.clear();
+    game_settings.time_warning_minutes = c.warning_minutes;
+    SetClock(10, 0, 0);
+    SetTimeLimit(c.warning_minutes + 2);
+    EXPECT_EQ(KeyAfter(5), 'k');  // 2.5 minutes on: the warning's minute passed
+    std::string sent = Sent();
+    if (*c.warning) {
+      EXPECT_NE(sent.find(c.warning), std::string::npos) << sent;
+    } else {
+      EXPECT_EQ(sent.find("remaining"), std::string::npos) << sent;
+    }
+  }
 }
 
 void CountTimeUp() { ++time_ups; }

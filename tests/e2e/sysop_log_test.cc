@@ -47,15 +47,28 @@ void PlayOneVisit(GameDir& dir) {
   ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
 }
 
-// Every line of the log, after its date, time and node.
-std::vector<std::string> LogEvents(const GameDir& dir) {
-  std::vector<std::string> events;
+// Every line of the log as "SOURCE: text" (SOURCE "node N" or "zeldata"),
+// after its date and time.
+std::vector<std::string> LogLinesBySource(const GameDir& dir) {
+  std::vector<std::string> lines;
   std::istringstream log(dir.Read("zelvina.log"));
-  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} node [0-9]+: (.*)");
+  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} (.*)");
   for (std::string text; std::getline(log, text);) {
     std::smatch match;
     EXPECT_TRUE(std::regex_match(text, match, line)) << text;
-    events.push_back(match.size() > 1 ? match[1].str() : text);
+    lines.push_back(match.size() > 1 ? match[1].str() : text);
+  }
+  return lines;
+}
+
+// Every line of the log, after its date, time and node.
+std::vector<std::string> LogEvents(const GameDir& dir) {
+  std::vector<std::string> events;
+  const std::regex node("node [0-9]+: (.*)");
+  for (const std::string& line : LogLinesBySource(dir)) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(line, match, node)) << line;
+    events.push_back(match.size() > 1 ? match[1].str() : line);
   }
   return events;
 }
@@ -146,19 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"Kick", Line::kLocal, Ending::kKick, 0, "kick"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
-// Every line of the log as "SOURCE: text" (SOURCE "node N" or "zeldata"),
-// after its date and time.
-std::vector<std::string> LogLinesBySource(const GameDir& dir) {
-  std::vector<std::string> lines;
-  std::istringstream log(dir.Read("zelvina.log"));
-  const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} (.*)");
-  for (std::string text; std::getline(log, text);) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(text, match, line)) << text;
-    lines.push_back(match.size() > 1 ? match[1].str() : text);
-  }
-  return lines;
-}
 
 // zeldata's changes are in the log of the game directory they changed,
 // under zeldata's name (not a process id as a node); refused ones are not.

@@ -10,6 +10,7 @@
 
 #include "community/mail.h"
 #include "community/news.h"
+#include "door/game_settings.h"
 #include "league/league_exchange.h"
 #include "league/outbound.h"
 #include "league/packet.h"
@@ -51,6 +52,55 @@ TEST(MaintenanceRules, DeletionByDateOfLastSave) {
         << c.last_day << "/" << c.last_month << "/" << c.last_year << " on " << c.day << "/"
         << c.month;
   }
+}
+
+// idle_virus_days set in zelvina.toml counts calendar days across months
+// and years; 0 deletes no one.
+TEST(MaintenanceRules, DeletionBySetDaysOfAbsence) {
+  struct Case {
+    int idle_days;
+    int last_day, last_month, last_year, day, month, year;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {30, 1, 12, 2026, 30, 12, 2026, false},  // 29 days away
+      {30, 1, 12, 2026, 31, 12, 2026, true},   // 30
+      {30, 20, 12, 2026, 14, 1, 2027, false},  // across the year: 25 days
+      {30, 20, 12, 2026, 19, 1, 2027, true},   // 30
+      {1, 22, 12, 2026, 22, 12, 2026, false},  // saved today
+      {1, 21, 12, 2026, 22, 12, 2026, true},
+      {365, 1, 3, 2026, 28, 2, 2027, false},   // 364 days
+      {365, 1, 3, 2026, 1, 3, 2027, true},
+      {365, 0, 0, 0, 22, 12, 2026, true},      // never saved
+      {0, 1, 1, 2020, 22, 12, 2026, false},    // never deleted
+      {0, 0, 0, 0, 22, 12, 2026, false},
+      {30, 23, 12, 2026, 22, 12, 2026, false}, // dated after today: the clock set back
+  };
+  for (const Case& c : cases) {
+    game_settings = GameSettings();
+    game_settings.idle_virus_days = c.idle_days;
+    game_settings.set_in_file = 2;
+    Player p = BlankPlayer();
+    p.last_day = static_cast<uint16_t>(c.last_day);
+    p.last_month = static_cast<uint16_t>(c.last_month);
+    p.last_year = static_cast<uint16_t>(c.last_year);
+    GameDate date{static_cast<uint16_t>(c.day), static_cast<uint16_t>(c.month),
+                  static_cast<uint16_t>(c.year)};
+    EXPECT_EQ(InactiveTooLong(p, date), c.deleted)
+        << c.idle_days << " days: " << c.last_day << "/" << c.last_month << "/" << c.last_year
+        << " on " << c.day << "/" << c.month << "/" << c.year;
+  }
+  // The pass refills the battles zelvina.toml sets.
+  game_settings = GameSettings();
+  game_settings.battles_per_day = 7;
+  ScoreImage image = BlankScoreImage();
+  image[1].slot_free = 0;
+  image[1].last_day = 22;
+  image[1].last_month = 12;
+  image[1].last_year = 2026;
+  MaintainImage(image, GameDate{22, 12, 2026});
+  EXPECT_EQ(image[1].battles_left, 7);
+  game_settings = GameSettings();
 }
 
 TEST(MaintenanceRules, StampParsingAndWhatIsDue) {
