@@ -161,6 +161,8 @@ TEST_F(SupervisionTest, FiveMinuteWarningOnce) {
   EXPECT_EQ(sent.find(warning), sent.rfind(warning));
 }
 
+void CountTimeUp() { ++time_ups; }
+
 // zelvina.toml moves the inactivity limit and the warning; 0 minutes of
 // warning is none.
 TEST_F(SupervisionTest, SettingsMoveTheInactivityLimitAndTheWarning) {
@@ -186,6 +188,7 @@ TEST_F(SupervisionTest, SettingsMoveTheInactivityLimitAndTheWarning) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning_minutes);
     InstallPortForTest(&port_);
+    hooks.on_time_up = CountTimeUp;  // 0 minutes of warning runs out
     port_.output.clear();
     game_settings.time_warning_minutes = c.warning_minutes;
     SetClock(10, 0, 0);
@@ -199,8 +202,6 @@ TEST_F(SupervisionTest, SettingsMoveTheInactivityLimitAndTheWarning) {
     }
   }
 }
-
-void CountTimeUp() { ++time_ups; }
 
 TEST_F(SupervisionTest, TimeUpAtZero) {
   hooks.on_time_up = CountTimeUp;
