@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "door/local_console.h"
 #include "door/test_port.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -275,15 +276,6 @@ class DisplayFileTest : public DoorOutputTest {
  protected:
   void SetUp() override {
     DoorOutputTest::SetUp();
-    char pattern[] = "/tmp/zelvina-display-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    DoorOutputTest::TearDown();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -294,8 +286,7 @@ class DisplayFileTest : public DoorOutputTest {
     FlushOutput();
     return port_.output;
   }
-  std::string dir_;
-  std::filesystem::path old_;
+  TempGameDir game_dir_{TempGameDir::kEnter, "display"};
 };
 
 TEST_F(DisplayFileTest, PicksAnsOrAscAndStopsAtCtrlZ) {

@@ -7,22 +7,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/temp_game_dir.h"
 
 namespace {
 
 class DropFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelvina-drop-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  // Writes the file and gives its path.
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    return dir_ + "/" + name;
+    dir_.Write(name, bytes);
+    return dir_.File(name);
   }
-  std::string dir_;
+  TempGameDir dir_{TempGameDir::kStayOutside, "drop"};
 };
 
 // Lines joined with an ending.
@@ -230,32 +227,32 @@ TEST_F(DropFilesTest, ReaderChosenByTheUpperCasedName) {
   std::string door_sys = Lines(DoorSysLines(), "\r\n");
   Write("door.sys", door_sys);
   CallerInfo info;
-  EXPECT_EQ(ReadDropFile(dir_ + "/door.sys", info), 0);
+  EXPECT_EQ(ReadDropFile(dir_.File("door.sys"), info), 0);
   EXPECT_EQ(info.user_alias, "Slimequeen");
   // Both names in the path: DOOR.SYS wins.
-  std::filesystem::create_directory(dir_ + "/chain.txt.d");
+  std::filesystem::create_directory(dir_.File("chain.txt.d"));
   Write("chain.txt.d/door.sys", door_sys);
   info = CallerInfo();
-  EXPECT_EQ(ReadDropFile(dir_ + "/chain.txt.d/door.sys", info), 0);
+  EXPECT_EQ(ReadDropFile(dir_.File("chain.txt.d/door.sys"), info), 0);
   EXPECT_EQ(info.user_alias, "Slimequeen");
-  EXPECT_EQ(ReadDropFile(dir_ + "/door.txt", info), 3);
+  EXPECT_EQ(ReadDropFile(dir_.File("door.txt"), info), 3);
   EXPECT_EQ(ReadDropFile("LOCAL", info), 3);
 }
 
 TEST_F(DropFilesTest, NameInOtherCaseIsFound) {
   Write("door.sys", Lines(DoorSysLines(), "\r\n"));
   CallerInfo info;
-  EXPECT_EQ(ReadDoorSys(dir_ + "/DOOR.SYS", info), 0);
+  EXPECT_EQ(ReadDoorSys(dir_.File("DOOR.SYS"), info), 0);
   EXPECT_EQ(info.user_alias, "Slimequeen");
 }
 
 TEST_F(DropFilesTest, MissingUnreadableAndEnormousFiles) {
   CallerInfo info;
   info.user_alias = "kept";
-  EXPECT_EQ(ReadDoorSys(dir_ + "/none.sys", info), 1);
+  EXPECT_EQ(ReadDoorSys(dir_.File("none.sys"), info), 1);
   EXPECT_EQ(info.user_alias, "kept");
-  std::filesystem::create_directory(dir_ + "/door.sys");
-  EXPECT_EQ(ReadDoorSys(dir_ + "/door.sys", info), 2);
+  std::filesystem::create_directory(dir_.File("door.sys"));
+  EXPECT_EQ(ReadDoorSys(dir_.File("door.sys"), info), 2);
   // 20 MB of one line: read up to the bound, no more.
   std::string huge(20 << 20, 'x');
   std::vector<std::string> lines;

@@ -12,34 +12,27 @@
 #include "door/sysop_log.h"
 #include "door/test_port.h"
 #include "platform/files.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
 class GameTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelvina-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     InstallPortForTest(&port_);
     ResetGameTextNotes();
   }
   void TearDown() override {
     UninstallPortForTest();
     ResetGameTextNotes();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   static std::string Log() {
     std::string log;
     ReadWholeFile(kSysopLogFile, log);
     return log;
   }
+  TempGameDir game_dir_{TempGameDir::kEnter, "text"};
   MemoryPort port_;
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST_F(GameTextTest, ReadsUpToTheLimitAndSaysOnceWhatIsWrong) {

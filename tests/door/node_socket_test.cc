@@ -10,9 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,26 +20,19 @@
 #include "door/node_protocol.h"
 #include "door/test_port.h"
 #include "platform/local_socket.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
 class NodeSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelvina-node-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_dir_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     InstallPortForTest(&port_);
   }
   void TearDown() override {
     NodeClose();
     node_virus_name = nullptr;
     UninstallPortForTest();
-    EXPECT_EQ(chdir(old_dir_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
   }
 
   // A tool's connection to node 7 that has sent `hello`.
@@ -76,8 +67,7 @@ class NodeSocketTest : public ::testing::Test {
   }
 
   MemoryPort port_;
-  std::string dir_;
-  std::string old_dir_;
+  TempGameDir game_dir_{TempGameDir::kEnter, "node"};
 };
 
 mode_t ModeOf(const std::string& path) {

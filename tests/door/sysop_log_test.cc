@@ -13,17 +13,13 @@
 
 #include "door/door.h"
 #include "platform/files.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
 class SysopLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelvina-log-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     ResetVisitLog();
     SetLogNode(3);
   }
@@ -31,16 +27,13 @@ class SysopLogTest : public ::testing::Test {
     ResetVisitLog();
     SetLogNode(0);
     clock_hook = nullptr;
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   static std::string Read(const std::string& name) {
     std::string bytes;
     ReadWholeFile(name, bytes);
     return bytes;
   }
-  std::string dir_;
-  std::filesystem::path old_;
+  TempGameDir game_dir_{TempGameDir::kEnter, "log"};
 };
 
 LocalTime FixedTime() { return {2026, 12, 22, 9, 5, 3, 0}; }
