@@ -1,6 +1,5 @@
 #include "combat/attack.h"
 
-#include <cerrno>
 #include <string>
 
 #include "combat/battle.h"
@@ -9,20 +8,23 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/sysop_log.h"
-#include "platform/files.h"
 #include "records/game.h"
 #include "records/player.h"
 #include "records/player_screens.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 
 namespace {
 
-// The defender is held in the other-player record for the attack; these
-// remember where it was found and what it had when the fight began, so that
-// its outcome can be applied to the record as stored when the fight ends.
-Player& defender = other_player;
+// The defender as the lookup found it, changed by the fight as it goes;
+// where it was found and what it had when the fight began, so that its
+// outcome can be applied to the record as stored when the fight ends.
+Player defender;
 int defender_slot = 0;
 uint8_t defender_start_mutation = 0;
+// scores.dat as the lookup read it: the store of the fight's end reads it
+// again only when another node changed it meanwhile.
+ScoreSnapshot looked_up;
 
 // What a decided fight does to the defender's stored record.
 struct Outcome {
@@ -30,64 +32,60 @@ struct Outcome {
   int mutation_change = 0;
   bool enslaved = false;
   int32_t size = 0;           // the defender's size after a victory
-  bool take_pods = false;     // the attacker picks up the pods stored now
-  uint16_t pods_taken = 0;    // out: what was picked up
-  uint16_t pods_stored = 0;   // out: the defender's pods as written
+  uint16_t pods_taken = 0;    // out: the pods an enslaved defender left on the ground
 };
 
-void ApplyOutcome(Player& stored, void* context) {
-  Outcome& o = *static_cast<Outcome*>(context);
-  if (o.take_pods) {
-    o.pods_taken = stored.pods;
-    stored.pods = 0;
-  } else {
-    stored.max_size = AddBytes(stored.max_size, o.max_size_change);
-    stored.mutation = AddToByte(stored.mutation, o.mutation_change);
-    if (o.enslaved) {
-      stored.size = stored.max_size;
-      stored.dead = 1;
-    } else {
-      stored.size = o.size < stored.max_size ? o.size : stored.max_size;
+// The outcome applied to the defender's record as stored now. An enslaved
+// defender's pods (more than one) are left on the ground for the winner.
+void ApplyOutcome(Player& stored, Outcome& o) {
+  stored.max_size = AddBytes(stored.max_size, o.max_size_change);
+  stored.mutation = AddToByte(stored.mutation, o.mutation_change);
+  if (o.enslaved) {
+    stored.size = stored.max_size;
+    stored.dead = 1;
+    if (stored.pods > 1) {
+      o.pods_taken = stored.pods;
+      stored.pods = 0;
     }
+  } else {
+    stored.size = o.size < stored.max_size ? o.size : stored.max_size;
   }
-  o.pods_stored = stored.pods;
 }
 
-bool SameVirus(const Player& stored, const Player& wanted) {
-  return stored.slot_free == 0 && stored.handle.Get() == wanted.handle.Get();
-}
-
-// Finds the defender in scores.dat now: another node's save may have
-// sorted the file since the lookup, so the slot is checked and, when it
-// holds someone else, the defender is looked for by its handle. 0 when it
-// is gone. The caller holds the scores.dat lock.
-int LocateDefender() {
-  ScoreImage image;
-  int present = 0;
-  if (!LoadScoreImage(image, &present)) return 0;
+// The defender in the store's file: another node's save may have sorted
+// the file since the lookup, so the slot is checked and, when it holds
+// someone else, the defender is looked for by its handle. 0 when it is gone.
+int LocateDefender(const ScoreFile& file) {
   auto matches = [&](int slot) {
-    return slot >= 1 && slot <= kPlayerSlots && slot < present && SameVirus(image[slot], defender);
+    const Player& stored = file.image[slot];
+    return SlotOnFile(file, slot) && stored.slot_free == 0 &&
+           stored.handle.Get() == defender.handle.Get();
   };
-  if (matches(defender_slot)) return defender_slot;
+  if (defender_slot >= 1 && defender_slot <= kPlayerSlots && matches(defender_slot))
+    return defender_slot;
   for (int slot = 1; slot <= kPlayerSlots; ++slot) {
     if (matches(slot)) return slot;
   }
   return 0;
 }
 
-// Read-change-write of the defender's stored record under the lock. The
-// in-memory defender takes the pods it has now, which are what lies on the
-// ground after an enslavement.
-void StoreDefender(Outcome& outcome) {
-  FileLock lock(kScoresFile);
-  int slot = LocateDefender();
-  if (slot == 0) {  // the slot was freed meanwhile: nobody to update
-    defender.pods = 0;
-    return;
-  }
-  if (!UpdatePlayerSlot(slot, ApplyOutcome, &outcome)) FatalIoError(EIO, kScoresFile);
-  defender_slot = slot;
-  defender.pods = outcome.pods_stored;
+// The fight's end in one store: the defender's record as stored now takes
+// the outcome, the pods on the ground go to the winner, and the attacker
+// is stored with them. The in-memory defender takes the pods it left.
+void StoreOutcome(Outcome& outcome) {
+  ChangeScores([&](ScoreFile& file) {
+    int slot = LocateDefender(file);
+    defender.pods = 0;  // a slot freed meanwhile: nobody to update
+    if (slot != 0) {
+      FoundRecord found{slot, file.image[slot]};
+      ApplyOutcome(found.record, outcome);
+      PutRecord(file, found.slot, found.record);
+      defender_slot = found.slot;
+      defender.pods = outcome.pods_taken;
+      player.pods = AddToWord(player.pods, outcome.pods_taken);
+    }
+    StoreInPlayIn(file);
+  }, &looked_up);
 }
 
 // What a decided fight moves between the two viruses: the loser gives the
@@ -117,8 +115,7 @@ void AttackerDefeated() {
   outcome.max_size_change = g;
   outcome.mutation_change = defender.mutation - defender_start_mutation;
   outcome.size = defender.size;
-  StoreDefender(outcome);
-  StorePlayer();  // a death is stored when it happens
+  StoreOutcome(outcome);  // a death is stored when it happens
   PressAnyKey();
 }
 
@@ -136,20 +133,18 @@ void DefenderEnslaved() {
   outcome.max_size_change = -g;
   outcome.mutation_change = defender.mutation - defender_start_mutation;
   outcome.enslaved = true;
-  StoreDefender(outcome);
+  StoreOutcome(outcome);
   PressAnyKey();
 }
 
+// The pods the enslaved defender left, already the winner's in the store
+// of the fight's end.
 void PickUpPods() {
   BlankLines(1);
   WritePipedLine("|13You see something on the ground|15....");
   PressAnyKey();
-  Outcome outcome;
-  outcome.take_pods = true;
-  StoreDefender(outcome);
-  WritePipedLine("|13It's |15" + IntToStr(outcome.pods_taken) +
+  WritePipedLine("|13It's |15" + IntToStr(defender.pods) +
                  " |13protoplasm pods, you quickly grab them|15!");
-  player.pods = AddToWord(player.pods, outcome.pods_taken);
   PressAnyKey();
 }
 
@@ -170,11 +165,10 @@ bool PickAFight() {
                   "|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16"});
     return RefusePick("|14Kill yourself|15? |14Odd|15!");
   }
-  search_name = typed;
-  FindVirusByName();
-  if (!found_flag) return RefusePick("Sorry, Can't find that person.");
-  if (!ReadPlayerSlot(found_slot, defender)) FatalIoError(EIO, kScoresFile);
-  defender_slot = found_slot;
+  FoundRecord found = LookUpVirus(typed, &looked_up);
+  if (found.slot == 0) return RefusePick("Sorry, Can't find that person.");
+  defender = found.record;
+  defender_slot = found.slot;
   // The caller's own stored record, found under a name it had before a
   // rename at the exchange: fighting it would be a fight with oneself.
   if (defender.handle.Get() == CallerHandle()) return RefusePick("|14Kill yourself|15? |14Odd|15!");

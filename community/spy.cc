@@ -4,9 +4,9 @@
 
 #include "community/mail.h"
 #include "door/door.h"
-#include "platform/files.h"
 #include "records/player.h"
 #include "records/score_file.h"
+#include "records/score_store.h"
 
 namespace {
 
@@ -21,48 +21,26 @@ bool ReadOtherName(std::string& typed) {
   return true;
 }
 
-// Looks the name up; the match is left in found_slot. False (after the
-// message and the pause) when nobody has that name.
-bool LookUp(const std::string& typed) {
-  search_name = typed;
-  FindVirusByName();
-  if (!found_flag) {
+// Looks the name up. Slot 0 (after the message and the pause) when nobody
+// has that name.
+FoundRecord LookUp(const std::string& typed, ScoreSnapshot* snapshot = nullptr) {
+  FoundRecord found = LookUpVirus(typed, snapshot);
+  if (found.slot == 0) {
     WritePipedLine("|15Sorry, I couldn't Find that person");
     PressAnyKey();
-    return false;
   }
-  return true;
+  return found;
 }
 
-struct TransferContext {
-  int amount;
-  std::string expected_name;  // stripped and upper-cased
-  bool gone = false;          // the slot no longer holds that player
-  TransferResult result{};
-};
-
-void ApplyTransfer(Player& stored, void* context_pointer) {
-  auto& context = *static_cast<TransferContext*>(context_pointer);
-  // Another node may have freed or reused the slot since the search.
-  if (stored.slot_free || PlainVirusName(stored) != context.expected_name) {
-    context.gone = true;
-    return;
-  }
-  context.result = SettleTransfer(player.pods, stored.pods, context.amount);
-  stored.pods = context.result.receiver_pods;
-}
-
-// The receiver's slot now. Another node's save sorts scores.dat, so while
-// the caller typed the amount the record found may have moved: the slot
-// found is tried first, then the last slot with that name, as the search
-// picks. 0 when nobody has the name any more. The caller holds the lock.
-int LocateReceiver(int found, const std::string& expected_name) {
-  ScoreImage image;
-  int present = 0;
-  if (!LoadScoreImage(image, &present)) return 0;
+// The receiver in the store's file. Another node's save sorts scores.dat,
+// so while the caller typed the amount the record found may have moved:
+// the slot found is tried first, then the last slot with that name, as the
+// search picks. 0 when nobody has the name any more.
+int LocateReceiver(const ScoreFile& file, int found, const std::string& typed) {
+  const std::string expected_name = UpperCase(typed);
   auto holds = [&](int slot) {
-    if (slot < 1 || slot > kPlayerSlots || slot >= present) return false;
-    const Player& stored = image[slot];
+    if (!SlotOnFile(file, slot)) return false;
+    const Player& stored = file.image[slot];
     // The caller's own stored record is never the receiver.
     return stored.slot_free == 0 && stored.handle.Get() != CallerHandle() &&
            PlainVirusName(stored) == expected_name;
@@ -96,21 +74,19 @@ void SpyOnPlayer() {
       "|13Ok, I'll give you someone elses stats for 5 protoplasm pods.");
   WritePiped("|15Who would you like to spy on: ");
   std::string typed;
-  if (!ReadOtherName(typed) || !LookUp(typed)) return;
-  if (!ReadPlayerSlot(found_slot, other_player)) {
-    WritePipedLine("|15Sorry, I couldn't Find that person");
-    PressAnyKey();
-    return;
-  }
+  if (!ReadOtherName(typed)) return;
+  FoundRecord found = LookUp(typed);
+  if (found.slot == 0) return;
+  const Player& other = found.record;
   WritePipedLine("|13" + CapitaliseWords(typed) + "  |15#" +
-                 IntToStr(found_slot));
+                 IntToStr(found.slot));
   player.pods -= kSpyFee;
-  WritePipedLine("|15RealName|05: |07" + other_player.handle.Get());
-  WritePipedLine("|15Size|05: |07" + IntToStr(other_player.size));
-  WritePipedLine("|15Last On|05: |07" + IntToStr(other_player.last_month) +
-                 "/" + IntToStr(other_player.last_day) + "/" +
-                 IntToStr(other_player.last_year));
-  WritePipedLine("|15Protoplasm Pods|05: |07" + IntToStr(other_player.pods));
+  WritePipedLine("|15RealName|05: |07" + other.handle.Get());
+  WritePipedLine("|15Size|05: |07" + IntToStr(other.size));
+  WritePipedLine("|15Last On|05: |07" + IntToStr(other.last_month) +
+                 "/" + IntToStr(other.last_day) + "/" +
+                 IntToStr(other.last_year));
+  WritePipedLine("|15Protoplasm Pods|05: |07" + IntToStr(other.pods));
   PressAnyKey();
 }
 
@@ -129,11 +105,14 @@ void TransferPods() {
   // The player's own stored record is no receiver either, even under a
   // name given up in the exchange this visit: the next save frees it.
   bool to_self = UpperCase(typed) == PlainVirusName(player);
+  FoundRecord found;
+  ScoreSnapshot looked_up;
   if (!to_self) {
-    if (!LookUp(typed)) return;
+    found = LookUp(typed, &looked_up);
+    if (found.slot == 0) return;
     // Compared by handle: another node's save may have moved the records,
     // so a slot remembered from the login may now hold someone else.
-    to_self = found_handle == CallerHandle();
+    to_self = found.record.handle.Get() == CallerHandle();
   }
   if (to_self) {
     WritePipedLine("|07Why are you transfering them to yourself? Fool.");
@@ -155,27 +134,29 @@ void TransferPods() {
     PressAnyKey();
     return;
   }
-  TransferContext context{amount, UpperCase(typed)};
+  // The receiver's pods and the giver's record in one store: a visit that
+  // ended before its next save (a crash, a power cut) would otherwise keep
+  // the pods the receiver already has.
+  TransferResult result{};
   bool given = false;
-  {
-    FileLock lock(kScoresFile);
-    int slot = LocateReceiver(found_slot, context.expected_name);
-    given = slot != 0 && UpdatePlayerSlot(slot, ApplyTransfer, &context) && !context.gone;
-    // The giver's record is stored under the same lock hold: a visit that
-    // ended before its next save (a crash, a power cut) would otherwise
-    // keep the pods the receiver already has.
-    if (given) {
-      player.pods = context.result.giver_pods;
-      StorePlayer();
-    }
-  }
+  ChangeScores([&](ScoreFile& file) {
+    FoundRecord receiver{LocateReceiver(file, found.slot, typed), {}};
+    if (receiver.slot == 0) return;
+    receiver.record = file.image[receiver.slot];
+    result = SettleTransfer(player.pods, receiver.record.pods, amount);
+    receiver.record.pods = result.receiver_pods;
+    PutRecord(file, receiver.slot, receiver.record);
+    player.pods = result.giver_pods;
+    StoreInPlayIn(file);
+    given = true;
+  }, &looked_up);
   if (!given) {
     WritePipedLine("|15Sorry, I couldn't Find that person");
     PressAnyKey();
     return;
   }
   SendMail(typed, player.virus_name.Get(), "Protoplasm!",
-           "My Friend! I just transfered " + IntToStr(context.result.given) +
+           "My Friend! I just transfered " + IntToStr(result.given) +
                " protoplams pods to you. ENJOY!");
   WritePipedLine("|15Success!");
   PressAnyKey();

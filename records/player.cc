@@ -21,12 +21,8 @@
 #include "records/score_file.h"
 #include "records/score_store.h"
 
-Player player, other_player, outgoing;
+Player player, outgoing;
 uint16_t player_slot = 0;
-std::string search_name;
-bool found_flag = false;
-uint16_t found_slot = 0;
-std::string found_handle;
 bool player_on_file = false;
 
 // The caller's record as it was stored when it was loaded, created or last
@@ -134,20 +130,12 @@ void LoadPlayer() {
   ApplyNewDayReset(player);
 }
 
-void FindVirusByName() {
-  found_flag = false;
-  std::string wanted = UpperCase(search_name);
-  ScoreImage image;
-  LoadScoreImage(image);
-  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
-    other_player = image[slot];
-    if (image[slot].slot_free == 0 && PlainVirusName(image[slot]) == wanted) {
-      found_flag = true;
-      found_slot = static_cast<uint16_t>(slot);
-      found_handle = image[slot].handle.Get();
-    }
-  }
+FoundRecord LookUpVirus(const std::string& typed, ScoreSnapshot* snapshot) {
+  ScoreSnapshot read = ReadScoreSnapshot();
+  FoundRecord found = FindVirusNamed(read.image, typed);
+  if (snapshot) *snapshot = std::move(read);
   SendLineRaw("");
+  return found;
 }
 
 NameVerdict StoreNewPlayerRecord() {
@@ -278,27 +266,4 @@ NameVerdict ChangeStoredName(const std::string& name) {
     StoreInPlayIn(file);
   });
   return verdict;
-}
-
-bool ReadPlayerSlot(int slot, Player& out) {
-  if (slot < 1 || slot > kPlayerSlots) return false;
-  ScoreImage image;
-  int present = 0;
-  if (!LoadScoreImage(image, &present) || slot >= present) return false;
-  out = image[slot];
-  return true;
-}
-
-bool UpdatePlayerSlot(int slot, void (*change)(Player& stored, void* context),
-                      void* context) {
-  if (slot < 1 || slot > kPlayerSlots) return false;
-  bool done = false;
-  ChangeScores([&](ScoreFile& file) {
-    if (!file.existed || !SlotOnFile(file, slot)) return;
-    Player stored = file.image[slot];
-    change(stored, context);
-    PutRecord(file, slot, stored);
-    done = true;
-  });
-  return done;
 }

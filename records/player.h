@@ -13,6 +13,8 @@
 
 enum class NameVerdict;
 struct ScoreFile;
+struct FoundRecord;
+struct ScoreSnapshot;
 
 // The fields in their order in the record, with their offsets in the
 // 815 bytes on disk; records/player_codec.cc reads and writes them there.
@@ -63,18 +65,12 @@ inline const char kScoresFile[] = "scores.dat";
 // A record of zero bytes.
 Player BlankPlayer();
 
-// The three buffers of the run.
+// The two buffers of the run.
 extern Player player;        // the player in play
-extern Player other_player;  // the other-player record
 extern Player outgoing;      // the outgoing record
 
-// The caller's slot (1..100), and the result of the last FindVirusByName
-// (found_handle: the handle of the record found, as stored then).
+// The caller's slot (1..100).
 extern uint16_t player_slot;
-extern std::string search_name;
-extern bool found_flag;
-extern uint16_t found_slot;
-extern std::string found_handle;
 
 // The player in play has a record in scores.dat: it was loaded or created
 // this visit and has not been deleted since (by the daily pass on another
@@ -98,7 +94,11 @@ LoginResult LoginPlayer();
 // Tells a new caller that all 100 slots are taken and ends the visit.
 [[noreturn]] void RefuseFullGame();
 void LoadPlayer();
-void FindVirusByName();
+// The search of the attack, spy and transfer screens for a name as the
+// caller typed it (FindVirusNamed): reads scores.dat once, then ends the
+// caller's input line. Slot 0 when nobody has the name. snapshot
+// (optional) receives the file as read, for the store that follows.
+FoundRecord LookUpVirus(const std::string& typed, ScoreSnapshot* snapshot = nullptr);
 // Stores the player in play: frees the record it was loaded from (or that
 // creation wrote), places the copy in the lowest free slot, sorts, and
 // replaces scores.dat atomically, all in one store. Leaves the player in
@@ -124,7 +124,7 @@ std::string CallerHandle();
 // The player in play as its record is stored: the caller's handle, in use,
 // dated today.
 Player StoredForm(const Player& p);
-// A virus name as FindVirusByName compares it: codes removed, upper-cased.
+// A virus name as a search compares it: codes removed, upper-cased.
 std::string PlainVirusName(const Player& p);
 // A record never saved that an older game wrote holds only what its
 // new-player dialogue wrote first (name, gender, size 64, zeros elsewhere);
@@ -165,13 +165,3 @@ NameVerdict ChangeStoredName(const std::string& name);
 // whether the daily pass ran in between.
 bool MergeStoredChanges(Player& in_play, const Player& before,
                         const Player& now);
-
-// Other players' records, read and written back by slot (attacks, spying,
-// transfer). ReadPlayerSlot fills a record from scores.dat; false when the
-// slot is outside 1..100 or the file is short.
-bool ReadPlayerSlot(int slot, Player& out);
-// Read-change-write of one stored record under the lock: change is called
-// with the record as stored now and its result replaces the file atomically.
-// Returns false when the slot cannot be read.
-bool UpdatePlayerSlot(int slot, void (*change)(Player& stored, void* context),
-                      void* context);

@@ -13,15 +13,6 @@
 
 namespace {
 
-// Which file a path names at the moment: a store's atomic replace makes a
-// new one each time, so a later store shows in the inode or the change time.
-struct FileIdentity {
-  bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  struct timespec changed {};
-};
-
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity id;
   struct stat st;
@@ -75,14 +66,19 @@ enum class Mode { kGame, kTool };
 // The store itself. The lock is held from the load to the replace; the
 // bulletins are the caller's, after it.
 StoreReport Store(const std::string& path, Mode mode, const ScoreChange& change,
-                  FileIdentity& committed) {
+                  FileIdentity& committed, const ScoreSnapshot* known) {
   StoreReport report;
   FileLock lock(path);
   std::string bytes;
   ScoreFile file;
   file.path = path;
   file.keep_length = mode == Mode::kTool;
-  if (ReadScoreBytes(path, bytes, report.size)) {
+  if (known && known->existed && SameFile(known->identity, IdentityOf(path))) {
+    // Nothing replaced or changed the file since the lookup read it.
+    file.existed = true;
+    file.image = known->image;
+    file.records_present = known->records_present;
+  } else if (ReadScoreBytes(path, bytes, report.size)) {
     file.existed = true;
     // A file of the wrong size is the game's to note once a visit; the
     // tools keep it as it is.
@@ -98,8 +94,10 @@ StoreReport Store(const std::string& path, Mode mode, const ScoreChange& change,
       FatalIoError(error, path);
     }
   }
-  file.image = ScoreImageFromBytes(bytes, &file.records_present);
-  file.partial_tail = bytes.substr(static_cast<size_t>(file.records_present) * kPlayerRecordSize);
+  if (file.image.empty()) {
+    file.image = ScoreImageFromBytes(bytes, &file.records_present);
+    file.partial_tail = bytes.substr(static_cast<size_t>(file.records_present) * kPlayerRecordSize);
+  }
   report.existed = file.existed;
   ScoreImage before = file.image;
   change(file);
@@ -172,9 +170,18 @@ void PutRecord(ScoreFile& file, int slot, const Player& record) {
   file.changed = true;
 }
 
-StoreReport ChangeScores(const ScoreChange& change) {
+ScoreSnapshot ReadScoreSnapshot() {
+  ScoreSnapshot snapshot;
+  FileIdentity before = IdentityOf(kScoresFile);
+  snapshot.existed = LoadScoreImage(snapshot.image, &snapshot.records_present);
+  FileIdentity after = IdentityOf(kScoresFile);
+  if (SameFile(before, after)) snapshot.identity = after;
+  return snapshot;
+}
+
+StoreReport ChangeScores(const ScoreChange& change, const ScoreSnapshot* known) {
   FileIdentity committed;
-  StoreReport report = Store(kScoresFile, Mode::kGame, change, committed);
+  StoreReport report = Store(kScoresFile, Mode::kGame, change, committed, known);
   if (report.ranking_changed)
     RefreshTopBulletins(kScoresFile, kBulletinDir, report.image, committed, Mode::kGame);
   return report;
@@ -182,7 +189,7 @@ StoreReport ChangeScores(const ScoreChange& change) {
 
 StoreReport ChangeScoreFileAt(const std::string& path, const ScoreChange& change) {
   FileIdentity committed;
-  StoreReport report = Store(path, Mode::kTool, change, committed);
+  StoreReport report = Store(path, Mode::kTool, change, committed, nullptr);
   // A player file with no bulletins folder beside it (a copy being mended)
   // gets none.
   std::string folder = BulletinFolderOf(path);

@@ -4,6 +4,9 @@
 // follow after the lock is released, and only when the ranking changed.
 #pragma once
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,13 +58,36 @@ struct StoreReport {
   ScoreImage image;              // the records as stored (or as read, when unchanged)
 };
 
+// Which file a path names at one moment: each atomic replace makes a new
+// one, and a change in place moves its change time.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed {};
+};
+
+// scores.dat as read outside any store (a lookup before a dialogue), with
+// the identity of the file it was read from. A store given it takes these
+// records instead of reading the file again when the file is still that
+// one, so a lookup and the store after it read the file once.
+struct ScoreSnapshot {
+  FileIdentity identity;  // not known when the file changed during the read
+  bool existed = false;
+  int records_present = 0;
+  ScoreImage image;
+};
+// Reads scores.dat as LoadScoreImage does, with its identity.
+ScoreSnapshot ReadScoreSnapshot();
+
 using ScoreChange = std::function<void(ScoreFile& file)>;
 
 // The game's store on scores.dat in the game directory. A missing file
 // reads as blank records (existed false) and is written only when the
 // change changes something. A file that cannot be read or written ends the
 // program with the fatal I/O error report, so nothing is stored over it.
-StoreReport ChangeScores(const ScoreChange& change);
+// known (optional): the file as read by a lookup before the store.
+StoreReport ChangeScores(const ScoreChange& change, const ScoreSnapshot* known = nullptr);
 // The sysop tools' store on a player file anywhere: a file that cannot be
 // read (a missing one included) or written is no store, its errno in the
 // report, and the change is not called for a file that cannot be read. The

@@ -5,6 +5,7 @@
 #include "community/mail.h"
 #include "records/le_fields.h"
 #include "tests/combat/combat_fixture.h"
+#include "tests/records/file_events.h"
 
 namespace {
 
@@ -236,6 +237,52 @@ TEST_F(Attack, WriteBackKeepsWhatAnotherNodeStoredMeanwhile) {
   EXPECT_EQ(stored.pods, 0);
   EXPECT_EQ(player.pods, 7) << "the pods on the ground are the ones stored now";
   EXPECT_TRUE(StoredSlot(2).slot_free);
+}
+
+// A fight of a caller on file, to its end: the lookup reads scores.dat,
+// and the end is one store of both viruses, the winner's pods included.
+TEST_F(Attack, AFightReadsTheFileOnceAndStoresBothVirusesOnce) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> draws;
+    const char* keys;
+    bool attacker_dead;
+    uint16_t attacker_pods;
+    int32_t attacker_max, victim_max;
+  };
+  const Case cases[] = {
+      {"enslaved", {4, 49}, "Pvictim\rE   R", false, 3, 105, 45},
+      {"attacker killed", {5, 29, 1, 69, 0, 69}, "PVictim\rEEE  ", true, 0, 180, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSent();
+    player = MakeVirus("CALLER", "Gnasher", c.attacker_dead ? 200 : 100);
+    if (c.attacker_dead) player.size = 80;
+    victim.max_size = c.attacker_dead ? 100 : 50;
+    WriteScores({{1, player}, {2, victim}});
+    ASSERT_EQ(LoginPlayer(), LoginResult::kFound);
+    FileEvents events;
+    ASSERT_TRUE(events.Watching());
+    Script script;
+    scripted::values.assign(c.draws.begin(), c.draws.end());
+    Keys(c.keys);
+    AttackMenu();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    EXPECT_EQ(events.Opens(kScoresFile), 1);
+    EXPECT_EQ(events.Replaces(kScoresFile), 1);
+    ScoreImage image;
+    ASSERT_TRUE(LoadScoreImage(image));
+    FoundRecord attacker = FindHandle(image, "CALLER");
+    FoundRecord defender = FindHandle(image, "VICTIM_HANDLE");
+    EXPECT_EQ(attacker.record.dead, c.attacker_dead ? 1 : 0);
+    EXPECT_EQ(attacker.record.pods, c.attacker_pods);
+    EXPECT_EQ(attacker.record.max_size, c.attacker_max);
+    EXPECT_EQ(attacker.record.attacks_left, 0);
+    EXPECT_EQ(defender.record.max_size, c.victim_max);
+    EXPECT_EQ(defender.record.dead, c.attacker_dead ? 0 : 1);
+    EXPECT_EQ(defender.record.pods, c.attacker_dead ? 3 : 0);
+  }
 }
 
 }  // namespace

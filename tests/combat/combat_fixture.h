@@ -17,6 +17,7 @@
 #include "records/game.h"
 #include "records/le_fields.h"
 #include "records/player.h"
+#include "records/score_store.h"
 #include "tests/combat/scripted_random.h"
 #include "tests/temp_game_dir.h"
 
@@ -94,9 +95,9 @@ inline void WriteScores(const std::vector<std::pair<int, Player>>& slots) {
 }
 
 inline Player StoredSlot(int slot) {
-  Player p = BlankPlayer();
-  EXPECT_TRUE(ReadPlayerSlot(slot, p));
-  return p;
+  ScoreImage image;
+  EXPECT_TRUE(LoadScoreImage(image));
+  return image[static_cast<size_t>(slot)];
 }
 
 inline std::string ReadFile(const std::string& name) {

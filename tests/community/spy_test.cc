@@ -133,8 +133,11 @@ TEST_F(SpyVisit, TransferOfTheMaximumIsMailedToTheReceiver) {
 void (*other_node_change)(Player&) = nullptr;
 
 void OtherNodeActs(MemoryPort& port) {
-  UpdatePlayerSlot(
-      2, [](Player& stored, void*) { other_node_change(stored); }, nullptr);
+  ChangeScores([](ScoreFile& file) {
+    Player stored = file.image[2];
+    other_node_change(stored);
+    PutRecord(file, 2, stored);
+  });
   port.input += "7\r ";
   port.on_idle = nullptr;
 }

@@ -62,8 +62,11 @@ TEST_F(TwoNodesTest, SavesAndWriteBacksOfTwoNodesAllSurvive) {
       // which the sort keeps in slot 1.
       player.max_size = round * 7 + node;
       SavePlayer();
-      UpdatePlayerSlot(
-          1, [](Player& stored, void*) { ++stored.pods; }, nullptr);
+      ChangeScores([](ScoreFile& file) {
+        Player biggest = file.image[1];
+        ++biggest.pods;
+        PutRecord(file, 1, biggest);
+      });
     }
   }));
   ScoreImage image = Stored();

@@ -27,7 +27,6 @@ class GameDirTest : public ::testing::Test {
     today = {22, 12, 2026};
     player = BlankPlayer();
     outgoing = BlankPlayer();
-    other_player = BlankPlayer();
     player_slot = 0;
     player_on_file = false;
     quit_request = false;

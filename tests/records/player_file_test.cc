@@ -94,18 +94,15 @@ TEST_F(PlayerFileTest, AMissingPlayerFileIsCreatedOnceEmpty) {
   EXPECT_EQ(after, bytes);
 }
 
-TEST_F(PlayerFileTest, FindVirusByNameIgnoresCodesAndCaseAndSkipsFreeSlots) {
+TEST_F(PlayerFileTest, LookUpVirusIgnoresCodesAndCaseAndSkipsFreeSlots) {
   Player freed = Virus("C", "Slimer", 1);
   freed.slot_free = 1;
   WriteSlots({{3, Virus("A", "|10Sli|05mer", 5)}, {6, Virus("B", "sLiMeR", 4)}, {9, freed},
               {10, Virus("D", "Other", 1)}});
-  search_name = "slimer";
-  FindVirusByName();
-  EXPECT_TRUE(found_flag);
-  EXPECT_EQ(found_slot, 6);
-  search_name = "nobody";
-  FindVirusByName();
-  EXPECT_FALSE(found_flag);
+  FoundRecord found = LookUpVirus("slimer");
+  EXPECT_EQ(found.slot, 6);
+  EXPECT_EQ(found.record.handle.Get(), "B");
+  EXPECT_EQ(LookUpVirus("nobody").slot, 0);
 }
 
 TEST_F(PlayerFileTest, SaveFreesOwnRecordPlacesLowestAndSorts) {
@@ -369,24 +366,24 @@ TEST_F(PlayerFileTest, ANameTheSysopGaveIsKeptAndARenameIsStoredAtOnce) {
   EXPECT_EQ(CountHandle(Stored(), "TESTER"), 1);
 }
 
-TEST_F(PlayerFileTest, OtherPlayersBySlot) {
+TEST_F(PlayerFileTest, OtherPlayersInAStore) {
   WriteSlots({{5, Virus("E", "Eve", 64)}});
-  Player p;
-  EXPECT_TRUE(ReadPlayerSlot(5, p));
-  EXPECT_EQ(p.virus_name.Get(), "Eve");
-  for (int bad : {0, 101, -3}) EXPECT_FALSE(ReadPlayerSlot(bad, p)) << bad;
-  int gift = 7;
-  bool changed = UpdatePlayerSlot(
-      5, [](Player& stored, void* context) { stored.pods += *static_cast<int*>(context); },
-      &gift);
-  EXPECT_TRUE(changed);
+  ChangeScores([](ScoreFile& file) {
+    for (int bad : {0, 101, -3}) EXPECT_FALSE(SlotOnFile(file, bad)) << bad;
+    FoundRecord eve = FindVirusNamed(file.image, "eve");
+    ASSERT_EQ(eve.slot, 5);
+    eve.record.pods += 7;
+    PutRecord(file, eve.slot, eve.record);
+  });
   EXPECT_EQ(Stored()[5].pods, 7);
-  // A short file: the slot past its end is not there to change.
+  // A short file: the slot past its end is not on file.
   std::string bytes;
   ReadWholeFile(kScoresFile, bytes);
   ReplaceFile(kScoresFile, bytes.substr(0, 815 * 5 + 100));
-  EXPECT_FALSE(ReadPlayerSlot(5, p));
-  EXPECT_FALSE(UpdatePlayerSlot(5, [](Player&, void*) {}, nullptr));
+  ChangeScores([](ScoreFile& file) {
+    EXPECT_TRUE(SlotOnFile(file, 4));
+    EXPECT_FALSE(SlotOnFile(file, 5));
+  });
   EXPECT_EQ(FileSize(kScoresFile), 815 * 5 + 100);
 }
 

@@ -8,6 +8,7 @@
 #include "door/sysop_log.h"
 #include "records/le_fields.h"
 #include "records/player.h"
+#include "records/score_store.h"
 #include "tests/records/game_dir_fixture.h"
 
 TEST(PlayerRecord, StringFieldKeepsBytesPastItsLength) {
@@ -114,8 +115,8 @@ TEST_F(ScoreFileTest, EveryReaderOfAnOversizedFileEndsThroughTheFatalPathAndLeav
       {"LoadScoreImage", [] { ScoreImage i; LoadScoreImage(i); }},
       {"LoginPlayer", [] { LoginPlayer(); }},
       {"LoadPlayer", [] { player_slot = 3; LoadPlayer(); }},
-      {"ReadPlayerSlot", [] { Player p; ReadPlayerSlot(3, p); }},
-      {"UpdatePlayerSlot", [] { UpdatePlayerSlot(3, [](Player& p, void*) { p.size = 1; }, nullptr); }},
+      {"LookUpVirus", [] { LookUpVirus("Giant"); }},
+      {"ChangeScores", [] { ChangeScores([](ScoreFile& f) { PutRecord(f, 3, BlankPlayer()); }); }},
   };
   for (int64_t size : {int64_t{82316}, int64_t{2} << 30}) {
     for (const Case& c : cases) {

@@ -41,9 +41,11 @@ class Endings : public combat_test::Visit {
   }
   // The caller's record as stored now.
   static Player Stored() {
+    ScoreImage image;
+    LoadScoreImage(image);
     for (int slot = 1; slot <= kPlayerSlots; ++slot) {
-      Player p = BlankPlayer();
-      if (ReadPlayerSlot(slot, p) && p.slot_free == 0 && p.handle.Get() == "CALLER") return p;
+      const Player& p = image[slot];
+      if (p.slot_free == 0 && p.handle.Get() == "CALLER") return p;
     }
     ADD_FAILURE() << "the caller's record is gone";
     return BlankPlayer();
