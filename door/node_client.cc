@@ -176,6 +176,11 @@ int ListNodes() {
   for (int node : nodes) {
     bool busy = false;
     int fd = ConnectNode(node, busy);
+    if (fd < 0 && !busy && (errno == EPERM || errno == ENOTSOCK)) {
+      lines.push_back(Right(std::to_string(node), 5) +
+                      "  (not a socket of this user's; not used)");
+      continue;
+    }
     if (fd < 0 && !busy) continue;
     NodeReader reader;
     std::string payload;
@@ -203,7 +208,7 @@ int MonitorNode(int node) {
   int fd = ConnectNode(node, busy);
   NodeReader reader;
   std::string payload;
-  if (fd < 0 && !busy && (errno == EACCES || errno == EPERM)) {
+  if (fd < 0 && !busy && (errno == EACCES || errno == EPERM || errno == ENOTSOCK)) {
     // nodes/ or the node's socket is not this user's: say so, as --who does.
     std::fprintf(stderr, "Cannot watch node %d: %s\n", node, std::strerror(errno));
     return 1;

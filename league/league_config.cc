@@ -224,7 +224,7 @@ bool LoadLeagueConfig(LeagueConfig* config, bool* found, std::string* error) {
   if (!ReadFileHead(kLeagueConfigFile, kMaxLeagueConfigBytes, bytes, &size)) {
     *found = errno != ENOENT;
     if (!*found) return false;
-    return Fail(error, std::string("cannot be read: ") + std::strerror(errno));
+    return Fail(error, std::string("cannot be read: ") + IoErrorReason(errno));
   }
   *found = true;
   if (size > static_cast<int64_t>(kMaxLeagueConfigBytes))

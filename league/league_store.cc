@@ -65,7 +65,7 @@ bool LoadFile(const char* name, size_t most, T* out, bool (*decode)(std::string_
       *out = T{};
       return true;
     }
-    if (error) *error = std::string(name) + " cannot be read: " + std::strerror(errno);
+    if (error) *error = std::string(name) + " cannot be read: " + IoErrorReason(errno);
     return false;
   }
   if (size > static_cast<int64_t>(most) || !decode(bytes, out)) {

@@ -273,9 +273,24 @@ int WriteAt(const std::string& name, int64_t offset, std::string_view bytes) {
   return error;
 }
 
+int CheckOwnFolder(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid()) return EPERM;
+  return 0;
+}
+
 int RemoveStaleTempFiles(const std::string& directory) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return 0;
+  // Never through a link: the folder's own entries only.
+  int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0) return 0;
+  DIR* dir = ::fdopendir(dir_fd);
+  if (!dir) {
+    ::close(dir_fd);
+    return 0;
+  }
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
@@ -285,13 +300,12 @@ int RemoveStaleTempFiles(const std::string& directory) {
     if (digits.empty() || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != std::string_view::npos)
       continue;
-    std::string path = directory + "/" + std::string(name);
     // A save only ever leaves a regular file: anything else by that name
     // (a planted link, a FIFO) goes, whatever process number it names.
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode)) {
-      if (!S_ISDIR(st.st_mode)) stale.push_back(path);
+      if (!S_ISDIR(st.st_mode)) stale.emplace_back(name);
       continue;
     }
     pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
@@ -299,15 +313,16 @@ int RemoveStaleTempFiles(const std::string& directory) {
     // Only a process that is gone leaves its file for good; one that still
     // runs (or that we may not signal) may be in the middle of its save.
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(path);
+    stale.emplace_back(name);
   }
-  ::closedir(dir);
   int removed = 0;
   for (const std::string& name : stale) {
     struct stat st;
-    if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(name.c_str()) == 0)
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+        ::unlinkat(dir_fd, name.c_str(), 0) == 0)
       ++removed;
   }
+  ::closedir(dir);  // closes dir_fd
   return removed;
 }
 

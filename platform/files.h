@@ -62,6 +62,12 @@ std::string TempFileName(const std::string& name, int pid);
 // Returns how many were removed.
 int RemoveStaleTempFiles(const std::string& directory = ".");
 
+// 0 when path is a folder of this user's own, not a link to one: ELOOP for
+// a link, ENOTDIR for anything but a folder, EPERM for another user's, or
+// the error of lstat (ENOENT when it is missing). A folder of the game
+// directory that others could have put there is used only after this.
+int CheckOwnFolder(const std::string& path);
+
 // Appends bytes with one write on a file opened for appending (created when
 // missing; a link in its place is refused with ELOOP, never followed), so that lines from two nodes never interleave. Bytes that cannot
 // be written whole (a full disk) are cut off again: the file is left as it

@@ -68,6 +68,20 @@ int ListenLocalSocket(const std::string& path) {
 int ConnectLocalSocket(const std::string& path, int timeout_ms) {
   struct sockaddr_un address;
   if (!MakeAddress(path, address)) return -1;
+  // In a directory others may write, a socket of theirs (or a link to one)
+  // could stand where ours should: only one of this user's, or root's, is
+  // spoken to.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      errno = ENOTSOCK;
+      return -1;
+    }
+    if (!PeerMayConnect(st.st_uid)) {
+      errno = EPERM;
+      return -1;
+    }
+  }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   // A local socket's connect waits while the listener's backlog is full,
@@ -82,6 +96,15 @@ int ConnectLocalSocket(const std::string& path, int timeout_ms) {
     int error = errno == EINPROGRESS ? EAGAIN : errno;
     close(fd);
     errno = error;
+    return -1;
+  }
+  // And the program listening there must run as this user or root.
+  struct ucred credentials;
+  socklen_t size = sizeof credentials;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+      !PeerMayConnect(credentials.uid)) {
+    close(fd);
+    errno = EPERM;
     return -1;
   }
   return fd;

@@ -21,7 +21,9 @@ int ListenLocalSocket(const std::string& path);
 // -1 with errno set: ECONNREFUSED when no one listens there (a socket left
 // behind by a program that was killed), ENOENT when there is none, EAGAIN
 // when the listener took no connection within timeout_ms (a program that
-// is stopped or busy, its backlog full: connect would wait for ever).
+// is stopped or busy, its backlog full: connect would wait for ever),
+// ENOTSOCK when something else (a link) is there, EPERM when the socket,
+// or the program listening on it, is neither this user's nor root's.
 int ConnectLocalSocket(const std::string& path, int timeout_ms = 3000);
 
 // Takes one waiting connection, non-blocking and closed on exec, and the

@@ -83,13 +83,18 @@ void UpdateBulletin(const std::string& base, std::string_view title,
   if (error == logged_error) return;
   logged_error = error;
   if (error == 0) return;
+  const bool refused = error == ELOOP || error == EPERM;
   LogEvent(std::string("bulletin not written: ") + kBulletinDir + "/" + base + ": " +
-           std::strerror(error));
+           (refused ? std::string("the folder is a link or not this user's; no bulletins written")
+                    : IoErrorReason(error)));
 }
 
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
                   const std::vector<std::string>& lines) {
   if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  // In a game directory others may write, the folder may be a link to
+  // somewhere else or a folder of theirs: nothing is written there.
+  if (int error = CheckOwnFolder(dir)) return error;
   std::string path = dir + "/" + base;
   std::vector<PipedRun> runs = PipedRuns(lines);
   int first_error = 0;

@@ -101,7 +101,7 @@ void Visit() {
   PressAnyKey();
   ClearScreen();
   RemoveStaleTempFiles();
-  RemoveStaleTempFiles(kBulletinDir);
+  if (CheckOwnFolder(kBulletinDir) == 0) RemoveStaleTempFiles(kBulletinDir);
   CheckMaintenance();
   OpenPlayerFile();
   NewsPrompt();
