@@ -41,9 +41,10 @@ bool ReadConfig(LeagueConfig* config) {
   struct stat now {};
   if (::stat(kLeagueConfigFile, &now) != 0) {
     cache.valid = false;
-    return false;
-  }
-  if (cache.valid && SameFile(cache.seen, now)) {
+    // Missing: no league. There but out of reach (a link loop, a folder
+    // the door may not enter): read, so that the log tells why.
+    if (errno == ENOENT) return false;
+  } else if (cache.valid && SameFile(cache.seen, now)) {
     if (cache.ok) *config = cache.config;
     return cache.ok;
   }
