@@ -345,7 +345,8 @@ bool FindMailRecipient(const std::string& name) {
   return found;
 }
 
-void ShowMailHeader(const std::string& topic, const std::string& sender) {
+void ShowMailHeader(const std::string& topic, const std::string& sender, int number,
+                    int count) {
   // The frame is 58 columns inside; both rows are filled to that width.
   const std::string rule(58, '\xCD');
   ClearScreen();
@@ -356,7 +357,12 @@ void ShowMailHeader(const std::string& topic, const std::string& sender) {
                  "   |05To|15: |13" + PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
   WritePipedLine(" |08\xC8" + rule + "\xBC");
   WritePipedLine("");
-  WritePipedLine(" |05msg |131   |05of |131 |08" + std::string(46, '\xC4'));
+  // "msg N of M", then the rule to the frame's width (60 columns).
+  std::string n = IntToStr(number), m = IntToStr(count);
+  int rule_width = std::max(1, 60 - 9 - std::max(4, static_cast<int>(n.size()) + 1) -
+                                   static_cast<int>(m.size()));
+  WritePipedLine(" |05msg |13" + PadVisible(n, std::max(4, static_cast<int>(n.size()) + 1)) +
+                 "|05of |13" + m + " |08" + std::string(static_cast<size_t>(rule_width), '\xC4'));
   WritePipedLine("");
 }
 
@@ -365,11 +371,20 @@ void ReadMail() {
   const std::string reader = player.virus_name.Get();
   // One walk over the file; each message shown is read once more, under
   // the lock, when it is claimed.
+  // The messages waiting, found in one walk before the first is shown, so
+  // each header can say "msg N of M".
+  std::vector<int64_t> waiting;
   MailWalk walk;
   for (int64_t slot = NextMailFor(walk, reader, 0); slot >= 0;
        slot = NextMailFor(walk, reader, slot + 1)) {
+    waiting.push_back(slot);
+  }
+  int number = 0;
+  for (int64_t slot : waiting) {
     if (!ClaimMail(slot, reader, shown_mail)) continue;
-    ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get());
+    ++number;
+    ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get(), number,
+                   static_cast<int>(waiting.size()));
     ShowMailText(shown_mail);
     WritePipedLine("|15[|05R|15]|07eply |15[|05N|15]|07ext Message|15");
     WritePiped("|07E|08nd |07o|08f |07m|08essage |07c|08ommand|15: |13");

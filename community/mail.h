@@ -105,4 +105,6 @@ bool FindMailRecipient(const std::string& name);
 // The number of lines before the first empty one (15 when none is empty).
 int MailLineCount(const MailRecord& record);
 // The framed head of a shown message.
-void ShowMailHeader(const std::string& topic, const std::string& sender);
+// The framed header of message `number` of the `count` being read.
+void ShowMailHeader(const std::string& topic, const std::string& sender, int number,
+                    int count);

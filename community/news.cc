@@ -262,9 +262,6 @@ void ListNewsLines(const std::vector<std::string>& lines) {
     // At or past 22: a line with "|CR" codes in it may step over 22.
     if (key == 'P' || line_count >= 22) {
       PressAnyKey();
-      // The pause leaves its prompt on the screen; a short or empty news
-      // line after it would not cover it.
-      SendRaw(std::string(15, ' ') + "\r");
       SetForeground(15);
       line_count = 0;
     }

@@ -146,6 +146,46 @@ int GetKeyCode() {
   }
 }
 
+constexpr char kMorePrompt[] = "|12-More- |14(|15Y|14)es, (|15N|14)o, (|15C|14)ontinuous? |15";
+constexpr char kPressAnyKey[] = "|08[|15P|13r|05ess |15A|13n|05y |15K|13e|05y|08]";
+
+// Where a prompt began, for its erase.
+struct PromptStart {
+  int column;
+  int row;
+};
+
+PromptStart PromptHere() { return {screen.cursor_column, screen.cursor_row}; }
+
+// Erases a prompt of `width` columns begun at `start` that ends at the
+// cursor, and only it, leaving the cursor where it began. On one row: back
+// over it, blanks, back again. A prompt that wrapped onto the next row is
+// blanked from its start for an ANSI caller (a scroll at the bottom moved
+// its start up); without ANSI the erase backs up no further than column 1,
+// since a Backspace there moves to the line above on some terminals.
+void ErasePrompt(PromptStart start, int width) {
+  if (screen.cursor_row == start.row && screen.cursor_column - start.column == width) {
+    std::string bytes(static_cast<size_t>(width), '\b');
+    bytes.append(static_cast<size_t>(width), ' ');
+    bytes.append(static_cast<size_t>(width), '\b');
+    SendRaw(bytes);
+    return;
+  }
+  if (caller.ansi == 1) {
+    int top = std::max(1, screen.cursor_row - (start.column - 1 + width) / 80);
+    MoveCursor(start.column, top);
+    SendRaw(std::string(static_cast<size_t>(width), ' '));
+    MoveCursor(start.column, top);
+    return;
+  }
+  int back = std::min(width, screen.cursor_column - 1);
+  if (back <= 0) return;
+  std::string bytes(static_cast<size_t>(back), '\b');
+  bytes.append(static_cast<size_t>(back), ' ');
+  bytes.append(static_cast<size_t>(back), '\b');
+  SendRaw(bytes);
+}
+
 // The key that ends a pause: a typed key as itself, PgDn and Down as a
 // space (going on); pasted text and the other cursor keys do nothing.
 char PauseKey() {
@@ -225,13 +265,14 @@ std::string LineInput(int mode, int max_length, std::string_view allowed,
 int MorePrompt() {
   int foreground = CurrentForeground();
   int background = CurrentBackground();
-  WritePiped("|12-More- |14(|15Y|14)es, (|15N|14)o, (|15C|14)ontinuous? |15");
+  PromptStart start = PromptHere();
+  WritePiped(kMorePrompt);
   char key = 0;
   while (std::string_view("\r YNC").find(key) == std::string_view::npos) {
     key = ToUpper(PauseKey());
   }
   int answer = key == 'N' ? 2 : key == 'C' ? 3 : 1;
-  Backspace(screen.cursor_column);
+  ErasePrompt(start, static_cast<int>(StripCodes(kMorePrompt).size()));
   SetColour(foreground, background);
   return answer;
 }
@@ -245,9 +286,10 @@ bool YesNo(char default_answer) {
 }
 
 void PressAnyKey() {
-  WritePiped("|08[|15P|13r|05ess |15A|13n|05y |15K|13e|05y|08]");
+  PromptStart start = PromptHere();
+  WritePiped(kPressAnyKey);
   PauseKey();
-  SendRaw(std::string(21, '\b'));
+  ErasePrompt(start, static_cast<int>(StripCodes(kPressAnyKey).size()));
 }
 
 void DropTypedAhead() {

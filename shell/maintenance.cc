@@ -106,8 +106,9 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     // back into the range the game knows.
     if (p.stealth_level < 1) p.stealth_level = 1;
     if (p.stealth_level > 12) p.stealth_level = 12;
+    bool was_dead = p.dead != 0;
     ClearDailyFlags(p);
-    report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
+    if (was_dead) report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
     p.attacks_left = p.stealth_level;
     p.battles_left = static_cast<uint8_t>(game_settings.battles_per_day);
     // Tells a visit that began before this pass, at its save, that the

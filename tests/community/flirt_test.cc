@@ -135,9 +135,9 @@ TEST_F(FlirtVisit, ASecondFlirtOnOneDayOnlyWalksAway) {
     Keys(" ");
     if (gender == 'M') FlirtWithZelvina(); else FlirtWithVelko();
     EXPECT_EQ(Screen(), gender == 'M' ? "She walks away form you.\r\n[Press Any Key]" +
-                                            std::string(21, '\b')
+                                            (std::string(15, '\b') + std::string(15, ' ') + std::string(15, '\b'))
                                       : "He walks away from you.\r\n[Press Any Key]" +
-                                            std::string(21, '\b'));
+                                            (std::string(15, '\b') + std::string(15, ' ') + std::string(15, '\b')));
     EXPECT_EQ(player.charm, 30);
     EXPECT_EQ(player.size, 100);
     EXPECT_EQ(News(), "");

@@ -347,17 +347,31 @@ TEST_F(MailScreens, ShownMessageStopsAtTheFirstEmptyLineOrAfterFifteen) {
   EXPECT_EQ(shown.find("after the end"), std::string::npos);
   EXPECT_NE(shown.find("Title: Full" + std::string(26, ' ')), std::string::npos);
   EXPECT_NE(shown.find("From: BLOB" + std::string(16, ' ') + "   To: Glop"), std::string::npos);
-  EXPECT_NE(shown.find(" msg 1   of 1 "), std::string::npos);
+  // Each header counts the messages waiting when the reading began.
+  EXPECT_NE(shown.find(" msg 1   of 2 "), std::string::npos);
+  EXPECT_LT(shown.find(" msg 1   of 2 "), shown.find(" msg 2   of 2 "));
+  EXPECT_EQ(shown.find("of 1"), std::string::npos);
 }
 
 TEST_F(MailScreens, TheHeaderCutsLongNamesAndKeepsItsFrame) {
   FreshPort("");
-  ShowMailHeader(std::string(40, 'T'), std::string(30, 'S'));
+  ShowMailHeader(std::string(40, 'T'), std::string(30, 'S'), 1, 1);
   std::vector<std::string> rows = SplitTextLines(Shown());
-  ASSERT_GE(rows.size(), 4u);
+  ASSERT_GE(rows.size(), 6u);
   EXPECT_EQ(rows[1].find("Title: " + std::string(30, 'T') + " "), 3u);
   EXPECT_EQ(rows[2].find("From: " + std::string(20, 'S') + "   To: "), 3u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i].size(), rows[0].size()) << i;
+  // The count row keeps the frame's width, whatever its numbers.
+  for (auto [number, count] : {std::pair{1, 1}, {2, 7}, {12, 140}, {12345, 99999}}) {
+    FreshPort("");
+    ShowMailHeader("t", "s", number, count);
+    rows = SplitTextLines(Shown());
+    ASSERT_GE(rows.size(), 6u);
+    std::string n = std::to_string(number), m = std::to_string(count);
+    EXPECT_EQ(rows[5].find(" msg " + n), 0u) << rows[5];
+    EXPECT_NE(rows[5].find(" of " + m + " \xC4"), std::string::npos) << rows[5];
+    EXPECT_EQ(rows[5].size(), rows[0].size() - 1) << rows[5];
+  }
 }
 
 TEST_F(MailScreens, RepliesToTheGameItselfAreNotWritten) {

@@ -73,7 +73,7 @@ TEST_F(SpyVisit, SpyingShowsTheHandleForFivePods) {
             "Ok, I'll give you someone elses stats for 5 protoplasm pods.\r\n"
             "Who would you like to spy on: bLOB\r\n\r\n"
             "Blob  #2\r\nRealName: SECRET SAM\r\nSize: 321\r\nLast On: 11/7/2026\r\n"
-            "Protoplasm Pods: 100\r\n[Press Any Key]" + std::string(21, '\b'));
+            "Protoplasm Pods: 100\r\n[Press Any Key]" + (std::string(15, '\b') + std::string(15, ' ') + std::string(15, '\b')));
   EXPECT_EQ(player.pods, 0);
 }
 

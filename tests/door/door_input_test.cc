@@ -280,7 +280,7 @@ TEST_F(DoorInputTest, PressAnyKey) {
             "\x1b[0;35m\x1b[40mess \x1b[1;37m\x1b[40mA\x1b[1;35m\x1b[40mn"
             "\x1b[0;35m\x1b[40my \x1b[1;37m\x1b[40mK\x1b[1;35m\x1b[40me"
             "\x1b[0;35m\x1b[40my\x1b[1;30m\x1b[40m]" +
-                std::string(21, '\b'));
+                std::string(15, '\b') + std::string(15, ' ') + std::string(15, '\b'));
   EXPECT_EQ(port_.input_pos, 1u);
 }
 
@@ -304,9 +304,10 @@ TEST_F(DoorInputTest, MorePromptAnswersAndErasesItself) {
     port_.output.clear();
     EXPECT_EQ(MorePrompt(), c.answer);
     std::string sent = Sent();
-    // The cursor stood just after the prompt.
-    std::string erase;
-    for (size_t i = 0; i <= StripCodes(kMore).size(); ++i) erase += "\b \b";
+    // The cursor stood just after the prompt: back over its 34 columns and
+    // no further, blanks, back again.
+    ASSERT_EQ(StripCodes(kMore).size(), 34u);
+    std::string erase = std::string(34, '\b') + std::string(34, ' ') + std::string(34, '\b');
     std::string restore = "\x1b[0;36m\x1b[44m";
     ASSERT_GT(sent.size(), erase.size() + restore.size());
     EXPECT_EQ(sent.substr(sent.size() - erase.size() - restore.size()), erase + restore);
@@ -332,6 +333,47 @@ TEST_F(DoorInputTest, PressAnyKeyGoesOnWithTypedKeysPgDnAndDownOnly) {
     PressAnyKey();
     EXPECT_EQ(port_.input_pos, c.taken);
   }
+}
+
+TEST_F(DoorInputTest, PausesEraseTheirOwnColumnsAndNeverBackPastColumnOne) {
+  struct Case {
+    int column;  // where the pause is written
+    int row;
+  } cases[] = {{1, 5}, {33, 17}, {70, 3}, {75, 24}};  // the last two wrap
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    InstallPortForTest(&port_);
+    ConsoleGotoXY(1, c.row - 1);
+    WritePiped("above");
+    MoveCursor(c.column, c.row);
+    port_.input = " ";
+    port_.input_pos = 0;
+    PressAnyKey();
+    // The local screen model: the row blank again, the line above kept,
+    // the cursor where the prompt began.
+    int row = c.row == 24 ? 23 : c.row;  // the wrap at the bottom scrolled
+    EXPECT_EQ(ConsoleRowText(row), std::string(80, ' '));
+    EXPECT_EQ(ConsoleRowText(row + 1), std::string(80, ' '));
+    EXPECT_EQ(ConsoleRowText(row - 1).substr(0, 5), "above");
+    EXPECT_EQ(screen.cursor_row, row);
+    EXPECT_EQ(screen.cursor_column, c.column);
+  }
+  // Without ANSI a wrapped prompt's erase backs up to column 1 of its last
+  // row and no further.
+  InstallPortForTest(&port_);
+  caller.ansi = 0;
+  ConsoleGotoXY(60, 5);
+  port_.input = " ";
+  port_.input_pos = 0;
+  FlushOutput();
+  port_.output.clear();
+  EXPECT_EQ(MorePrompt(), 1);
+  EXPECT_EQ(screen.cursor_row, 6);
+  EXPECT_EQ(screen.cursor_column, 1);
+  // 21 columns on row 5, 13 on row 6: 13 back.
+  std::string sent = Sent();
+  EXPECT_EQ(sent.find(std::string(14, '\b')), std::string::npos);
+  EXPECT_NE(sent.find(std::string(13, '\b') + std::string(13, ' ')), std::string::npos);
 }
 
 TEST_F(DoorInputTest, KeysTypedAheadOfARefusalAreDropped) {

@@ -244,6 +244,8 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
             std::string::npos);
   EXPECT_EQ(visit.Differences(), "") << "farewell";
   EXPECT_TRUE(visit.terminal().PenIsDefault());
+  // No erase backed up past column 1: on PuTTY nothing stray was left.
+  EXPECT_EQ(visit.terminal().BackspacesAtColumnOne(), 0);
   EXPECT_EQ(door.Output().substr(door.Output().size() - 4), "\x1b[0m");
 }
 

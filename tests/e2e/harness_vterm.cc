@@ -63,7 +63,15 @@ void CallerTerminal::Feed(std::string_view bytes) {
       }
     }
   }
-  vterm_input_write(p_->vt, input.data(), input.size());
+  // Fed up to each Backspace, so one that comes at column 1 is counted: on
+  // PuTTY and GNU screen it moves to the end of the line above.
+  size_t start = 0;
+  for (size_t at = input.find('\b'); at != std::string::npos; at = input.find('\b', at + 1)) {
+    vterm_input_write(p_->vt, input.data() + start, at - start);
+    if (CursorColumn() == 1) ++backspaces_at_column_one_;
+    start = at;
+  }
+  vterm_input_write(p_->vt, input.data() + start, input.size() - start);
 }
 
 std::string CallerTerminal::TakeAnswers() {

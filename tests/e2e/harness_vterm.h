@@ -34,11 +34,16 @@ class CallerTerminal {
   int CursorRow() const;
   // The pen is the terminal's default colours, no bold, no blink.
   bool PenIsDefault() const;
+  // Backspaces received with the cursor at column 1. libvterm stays there,
+  // as xterm does; PuTTY and GNU screen move to column 80 of the line
+  // above, where the text that follows then lands.
+  int BackspacesAtColumnOne() const { return backspaces_at_column_one_; }
 
  private:
   struct Private;
   Private* p_;
   bool utf8_;
+  int backspaces_at_column_one_ = 0;
 };
 
 }  // namespace e2e

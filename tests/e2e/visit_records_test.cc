@@ -160,6 +160,7 @@ TEST(VisitRecords, FirstVisitOfANewDayRunsMaintenance) {
     Player early = KnownPlayer("Early", "Firstling", 'F', 1, 12, 2026);
     early.stealth_level = 3;
     early.battles_left = 0;
+    early.dead = 1;
     WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty", 'M', 1, 12, 2026)}, {2, late}, {3, early}});
     dir.Write("maint.dat", c.stamp);
     Door door(dir, CallerOptions("Host", c.faketime));
@@ -207,7 +208,7 @@ TEST(VisitRecords, AClockSetBackDeletesNobodyWhoPlayedOnLaterDates) {
   ASSERT_TRUE(PlayUntil(door, "Running Daily Maintenance....", {{"[Press Any Key]", " "}},
                         {"Choice: <"}))
       << VisibleText(door.Output());
-  ASSERT_TRUE(WaitForVisible(door, "Lastyearling returned from the dead."));
+  ASSERT_TRUE(WaitForVisible(door, "Lastyearling deleted."));
   std::string report = VisibleText(door.Output());
   for (const char* kept : {"Hosty deleted.", "Tomorrowling deleted.", "Newyearling deleted."})
     EXPECT_EQ(report.find(kept), std::string::npos) << report;

@@ -213,8 +213,11 @@ TEST_F(LeagueScreens, ThePlaceStandsBesideTheFirstPagesPause) {
     SCOPED_TRACE(c.count);
     TypeAfresh(" ");
     ShowLeagueRankingOf(Ranked(c.count), "|05Your virus ranks |152nd|05 of |153");
+    // The pause erased itself (and only itself) where it stood.
     std::string row = Row(c.pause_row);
-    EXPECT_EQ(row.substr(0, 15), "[Press Any Key]") << row;
+    EXPECT_EQ(row.substr(0, 15), std::string(15, ' ')) << row;
+    EXPECT_EQ(screen.cursor_row, c.pause_row);
+    EXPECT_EQ(screen.cursor_column, 1);
     EXPECT_EQ(row.substr(40, 25), "Your virus ranks 2nd of 3") << row;
   }
   // Two pages: the More question on row 23 is wiped once answered, the

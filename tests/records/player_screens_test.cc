@@ -41,12 +41,14 @@ TEST_F(PlayerScreensTest, StatsViewShowsTheFigures) {
   for (const char* row : rows) EXPECT_NE(screen.find(row), std::string::npos) << row;
 }
 
-// The stats pause stands right under the last figure.
+// The stats pause stands right under the last figure, and erases itself.
 TEST_F(PlayerScreensTest, StatsPauseWhereTheirTextEnds) {
   LogIn("Pager");
   port.input = " ";
   ShowStats();
   FlushOutput();
   EXPECT_EQ(ConsoleRowText(12).substr(0, 18), "  Mutation Level: ");
-  EXPECT_EQ(ConsoleRowText(13).substr(0, 15), "[Press Any Key]");
+  EXPECT_EQ(ConsoleRowText(13), std::string(80, ' '));
+  EXPECT_EQ(screen.cursor_row, 13);
+  EXPECT_EQ(screen.cursor_column, 1);
 }

@@ -129,7 +129,10 @@ TEST_F(MainMenuTest, HiddenPagePausesWhereItsTextEnds) {
   std::string heading = ConsoleRowText(2);
   EXPECT_EQ(heading.substr(0, 23), "About The Author(s)....");
   EXPECT_EQ(heading.find("Press"), std::string::npos);
-  EXPECT_EQ(ConsoleRowText(9).substr(0, 15), "[Press Any Key]");  // after six notes
+  // The last pause, after six notes, erased itself where it stood.
+  EXPECT_EQ(ConsoleRowText(9), std::string(80, ' '));
+  EXPECT_EQ(screen.cursor_row, 9);
+  EXPECT_EQ(screen.cursor_column, 1);
 }
 
 using SewersTest = GameDirTest;

@@ -143,6 +143,9 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
     p.last_month = 12;
   }
   image[2].last_month = 3;  // long gone
+  image[7] = image[1];
+  image[7].virus_name.Set("Alive");
+  image[7].dead = 0;  // refilled, but no revival to report
   image[8] = image[1];
   image[8].slot_free = 1;  // free records are left alone
   image[8].dead = 1;
@@ -155,6 +158,7 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
     EXPECT_EQ(p.dead + p.flirted_today + p.riddle_today + p.quiz_today, 0);
   }
   EXPECT_EQ(image[2].slot_free, 1);
+  EXPECT_EQ(image[7].battles_left, 15);
   EXPECT_EQ(image[8].dead, 1);
   const std::vector<std::string> lines = {
       "|02V0 returned from the dead.", "|04V1|12 deleted.", "|02V1 returned from the dead.",
@@ -335,6 +339,7 @@ TEST_F(MaintenanceTest, AClockSetBackAndPutRightRunsNoSecondPass) {
     today = step.day;
     ScoreImage image = Stored();
     image[1].battles_left = 3;  // the day's visits
+    image[1].dead = 1;          // and a death in one of them
     WriteScoreImage(image);
     const std::string news = Read(kNewsFile), old_news = Read(kOldNewsFile);
     port.Flush();
