@@ -164,6 +164,17 @@ std::string NodeListLine(const NodeInfo& info, int64_t now) {
          Right(std::to_string(info.minutes_left), 4) + "  " + SinceText(info.since, now);
 }
 
+std::vector<int> NodesInPlay(bool& readable) {
+  std::vector<int> in_play;
+  for (int node : SocketNodes(readable)) {
+    bool busy = false;
+    int fd = ConnectNode(node, busy);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || busy) in_play.push_back(node);
+  }
+  return in_play;
+}
+
 int ListNodes() {
   bool readable = true;
   std::vector<int> nodes = SocketNodes(readable);

@@ -4,12 +4,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "door/node_protocol.h"
 
 // Prints one line per node in play, or "No one is playing."; sockets left
 // by visits that were killed are removed. Returns the exit code.
 int ListNodes();
+
+// The nodes with a visit in play now, in order: their socket takes a
+// connection, or the visit is too busy to take one. Sockets left by killed
+// visits are removed on the way. readable is false when the folder of the
+// nodes cannot be read (the list is then empty).
+std::vector<int> NodesInPlay(bool& readable);
 
 // Watches a node until Ctrl-] (the visit goes on untouched) or the end of
 // the visit. The terminal is in raw mode meanwhile and restored on every

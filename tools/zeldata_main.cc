@@ -14,6 +14,7 @@
 #include "tools/league_command.h"
 #include "tools/listings.h"
 #include "tools/player_repair.h"
+#include "tools/season_reset.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ void Usage(FILE* out = stderr) {
       "  zeldata rename NAME NEWNAME [scores.dat]\n"
       "                                        give a virus a new name (safe while nodes play)\n"
       "  zeldata delete NAME [scores.dat]      delete a virus (safe while nodes play)\n"
-      "  zeldata settings [DIR]                print the settings in force (zelvina.toml)\n",
+      "  zeldata settings [DIR]                print the settings in force (zelvina.toml)\n"
+      "  zeldata reset [DIR]                   a new season: the players, mail, news and\n"
+      "                                        league state moved to season-DATE/ (no node\n"
+      "                                        may be in play)\n",
       out);
   std::fputs(LeagueUsage(), out);
   std::fputs(
@@ -132,14 +136,31 @@ int Repair(const std::vector<std::string>& args, size_t names) {
   return 0;
 }
 
-// settings [DIR]: the values in force for the game in DIR (or here).
-int Settings(const std::vector<std::string>& args) {
+// Commands on a whole game directory take it as their one optional
+// argument and run in it. -1 when there, else the exit code.
+int EnterGameDirectory(const std::vector<std::string>& args) {
   if (args.size() > 1) return Usage(), 2;
   if (args.size() == 1) {
     std::error_code ec;
     std::filesystem::current_path(args[0], ec);
     if (ec) return Report({args[0] + ": " + ec.message()}, false);
   }
+  return -1;
+}
+
+// reset [DIR]: a new season.
+int Reset(const std::vector<std::string>& args) {
+  if (int code = EnterGameDirectory(args); code >= 0) return code;
+  std::string message;
+  if (!ResetSeason(message)) return Report({message}, false);
+  LogChange(".", message);  // the log of the game directory entered
+  std::printf("zeldata: %s\n", message.c_str());
+  return 0;
+}
+
+// settings [DIR]: the values in force for the game in DIR (or here).
+int Settings(const std::vector<std::string>& args) {
+  if (int code = EnterGameDirectory(args); code >= 0) return code;
   GameSettings settings;
   bool found = false;
   std::string error;
@@ -180,6 +201,7 @@ int main(int argc, char** argv) {
   if (command == "mail") return List(args, "mail.dat", ListMail);
   if (command == "rename") return Repair(args, 2);
   if (command == "settings") return Settings(args);
+  if (command == "reset") return Reset(args);
   if (command == "delete") return Repair(args, 1);
   if (command == "league") {
     int code = LeagueCommand(args);
