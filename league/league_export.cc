@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr char kReturnTopic[] = "Mail returned";
-
 // One link's share of the run between its steps.
 struct LinkWork {
   const LeagueLink* link = nullptr;

@@ -66,40 +66,11 @@ void WriteAllTo(int fd, std::string_view bytes) {
 
 // --- GameDir ---
 
-GameDir::GameDir() {
-  char pattern[] = "/tmp/zelvina-e2e-XXXXXX";
-  char* made = mkdtemp(pattern);
-  path_ = made ? made : "";
-}
-
-GameDir::~GameDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-void GameDir::Write(const std::string& name, std::string_view bytes) {
-  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string GameDir::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool GameDir::Exists(const std::string& name) const {
-  struct stat st;
-  return stat((path_ + "/" + name).c_str(), &st) == 0;
-}
-
 void GameDir::InstallShippedData() {
   std::filesystem::path data = std::filesystem::path(ZELVINA_BUILD_DIR) / "gamedata";
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(data, ignored)) {
-    std::filesystem::copy_file(entry.path(), path_ / entry.path().filename(),
+    std::filesystem::copy_file(entry.path(), path() / entry.path().filename(),
                                std::filesystem::copy_options::overwrite_existing,
                                ignored);
   }

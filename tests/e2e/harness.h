@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/temp_game_dir.h"
+
 namespace e2e {
 
 // Every limit of a wait for something that should happen (text shows, the
@@ -19,20 +21,13 @@ namespace e2e {
 int WaitScale();
 int ScaledMs(int timeout_ms);
 
-// A temporary game directory, removed at the end of the test.
-class GameDir {
+// A temporary game directory, removed at the end of the test; the test
+// stays outside it, the game runs inside.
+class GameDir : public TempGameDir {
  public:
-  GameDir();
-  ~GameDir();
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, std::string_view bytes);
-  std::string Read(const std::string& name) const;  // "" when missing
-  bool Exists(const std::string& name) const;
+  GameDir() : TempGameDir(kStayOutside, "e2e") {}
   // Copies the shipped game data (built from data/) into the directory.
   void InstallShippedData();
-
- private:
-  std::string path_;
 };
 
 enum class Line {

@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <unistd.h>
+
+#include "tests/temp_game_dir.h"
 
 void FuzzCheck(bool condition, const char* what) {
   if (condition) return;
@@ -14,27 +15,10 @@ void FuzzCheck(bool condition, const char* what) {
   std::abort();
 }
 
-namespace {
-
-// The temporary game directory; a plain array, so it is still there when
-// the exit handler removes the directory.
-char game_dir[] = "/tmp/zelvina-fuzz-XXXXXX";
-
-void RemoveGameDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(game_dir, ignored);
-}
-
-}  // namespace
-
+// Made and entered at the first call, removed when the target exits.
 const std::string& FuzzGameDir() {
-  static const std::string dir = [] {
-    FuzzCheck(mkdtemp(game_dir) != nullptr, "mkdtemp");
-    FuzzCheck(chdir(game_dir) == 0, "chdir to the temporary game directory");
-    std::atexit(RemoveGameDir);
-    return std::string(game_dir);
-  }();
-  return dir;
+  static const TempGameDir dir(TempGameDir::kEnter, "fuzz");
+  return dir.path();
 }
 
 void FuzzWriteFile(const std::string& name, std::string_view bytes) {

@@ -1,10 +1,10 @@
 #include "tests/layers/include_layers.h"
 
-#include <stdlib.h>
-
-#include <fstream>
+#include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -45,17 +45,8 @@ TEST(IncludeLayers, RanksFollowTheOrderLowestFirst) {
 
 class LayerTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelvina-layers-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  void Write(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories((root_ / name).parent_path());
-    std::ofstream(root_ / name) << text;
-  }
-  std::filesystem::path root_;
+  void Write(const std::string& name, const std::string& text) { tree_.Write(name, text); }
+  TempGameDir tree_{TempGameDir::kStayOutside, "layers"};
 };
 
 TEST_F(LayerTree, AnIncludeOfAHigherFolderIsNamedAndLowerOrSameFolderOnesPass) {
@@ -74,7 +65,7 @@ TEST_F(LayerTree, AnIncludeOfAHigherFolderIsNamedAndLowerOrSameFolderOnesPass) {
   Write("tests/records/player_test.cc", "#include \"tools/zeldata.h\"\n");  // tests may include anything
   Write("data/odd.cc", "#include \"tools/zeldata.h\"\n");  // no rank, not checked
 
-  std::vector<LayerBreach> found = FindLayerBreaches(root_);
+  std::vector<LayerBreach> found = FindLayerBreaches(tree_.path());
   std::vector<std::string> described;
   for (const LayerBreach& breach : found) described.push_back(DescribeBreach(breach));
   EXPECT_EQ(described, (std::vector<std::string>{
@@ -87,7 +78,7 @@ TEST_F(LayerTree, AnIncludeOfAHigherFolderIsNamedAndLowerOrSameFolderOnesPass) {
 
 TEST_F(LayerTree, ATreeWithoutSomeFoldersIsCheckedForTheOnesItHas) {
   Write("door/input.cc", "#include \"records/player.h\"\n");
-  std::vector<LayerBreach> found = FindLayerBreaches(root_);
+  std::vector<LayerBreach> found = FindLayerBreaches(tree_.path());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].file, "door/input.cc");
   EXPECT_EQ(found[0].line, 1);

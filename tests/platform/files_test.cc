@@ -15,23 +15,13 @@
 #include <vector>
 
 #include "tests/sanitizer_build.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvina-files-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::filesystem::path old_;
+  TempGameDir game_dir_{TempGameDir::kEnter, "files"};
 };
 
 TEST_F(FilesTest, ReplaceLeavesOnlyTheNewFile) {
@@ -277,7 +267,7 @@ TEST_F(FilesTest, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
 // user, a FIFO, a file of their own. The save removes it and writes a new
 // file; nothing outside the game directory changes.
 TEST_F(FilesTest, APlantedTemporaryNameIsRemovedNeverWrittenThrough) {
-  const std::string outside = dir_ + "-private";
+  const std::string outside = game_dir_.path() + "-private";
   ASSERT_EQ(ReplaceFile(outside, "private"), 0);
   const std::string temp = TempFileName("scores.dat", getpid());
   struct Case {
@@ -314,7 +304,7 @@ TEST_F(FilesTest, APlantedTemporaryNameIsRemovedNeverWrittenThrough) {
 
 // Appends and writes in place never go through a link in the file's place.
 TEST_F(FilesTest, AppendsAndWritesInPlaceRefuseALink) {
-  const std::string outside = dir_ + "-private";
+  const std::string outside = game_dir_.path() + "-private";
   ASSERT_EQ(ReplaceFile(outside, "private"), 0);
   ASSERT_EQ(symlink(outside.c_str(), "zelvina.log"), 0);
   EXPECT_EQ(AppendToFile("zelvina.log", "line\r\n"), ELOOP);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/temp_game_dir.h"
+
 namespace {
 
 // The sysop's tools send to a node that may hang up on them at once: the
@@ -82,8 +84,7 @@ std::vector<int> FillBacklog(const std::string& path) {
 // was killed), a listener that takes no more (stopped, its backlog full:
 // connect must give up instead of waiting for ever), a live one.
 TEST(LocalSocket, ConnectTellsTheListenersApartAndNeverWaitsForEver) {
-  char pattern[] = "/tmp/zelvina-socket-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  TempGameDir dir(TempGameDir::kStayOutside, "socket");
   enum Kind { kNone, kStale, kFull, kLive };
   struct Case {
     const char* what;
@@ -97,7 +98,7 @@ TEST(LocalSocket, ConnectTellsTheListenersApartAndNeverWaitsForEver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = dir + "/" + std::to_string(c.kind) + ".sock";
+    std::string path = dir.File(std::to_string(c.kind) + ".sock");
     int listener = c.kind == kNone ? -1 : ListenLocalSocket(path);
     if (c.kind != kNone) {
       ASSERT_GE(listener, 0);
@@ -121,7 +122,6 @@ TEST(LocalSocket, ConnectTellsTheListenersApartAndNeverWaitsForEver) {
     for (int fd : held) close(fd);
     if (c.kind != kNone && c.kind != kStale) close(listener);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
