@@ -14,10 +14,6 @@ using namespace door_internal;
 
 CallerCharset caller_charset = CallerCharset::kFind;
 
-namespace door_internal {
-bool caller_utf8 = false;
-}  // namespace door_internal
-
 namespace {
 
 // The whole answer of a terminal that reports cursor positions is waited
@@ -68,16 +64,16 @@ struct Report {
 // or the probe's time is up; other keys typed meanwhile stay queued.
 int ReadReports(Report* reports, int wanted) {
   int got = 0;
-  int seen = caller_keys.reports;
+  int seen = ThisVisit().line.keys.reports;
   // A test's port holds all its bytes already: nothing more is waited for.
-  int64_t deadline = MonotonicMs() + (test_delays ? 0 : PauseMs(kProbeWaitMs));
+  int64_t deadline = MonotonicMs() + (ThisVisit().clock.test_delays ? 0 : PauseMs(kProbeWaitMs));
   for (;;) {
     // One byte at a time, so two reports in one read are both seen.
-    while (got < wanted && line_port->CharReady()) {
-      FeedCallerByte(static_cast<char>(line_port->ReadChar()));
-      if (caller_keys.reports != seen) {
-        seen = caller_keys.reports;
-        reports[got++] = {caller_keys.report_row, caller_keys.report_column};
+    while (got < wanted && ThisVisit().line.port->CharReady()) {
+      FeedCallerByte(static_cast<char>(ThisVisit().line.port->ReadChar()));
+      if (ThisVisit().line.keys.reports != seen) {
+        seen = ThisVisit().line.keys.reports;
+        reports[got++] = {ThisVisit().line.keys.report_row, ThisVisit().line.keys.report_column};
       }
     }
     if (got >= wanted || MonotonicMs() >= deadline || CallerGone()) return got;
@@ -87,35 +83,35 @@ int ReadReports(Report* reports, int wanted) {
 
 }  // namespace
 
-bool CallerUsesUtf8() { return caller_utf8; }
+bool CallerUsesUtf8() { return ThisVisit().line.utf8; }
 
 namespace door_internal {
 
 void SendToCaller(std::string_view bytes) {
-  if (caller.local_mode || !line_port) return;
-  if (caller_utf8) {
-    line_port->SendBlock(Cp437ForUtf8Terminal(bytes));
+  if (caller.local_mode || !ThisVisit().line.port) return;
+  if (ThisVisit().line.utf8) {
+    ThisVisit().line.port->SendBlock(Cp437ForUtf8Terminal(bytes));
   } else {
-    line_port->SendBlock(bytes);
+    ThisVisit().line.port->SendBlock(bytes);
   }
 }
 
 void FindCallerCharset() {
-  caller_utf8 = caller_charset == CallerCharset::kUtf8;
+  ThisVisit().line.utf8 = caller_charset == CallerCharset::kUtf8;
   ResetCallerKeys();
   if (caller_charset != CallerCharset::kFind || caller.ansi != 1 ||
-      caller.local_mode || !line_port) {
+      caller.local_mode || !ThisVisit().line.port) {
     return;
   }
   // Straight to the line: the probe is no part of the game's screen.
-  line_port->SendBlock(kProbe);
-  line_port->Flush();
+  ThisVisit().line.port->SendBlock(kProbe);
+  ThisVisit().line.port->Flush();
   Report reports[2];
   int got = ReadReports(reports, 2);
   int width = 2;  // what the character took; a silent terminal is CP437
   if (got == 2 && reports[1].row == reports[0].row) {
     width = reports[1].column - reports[0].column;
-    caller_utf8 = width == 1;
+    ThisVisit().line.utf8 = width == 1;
   }
   // Nothing of the probe stays visible: blanks over the character, and the
   // cursor back where it was.
@@ -128,9 +124,9 @@ void FindCallerCharset() {
   } else {
     erase = "\b\b  \b\b";
   }
-  line_port->SendBlock(erase);
-  line_port->Flush();
-  caller_keys.utf8 = caller_utf8;
+  ThisVisit().line.port->SendBlock(erase);
+  ThisVisit().line.port->Flush();
+  ThisVisit().line.keys.utf8 = ThisVisit().line.utf8;
 }
 
 }  // namespace door_internal

@@ -126,8 +126,6 @@ enum : char {
   kKeyRight = 0x4D, kKeyEnd = 0x4F, kKeyDown = 0x50, kKeyPgDn = 0x51,
   kKeyDel = 0x53,
 };
-extern bool last_key_local;
-extern bool status_help;
 
 bool KeyWaiting();
 // The next key for a menu, a Yes/No question or a fight: what was typed as

@@ -10,38 +10,56 @@ class SerialPort;
 
 namespace door_internal {
 
-// The caller's line; nullptr when the visit is local.
-extern SerialPort* line_port;
-// The port was installed by a test and is not the door's to free.
-extern bool port_from_test;
-// The sysop started the door by hand (-L): the Alt commands are taken.
-extern bool sysop_keys;
-// The local screen is painted onto the terminal (local mode).
-extern bool screen_painted;
-// The sysop's terminal went away (end of file on the keyboard).
-extern bool keyboard_gone;
-// DoorShutdown has run.
-extern bool door_shut_down;
-// A test port is in place: delays are counted, not slept.
-extern bool test_delays;
-extern long long test_delay_total_ms;
+// The visit's state, in named records reached through ThisVisit(): the
+// caller's line, the visit's clock and the sysop's console. (The caller's
+// details are `caller`, door/door.h; the sysop's screen is `screen`,
+// door/local_console.h.)
 
-// Supervision state of GetKey.
-extern int idle_start;          // second of the day
-extern int last_status_minute;  // minute of the last redraw; -1: redraw now
-extern bool five_minute_warning_given;
-extern bool in_chat;
+// The caller's line and the keys decoded off it.
+struct CallerLine {
+  SerialPort* port = nullptr;  // nullptr when the visit is local
+  bool from_test = false;      // installed by a test: not the door's to free
+  KeyDecoder keys;             // the caller's keys, decoded as they come
+  // The caller's terminal is UTF-8: every byte 80h-FFh sent is translated
+  // from CP437, and UTF-8 keys come back as their CP437 byte.
+  bool utf8 = false;
+};
 
-// The caller's keys, decoded as they come off the line.
-extern KeyDecoder caller_keys;
-// The caller's terminal is UTF-8: every byte 80h-FFh sent is translated from
-// CP437, and UTF-8 keys come back as their CP437 byte.
-extern bool caller_utf8;
+// The caller's minutes and what a key wait watches.
+struct VisitClock {
+  int start_minute = 0;          // minute of the day the time limit was set
+  int end_minute = 0;            // and the minute it runs out
+  int idle_start = 0;            // second of the day the caller went idle
+  int last_status_minute = -1;   // minute of the last redraw; -1: redraw now
+  bool five_minute_warning_given = false;
+  // A test port is in place: delays are counted, not slept.
+  bool test_delays = false;
+  long long test_delay_total_ms = 0;
+};
+
+// The sysop's side of the visit.
+struct SysopConsole {
+  bool sysop_keys = false;      // started by hand (-L): the Alt commands are taken
+  bool painted = false;         // the local screen is painted onto the terminal
+  bool keyboard_gone = false;   // the sysop's terminal went away
+  bool in_chat = false;
+  bool status_help = false;     // the status line shows the sysop's keys
+  bool last_key_local = false;  // the last key came from the sysop's side
+};
+
+struct VisitState {
+  CallerLine line;
+  VisitClock clock;
+  SysopConsole console;
+  bool started = false;    // DoorStartup opened the visit
+  bool shut_down = false;  // DoorShutdown has run
+};
+VisitState& ThisVisit();
 
 // Sends bytes to the caller only (not to the local screen), translated for
 // a UTF-8 terminal. Nothing when the visit is local.
 void SendToCaller(std::string_view bytes);
-// Moves the bytes the caller's line has into caller_keys, without waiting,
+// Moves the bytes the caller's line has into its key decoder, without waiting,
 // until a key is decoded.
 void TakeCallerBytes();
 // Empties the caller's key decoder for a new line, in the character set

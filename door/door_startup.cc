@@ -22,19 +22,16 @@ CallerInfo caller;
 DoorHooks hooks;
 
 namespace door_internal {
-SerialPort* line_port = nullptr;
-bool port_from_test = false;
-bool sysop_keys = false;
-bool screen_painted = false;
-bool keyboard_gone = false;
-bool door_shut_down = false;
+VisitState& ThisVisit() {
+  static VisitState visit;
+  return visit;
+}
 }  // namespace door_internal
 
 using namespace door_internal;
 
 namespace {
 
-bool door_started = false;
 void (*console_fatal_report)(const std::string& line) = nullptr;
 
 // A fatal I/O error goes into the sysop log too, and ends the visit there.
@@ -67,7 +64,7 @@ void LogStartProblem(uint8_t result, const std::string& argument) {
 // DoorShutdown (a refusal, say) still leaves the terminal as it found it.
 void DoorExitHandler() {
   LogVisitEnd("ended");
-  if (door_started && !port_from_test) DoorShutdown();
+  if (ThisVisit().started && !ThisVisit().line.from_test) DoorShutdown();
 }
 
 // The sysop's terminal becomes the local screen and keyboard.
@@ -75,7 +72,7 @@ void AttachSysopTerminal() {
   EnterRawMode(0);
   ConsoleAttachTerminal(1);
   ConsoleAttachKeyboard(0);
-  screen_painted = true;
+  ThisVisit().console.painted = true;
 }
 
 // Local mode by hand: asks for the caller's name on the local console.
@@ -89,7 +86,7 @@ bool AskLocalName() {
     while (!entered) {
       int key = NextLocalKey();
       if (key < 0) {
-        if (keyboard_gone || HangupSignal()) return false;
+        if (ThisVisit().console.keyboard_gone || HangupSignal()) return false;
         WaitForInput(1000);
         continue;
       }
@@ -150,11 +147,11 @@ uint8_t DoorStartup(const std::string& argument) {
 
 static uint8_t StartDoor(const std::string& argument) {
   std::string upper = UpperCase(argument);
-  door_shut_down = false;
-  door_started = true;
+  ThisVisit().shut_down = false;
+  ThisVisit().started = true;
   if (upper == "LOCAL") {
     AttachSysopTerminal();
-    sysop_keys = true;
+    ThisVisit().console.sysop_keys = true;
     if (!AskLocalName()) return 255;
     caller.user_alias = caller.user_name;
     caller.minutes_left = 999;
@@ -174,14 +171,14 @@ static uint8_t StartDoor(const std::string& argument) {
     if (caller.user_alias.empty()) return 2;
     if (caller.minutes_left == 0) LogDropFileProblem(argument, "no minutes left");
     if (caller.door32_socket >= 0) {
-      line_port = new StreamPort(caller.door32_socket, caller.door32_socket,
+      ThisVisit().line.port = new StreamPort(caller.door32_socket, caller.door32_socket,
                                  true);
     } else if (!caller.local_mode) {
-      line_port = new StreamPort(0, 1, false);
+      ThisVisit().line.port = new StreamPort(0, 1, false);
     }
-    if (line_port && !line_port->Open()) {
-      delete line_port;
-      line_port = nullptr;
+    if (ThisVisit().line.port && !ThisVisit().line.port->Open()) {
+      delete ThisVisit().line.port;
+      ThisVisit().line.port = nullptr;
       return 4;
     }
     if (caller.local_mode) {
@@ -195,31 +192,31 @@ static uint8_t StartDoor(const std::string& argument) {
   // text fields only and runs no menu command.
   if (caller.ansi == 1) SendToCaller("\x1b[?2004h");
   SetTimeLimit(caller.minutes_left);
-  last_status_minute = -1;  // the first idle pass redraws the status line
+  ThisVisit().clock.last_status_minute = -1;  // the first idle pass redraws the status line
   ConsoleSetWindow(1, 24);
-  hooks.draw_status_line(status_help);
+  hooks.draw_status_line(ThisVisit().console.status_help);
   return 0;
 }
 
 void DoorShutdown() {
-  if (door_shut_down) return;
-  door_shut_down = true;
-  if (line_port) {
+  if (ThisVisit().shut_down) return;
+  ThisVisit().shut_down = true;
+  if (ThisVisit().line.port) {
     // The caller's terminal gets its own colours back after the last text,
     // and pastes as plain typing again.
     if (caller.ansi == 1) SendToCaller("\x1b[?2004l\x1b[0m");
-    line_port->Close();
-    if (!port_from_test) delete line_port;
-    line_port = nullptr;
+    ThisVisit().line.port->Close();
+    if (!ThisVisit().line.from_test) delete ThisVisit().line.port;
+    ThisVisit().line.port = nullptr;
   }
   screen.attribute = 0x07;
   ConsoleSetWindow(1, 25);
   ConsoleGotoXY(1, 25);
   ConsoleWriteLocal("\r\n");
-  if (screen_painted) {
+  if (ThisVisit().console.painted) {
     ConsolePaint();
     ConsoleDetachTerminal();
-    screen_painted = false;
+    ThisVisit().console.painted = false;
   }
   NodeClose();
   RestoreTerminalMode();

@@ -15,16 +15,6 @@
 
 using namespace door_internal;
 
-bool last_key_local = false;
-bool status_help = false;
-
-namespace door_internal {
-int idle_start = 0;
-int last_status_minute = -1;
-bool five_minute_warning_given = false;
-bool in_chat = false;
-}  // namespace door_internal
-
 namespace {
 
 bool IsNavigationScan(int scan) {
@@ -37,14 +27,14 @@ bool IsNavigationScan(int scan) {
   }
 }
 
-void RedrawStatus() { hooks.draw_status_line(status_help); }
+void RedrawStatus() { hooks.draw_status_line(ThisVisit().console.status_help); }
 
 // True when a decoded key from the caller is waiting. A sequence under way
 // is left to finish, or to run out in the wait.
 bool CallerKeyReady() {
-  if (caller.local_mode || !line_port) return false;
+  if (caller.local_mode || !ThisVisit().line.port) return false;
   TakeCallerBytes();
-  return KeyDecoderKeyWaiting(caller_keys);
+  return KeyDecoderKeyWaiting(ThisVisit().line.keys);
 }
 
 // The sysop's commands. Only Alt-Z is taken from the door's own terminal in
@@ -54,11 +44,11 @@ bool CallerKeyReady() {
 // would run on the door's terminal, not the watcher's.
 void RunSysopCommand(int scan, bool from_watcher) {
   if (scan == 0x2C) {
-    status_help = !status_help;
+    ThisVisit().console.status_help = !ThisVisit().console.status_help;
     RedrawStatus();
     return;
   }
-  if (!sysop_keys && !from_watcher) return;
+  if (!ThisVisit().console.sysop_keys && !from_watcher) return;
   switch (scan) {
     case 0x24:
       if (!from_watcher) hooks.shell_to_dos();
@@ -68,12 +58,12 @@ void RunSysopCommand(int scan, bool from_watcher) {
       hooks.kick_caller();
       break;
     case 0x2E:
-      if (!in_chat) {
-        in_chat = true;
+      if (!ThisVisit().console.in_chat) {
+        ThisVisit().console.in_chat = true;
         LogSysopAction("chat start", from_watcher);
         hooks.sysop_chat();
         LogSysopAction("chat end", from_watcher);
-        in_chat = false;
+        ThisVisit().console.in_chat = false;
       }
       break;
     case 0x82:
@@ -119,12 +109,12 @@ int TranslateCallerKey(int key) {
 // editing key as kExtendedKey + its scan code, either with kPastedKey added
 // when it came in a bracketed paste.
 int GetKeyCode() {
-  idle_start = SecondOfDay();
+  ThisVisit().clock.idle_start = SecondOfDay();
   for (;;) {
     bool from_watcher = false;
     int local = NextLocalKey(&from_watcher);
     if (local >= 0) {
-      last_key_local = true;
+      ThisVisit().console.last_key_local = true;
       int code = local & ~kPastedKey;
       if (code < kConsoleExtendedKey) return local;
       int scan = code - kConsoleExtendedKey;
@@ -133,13 +123,13 @@ int GetKeyCode() {
       // The sysop's key is a key from the local side: the idle minutes
       // count from its end, so a caller is not timed out for the minutes
       // the sysop spent in a shell.
-      idle_start = SecondOfDay();
+      ThisVisit().clock.idle_start = SecondOfDay();
       continue;
     }
     if (CallerKeyReady()) {
-      int key = TranslateCallerKey(KeyDecoderRead(caller_keys));
+      int key = TranslateCallerKey(KeyDecoderRead(ThisVisit().line.keys));
       if (key < 0) continue;
-      last_key_local = false;
+      ThisVisit().console.last_key_local = false;
       return key;
     }
     WaitForKeyStep();
@@ -293,18 +283,18 @@ void PressAnyKey() {
 }
 
 void DropTypedAhead() {
-  if (!caller.local_mode && line_port) {
+  if (!caller.local_mode && ThisVisit().line.port) {
     // Through the decoder, so a sequence under way ends as it would.
-    while (line_port->TypedAheadReady()) {
-      char byte = static_cast<char>(line_port->ReadChar());
-      KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
+    while (ThisVisit().line.port->TypedAheadReady()) {
+      char byte = static_cast<char>(ThisVisit().line.port->ReadChar());
+      KeyDecoderFeed(ThisVisit().line.keys, std::string_view(&byte, 1));
     }
-    caller_keys.head = 0;
-    caller_keys.size = 0;
+    ThisVisit().line.keys.head = 0;
+    ThisVisit().line.keys.size = 0;
   }
   // The local side's typed keys too (the caller's in a local game); the
   // sysop's commands among them still run.
-  int keyboard = keyboard_gone ? -1 : ConsoleKeyboardFd();
+  int keyboard = ThisVisit().console.keyboard_gone ? -1 : ConsoleKeyboardFd();
   struct pollfd ready = {keyboard, POLLIN, 0};
   char buffer[256];
   ssize_t n = 0;
@@ -327,8 +317,8 @@ std::string PrintableAscii() {
 namespace door_internal {
 
 bool CallerGone() {
-  return HangupSignal() || keyboard_gone ||
-         (!caller.local_mode && line_port && !line_port->Carrier());
+  return HangupSignal() || ThisVisit().console.keyboard_gone ||
+         (!caller.local_mode && ThisVisit().line.port && !ThisVisit().line.port->Carrier());
 }
 
 int NextLocalKey(bool* from_watcher) {
@@ -339,24 +329,23 @@ int NextLocalKey(bool* from_watcher) {
   return NodeReadKey();
 }
 
-KeyDecoder caller_keys;
 
 void TakeCallerBytes() {
-  if (caller.local_mode || !line_port) return;
+  if (caller.local_mode || !ThisVisit().line.port) return;
   // Byte by byte, and no further than the next key: what the game does not
   // ask for yet stays on the line.
-  while (!KeyDecoderKeyWaiting(caller_keys) && line_port->CharReady()) {
-    FeedCallerByte(static_cast<char>(line_port->ReadChar()));
+  while (!KeyDecoderKeyWaiting(ThisVisit().line.keys) && ThisVisit().line.port->CharReady()) {
+    FeedCallerByte(static_cast<char>(ThisVisit().line.port->ReadChar()));
   }
 }
 
 void ResetCallerKeys() {
-  KeyDecoderReset(caller_keys, KeySide::kCaller, caller_utf8);
+  KeyDecoderReset(ThisVisit().line.keys, KeySide::kCaller, ThisVisit().line.utf8);
 }
 
 void LocalMessage(std::string_view text) {
   ConsoleWriteLocal(text);
-  if (!screen_painted) {
+  if (!ThisVisit().console.painted) {
     fwrite(text.data(), 1, text.size(), stderr);
     fflush(stderr);
   }

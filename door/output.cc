@@ -295,7 +295,7 @@ std::string CapitaliseWords(std::string_view text) {
 }
 
 void FlushOutput() {
-  if (line_port) line_port->Flush();
-  if (screen_painted) ConsolePaint();
+  if (ThisVisit().line.port) ThisVisit().line.port->Flush();
+  if (ThisVisit().console.painted) ConsolePaint();
   NodeSendScreen();
 }

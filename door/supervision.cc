@@ -21,15 +21,8 @@
 
 using namespace door_internal;
 
-namespace door_internal {
-bool test_delays = false;
-long long test_delay_total_ms = 0;
-}  // namespace door_internal
-
 namespace {
 
-int start_minute = 0;
-int end_minute = 0;
 ScreenSave shell_screen;
 
 // Runs the sysop's command interpreter and waits for it.
@@ -85,24 +78,26 @@ int32_t SecondOfDay() {
 }
 
 void SetTimeLimit(int minutes) {
-  start_minute = MinuteOfDay();
-  end_minute = start_minute + minutes;
+  VisitClock& clock = ThisVisit().clock;
+  clock.start_minute = MinuteOfDay();
+  clock.end_minute = clock.start_minute + minutes;
 }
 
 int MinutesLeft() {
+  VisitClock& clock = ThisVisit().clock;
   int now = MinuteOfDay();
-  if (now < start_minute) {  // midnight has passed
-    start_minute -= 1440;
-    end_minute -= 1440;
+  if (now < clock.start_minute) {  // midnight has passed
+    clock.start_minute -= 1440;
+    clock.end_minute -= 1440;
   }
-  return end_minute - now;
+  return clock.end_minute - now;
 }
 
 void TimedDelay(int milliseconds) {
   FlushOutput();
   if (milliseconds <= 0) return;
-  if (test_delays) {
-    test_delay_total_ms += milliseconds;
+  if (ThisVisit().clock.test_delays) {
+    ThisVisit().clock.test_delay_total_ms += milliseconds;
     return;
   }
   // A caller who is gone ends the visit here, as at a key prompt: a pause
@@ -183,8 +178,8 @@ void SysopChat() {
   bool last_local = true;
   for (;;) {
     char k = GetTextKey();
-    if (last_key_local != last_local) {
-      last_local = last_key_local;
+    if (ThisVisit().console.last_key_local != last_local) {
+      last_local = ThisVisit().console.last_key_local;
       SetColour(last_local ? 9 : 11, 0);
     }
     if (k == '\b') {
@@ -226,7 +221,7 @@ void ShellToDos() {
   ConsoleClearWindow();
   LocalMessage("Type \"exit\" to return to door...\r\n");
   FlushOutput();
-  bool painted = screen_painted;
+  bool painted = ThisVisit().console.painted;
   if (painted) ConsoleDetachTerminal();
   RestoreTerminalMode();
   RunShell();
@@ -234,6 +229,6 @@ void ShellToDos() {
   if (painted) ConsoleAttachTerminal(1);
   ConsoleSetWindow(1, 24);
   shell_screen.Restore();
-  hooks.draw_status_line(status_help);
+  hooks.draw_status_line(ThisVisit().console.status_help);
   WritePipedLine("|12* |14Sysop has returned from shell...");
 }

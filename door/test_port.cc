@@ -32,23 +32,14 @@ void InstallPortForTest(MemoryPort* port) {
   caller.user_alias = "Tester";
   caller.minutes_left = 60;
   caller.ansi = 1;
-  line_port = port;
-  port_from_test = true;
-  sysop_keys = false;
-  screen_painted = false;
-  keyboard_gone = false;
-  door_shut_down = false;
-  test_delays = true;
-  test_delay_total_ms = 0;
-  idle_start = 0;
-  last_status_minute = -1;
-  five_minute_warning_given = false;
-  in_chat = false;
+  // A fresh visit on the port: every record of its state as at a start.
+  VisitState& visit = ThisVisit();
+  visit = VisitState();
+  visit.line.port = port;
+  visit.line.from_test = true;
+  visit.clock.test_delays = true;
   line_count = 1;
-  last_key_local = false;
-  status_help = false;
   SetHangupSignal(0);
-  caller_utf8 = false;
   ResetCallerKeys();
   ConsoleAttachKeyboard(-1);
   screen = ScreenModel();
@@ -58,15 +49,15 @@ void InstallPortForTest(MemoryPort* port) {
 }
 
 void UninstallPortForTest() {
-  if (line_port) line_port->Flush();
-  line_port = nullptr;
-  port_from_test = false;
-  test_delays = false;
+  if (ThisVisit().line.port) ThisVisit().line.port->Flush();
+  ThisVisit().line.port = nullptr;
+  ThisVisit().line.from_test = false;
+  ThisVisit().clock.test_delays = false;
 }
 
-void EnableSysopKeysForTest(bool on) { sysop_keys = on; }
+void EnableSysopKeysForTest(bool on) { ThisVisit().console.sysop_keys = on; }
 
-long long TestDelayTotalMs() { return test_delay_total_ms; }
+long long TestDelayTotalMs() { return ThisVisit().clock.test_delay_total_ms; }
 
 int EndingOf(const std::function<void()>& part) {
   try {

@@ -39,18 +39,21 @@ struct SequenceTimers {
 };
 SequenceTimers timers;
 
-bool CallerLineOpen() { return !caller.local_mode && line_port != nullptr; }
+bool CallerLineOpen() { return !caller.local_mode && ThisVisit().line.port != nullptr; }
 
 // When the short wait for the rest of the caller's sequence runs out; 0
 // when no sequence is under way.
 int64_t CallerSequenceDeadline() {
-  if (!CallerLineOpen() || !KeyDecoderPending(caller_keys)) return 0;
-  int wait = KeyDecoderInSequence(caller_keys) ? kSequenceWaitMs : kEscapeWaitMs;
+  if (!CallerLineOpen() || !KeyDecoderPending(ThisVisit().line.keys)) return 0;
+  int wait = KeyDecoderInSequence(ThisVisit().line.keys) ? kSequenceWaitMs : kEscapeWaitMs;
   return timers.caller_since + wait;
 }
 
 int64_t KeyboardSequenceDeadline() {
-  if (keyboard_gone || ConsoleKeyboardFd() < 0 || !ConsoleKeyboardPending()) return 0;
+  if (ThisVisit().console.keyboard_gone || ConsoleKeyboardFd() < 0 ||
+      !ConsoleKeyboardPending()) {
+    return 0;
+  }
   return timers.keyboard_since + kEscapeWaitMs;
 }
 
@@ -65,7 +68,7 @@ bool EndOverdueSequences(int64_t now) {
   }
   int64_t line = CallerSequenceDeadline();
   if (line != 0 && line <= now) {
-    KeyDecoderTimeout(caller_keys);
+    KeyDecoderTimeout(ThisVisit().line.keys);
     ended = true;
   }
   return ended;
@@ -78,7 +81,7 @@ void ReadKeyboard(int keyboard) {
     ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
     if (ConsoleKeyboardPending()) timers.keyboard_since = MonotonicMs();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    keyboard_gone = true;  // the sysop's terminal closed
+    ThisVisit().console.keyboard_gone = true;  // the sysop's terminal closed
   }
 }
 
@@ -88,7 +91,7 @@ int MsToNextSecond() {
   return ms < 1 ? 1 : ms;
 }
 
-void RedrawStatus() { hooks.draw_status_line(status_help); }
+void RedrawStatus() { hooks.draw_status_line(ThisVisit().console.status_help); }
 
 // One supervision step of a key wait: the first check that applies. True
 // when it did something, and the wait should look at the keys again
@@ -102,34 +105,35 @@ bool Supervise() {
     return true;
   }
   // Seconds idle, counted across midnight.
-  int idle = SecondOfDay() - idle_start;
+  int idle = SecondOfDay() - ThisVisit().clock.idle_start;
   if (idle < 0) {
     idle += kSecondsPerDay;
     // Not most of a day of waiting but a clock set back (a daylight-saving
     // change, a time correction): the count starts again instead of the
     // caller being timed out at once.
     if (idle > kSecondsPerDay / 2) {
-      idle_start = SecondOfDay();
+      ThisVisit().clock.idle_start = SecondOfDay();
       idle = 0;
     }
   }
   if (idle >= game_settings.inactivity_minutes * 60) {
     hooks.on_inactivity();
-    idle_start = SecondOfDay();
+    ThisVisit().clock.idle_start = SecondOfDay();
     return true;
   }
   // Redrawn whenever the minute has moved on, so a minute that passed while
   // the door was busy (a shell, a long screen) does not stop the clock.
   int minute = MinuteOfDay();
-  if (minute != last_status_minute) {
+  if (minute != ThisVisit().clock.last_status_minute) {
     RedrawStatus();
-    last_status_minute = minute;
+    ThisVisit().clock.last_status_minute = minute;
     return true;
   }
   if (game_settings.time_warning_minutes > 0 &&
-      MinutesLeft() == game_settings.time_warning_minutes && !five_minute_warning_given) {
+      MinutesLeft() == game_settings.time_warning_minutes &&
+      !ThisVisit().clock.five_minute_warning_given) {
     hooks.on_five_minutes();
-    five_minute_warning_given = true;
+    ThisVisit().clock.five_minute_warning_given = true;
     return true;
   }
   if (MinutesLeft() <= 0) hooks.on_time_up();
@@ -147,25 +151,25 @@ void Wait(int64_t deadline) {
   int count = 0;
   int line_index = -1;
   if (CallerLineOpen()) {
-    if (line_port->PollFd() < 0) {
+    if (ThisVisit().line.port->PollFd() < 0) {
       // A port without a descriptor (a test's) holds every byte it will
       // get before it idles: the rest of a sequence is not waited for, and
       // the port waits its own way; the node is looked at first.
       if (CallerSequenceDeadline() != 0) {
-        KeyDecoderTimeout(caller_keys);
+        KeyDecoderTimeout(ThisVisit().line.keys);
         return;
       }
       count = NodeAddPollFds(fds, kMaxPolled);
       if (count > 0 && poll(fds, static_cast<nfds_t>(count), 0) > 0) {
         NodeHandlePoll(fds, count);
       }
-      if (deadline > now) line_port->Idle(static_cast<int>(deadline - now));
+      if (deadline > now) ThisVisit().line.port->Idle(static_cast<int>(deadline - now));
       return;
     }
     line_index = count;
-    fds[count++] = {line_port->PollFd(), POLLIN, 0};
+    fds[count++] = {ThisVisit().line.port->PollFd(), POLLIN, 0};
   }
-  int keyboard = keyboard_gone ? -1 : ConsoleKeyboardFd();
+  int keyboard = ThisVisit().console.keyboard_gone ? -1 : ConsoleKeyboardFd();
   int keyboard_index = -1;
   if (keyboard >= 0) {
     keyboard_index = count;
@@ -182,7 +186,7 @@ void Wait(int64_t deadline) {
     NodeHandlePoll(fds + node_first, count - node_first);
     // The line's bytes go into the port (a hang-up shows there as a lost
     // carrier); the key decoder takes them when the door asks for a key.
-    if (line_index >= 0 && fds[line_index].revents) line_port->CharReady();
+    if (line_index >= 0 && fds[line_index].revents) ThisVisit().line.port->CharReady();
     if (keyboard_index >= 0 &&
         (fds[keyboard_index].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       ReadKeyboard(keyboard);
@@ -207,8 +211,8 @@ void WaitForKeyStep() {
 }
 
 void FeedCallerByte(char byte) {
-  KeyDecoderFeed(caller_keys, std::string_view(&byte, 1));
-  if (KeyDecoderPending(caller_keys)) timers.caller_since = MonotonicMs();
+  KeyDecoderFeed(ThisVisit().line.keys, std::string_view(&byte, 1));
+  if (KeyDecoderPending(ThisVisit().line.keys)) timers.caller_since = MonotonicMs();
 }
 
 }  // namespace door_internal

@@ -34,7 +34,7 @@ void BM_FullScreenOverAPipe(benchmark::State& state) {
   InstallPortForTest(&unused);
   StreamPort port(fds[0], fds[1], false);
   port.Open();
-  door_internal::line_port = &port;
+  door_internal::ThisVisit().line.port = &port;
   int64_t bytes = 0;
   int64_t screens = 0;
   char sink[65536];
@@ -50,7 +50,7 @@ void BM_FullScreenOverAPipe(benchmark::State& state) {
   }
   state.counters["bytes_per_screen"] =
       static_cast<double>(bytes) / static_cast<double>(screens ? screens : 1);
-  door_internal::line_port = nullptr;
+  door_internal::ThisVisit().line.port = nullptr;
   UninstallPortForTest();
   close(fds[0]);
   close(fds[1]);

@@ -10,6 +10,8 @@
 
 namespace {
 
+using door_internal::ThisVisit;
+
 class DoorInputTest : public ::testing::Test {
  protected:
   void SetUp() override { InstallPortForTest(&port_); }
@@ -53,7 +55,7 @@ TEST_F(DoorInputTest, MenusTakeTypedKeysOnly) {
     std::string keys;
     while (keys.size() < c.keys.size()) {
       keys.push_back(GetKey());
-      EXPECT_FALSE(last_key_local);
+      EXPECT_FALSE(ThisVisit().console.last_key_local);
     }
     EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(port_.input_pos, c.bytes.size());
@@ -92,9 +94,9 @@ TEST_F(DoorInputTest, LocalKeysComeFirstAndTheirCursorKeysDoNothingAtMenus) {
   ConsoleKeyboardFeed("l\x1b[B\x1b[3~");
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(GetKey(), 'l');
-  EXPECT_TRUE(last_key_local);
+  EXPECT_TRUE(ThisVisit().console.last_key_local);
   EXPECT_EQ(GetKey(), 'c');
-  EXPECT_FALSE(last_key_local);
+  EXPECT_FALSE(ThisVisit().console.last_key_local);
   EXPECT_FALSE(KeyWaiting());
 }
 
@@ -102,7 +104,7 @@ TEST_F(DoorInputTest, LocalKeysComeFirstAndTheirCursorKeysDoNothingAtMenus) {
 // the sysop's key but paints nothing; the next wait paints the lot once.
 TEST_F(DoorInputTest, ALookAtTheKeysPaintsNothing) {
   caller.local_mode = true;
-  door_internal::line_port = nullptr;
+  ThisVisit().line.port = nullptr;
   int keys[2], terminal[2];
   ASSERT_EQ(pipe(keys), 0);
   ASSERT_EQ(pipe(terminal), 0);
@@ -110,7 +112,7 @@ TEST_F(DoorInputTest, ALookAtTheKeysPaintsNothing) {
   fcntl(terminal[1], F_SETPIPE_SZ, 1 << 20);
   ConsoleAttachKeyboard(keys[0]);
   ConsoleAttachTerminal(terminal[1]);
-  door_internal::screen_painted = true;
+  ThisVisit().console.painted = true;
   auto painted = [&] {
     std::string bytes;
     char buffer[65536];
@@ -130,7 +132,7 @@ TEST_F(DoorInputTest, ALookAtTheKeysPaintsNothing) {
   EXPECT_EQ(GetKey(), 's');
   FlushOutput();  // as every wait for a key or for time does first
   EXPECT_NE(painted().find("a news line 29"), std::string::npos);
-  door_internal::screen_painted = false;
+  ThisVisit().console.painted = false;
   ConsoleDetachTerminal();
   ConsoleAttachKeyboard(-1);
   for (int fd : {keys[0], keys[1], terminal[0], terminal[1]}) close(fd);
@@ -152,7 +154,7 @@ TEST_F(DoorInputTest, SysopSequenceSplitAcrossReadsWaitsItsFullShortWhile) {
   // A lone Esc is still an Esc once the short wait has passed.
   ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
   EXPECT_EQ(GetKey(), 0x1B);
-  EXPECT_TRUE(last_key_local);
+  EXPECT_TRUE(ThisVisit().console.last_key_local);
   ConsoleAttachKeyboard(-1);
   close(keys[0]);
   close(keys[1]);
@@ -177,7 +179,7 @@ TEST_F(DoorInputTest, SysopAltKeysOnlyInALocalVisitButAltZAlways) {
   chats = 0;
   int before = MinutesLeft();
   EXPECT_EQ(GetKey(), 'k');
-  EXPECT_TRUE(status_help);
+  EXPECT_TRUE(ThisVisit().console.status_help);
   EXPECT_EQ(ConsoleRowText(25).substr(0, 12), " Alt-C  Chat");
   EXPECT_EQ(MinutesLeft(), before);
   EXPECT_EQ(chats, 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/door_internal.h"
 #include "door/local_console.h"
 #include "door/node_protocol.h"
 #include "door/test_port.h"
@@ -23,6 +24,8 @@
 #include "tests/temp_game_dir.h"
 
 namespace {
+
+using door_internal::ThisVisit;
 
 class NodeSocketTest : public ::testing::Test {
  protected:
@@ -228,7 +231,7 @@ TEST_F(NodeSocketTest, WatcherKeysAreTheSysopsButNotTheShellCallerKeysAreNeither
   // The caller types what a terminal sends for Alt-minus: just keys.
   port_.input = "\x1b-";
   EXPECT_EQ(GetKey(), '\x1b');
-  EXPECT_FALSE(last_key_local);
+  EXPECT_FALSE(ThisVisit().console.last_key_local);
   EXPECT_EQ(MinutesLeft(), 60);
 
   int tool = Connect(NodeMessage::kWatch);
@@ -239,7 +242,7 @@ TEST_F(NodeSocketTest, WatcherKeysAreTheSysopsButNotTheShellCallerKeysAreNeither
     if (++idle_rounds == 50) port.input += "q";
   };
   EXPECT_EQ(GetKey(), 'x');
-  EXPECT_TRUE(last_key_local);
+  EXPECT_TRUE(ThisVisit().console.last_key_local);
   EXPECT_EQ(MinutesLeft(), 58);
   EXPECT_EQ(shells, 0);
   close(tool);

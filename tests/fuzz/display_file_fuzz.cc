@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWriteFile("instruct.doc", bytes);
   MemoryPort& port = FuzzCallerPort();
   caller.page_length = static_cast<uint8_t>(data[0] & 0x3F);
-  door_internal::caller_utf8 = data[0] & 0x40;
+  door_internal::ThisVisit().line.utf8 = data[0] & 0x40;
   DisplayFile("instruct.doc", data[0] & 0x80);
   FlushOutput();
   // A More prompt, its answer and the backspaces over it take under 512.

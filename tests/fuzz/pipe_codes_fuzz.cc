@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string_view text = FuzzBytes(data + 1, size - 1);
   MemoryPort& port = FuzzCallerPort();
-  door_internal::caller_utf8 = data[0] & 1;
+  door_internal::ThisVisit().line.utf8 = data[0] & 1;
   // No page pauses: the text is written as one piece.
   caller.page_length = 0;
   WritePiped(text);
