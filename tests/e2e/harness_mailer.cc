@@ -130,6 +130,15 @@ bool WaitForLogLine(const std::string& log, size_t offset, const std::string& te
   }
 }
 
+// Whether the log's first line after offset that holds `start` says the
+// session ended OK ("done (to 1:250/11@fidonet, OK, S: 1/2 ...").
+bool LoggedOk(const std::string& log, size_t offset, const std::string& start) {
+  size_t at = log.find(start, offset);
+  if (at == std::string::npos) return false;
+  size_t end = log.find('\n', at);
+  return log.substr(at, end == std::string::npos ? end : end - at).find(", OK") != std::string::npos;
+}
+
 // A binkd.conf for self, calling itself self_address, that knows peer with
 // the session password ("-": none).
 std::string ConfigText(const Mailer& self, const std::string& self_address,
@@ -244,51 +253,117 @@ bool LoopbackMailers::WriteConfig(const std::string& path, const std::string& te
   return true;
 }
 
-bool LoopbackMailers::StartServer(std::string* error) {
+int StartBinkdServer(const std::function<std::string(int port)>& config_text,
+                     const std::string& config, const std::string& log, const std::string& dir,
+                     int* port, std::string* error) {
   std::string binkd = BinkdBinary();
   if (binkd.empty()) {
     *error = "binkd is not installed";
-    return false;
+    return -1;
   }
   // Between finding the port free and binkd binding it another program may
   // take it; binkd then logs the bind error and ends, and the next port is
   // tried.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    port_ = FreeLoopbackPort();
-    if (port_ == 0) {
+    *port = FreeLoopbackPort();
+    if (*port == 0) {
       *error = "no free port on 127.0.0.1";
-      return false;
+      return -1;
     }
-    std::string listen = "127.0.0.1:" + std::to_string(port_);
-    if (!WriteConfig(a_.Config(), ConfigText(a_, a_.address, listen, b_, "-", kSessionPassword),
-                     error)) {
-      return false;
-    }
-    size_t offset = FileSize(a_.Log());
-    // A binkd that could not bind leaves its pid file; a later start would
-    // take it for a running server if that number came to another process.
-    std::error_code ignored;
-    std::filesystem::remove(a_.root + "/binkd.pid", ignored);
-    int out = open((a_.root + "/binkd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                   0644);
-    server_pid_ = Spawn({binkd, "-s", a_.Config()}, a_.root, out);
+    std::ofstream(config, std::ios::trunc) << config_text(*port);
+    size_t offset = FileSize(log);
+    int out = open((dir + "/binkd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int pid = Spawn({binkd, "-s", config}, dir, out);
     if (out >= 0) close(out);
     int exit_code = -1;
-    if (WaitForLogLine(a_.Log(), offset, "servmgr listen on", &server_pid_, kStartLimitMs,
-                       &exit_code)) {
-      return true;
-    }
-    std::string log = ReadFile(a_.Log());
-    bool port_taken = log.find("Address already in use", offset) != std::string::npos;
-    StopServer();
+    if (WaitForLogLine(log, offset, "servmgr listen on", &pid, kStartLimitMs, &exit_code))
+      return pid;
+    bool port_taken = ReadFile(log).find("Address already in use", offset) != std::string::npos;
+    StopBinkdServer(&pid);
     if (!port_taken) {
-      *error = "binkd -s did not listen on port " + std::to_string(port_) +
+      *error = "binkd -s " + config + " did not listen on port " + std::to_string(*port) +
                " (exit code " + std::to_string(exit_code) + ")";
-      return false;
+      return -1;
     }
   }
   *error = "every port tried was taken before binkd could listen";
-  return false;
+  return -1;
+}
+
+void StopBinkdServer(int* pid) {
+  if (*pid <= 0) return;
+  kill(-*pid, SIGTERM);
+  int status = 0;
+  int64_t end = NowMs() + kStartLimitMs;
+  while (!Ended(*pid, &status)) {
+    if (NowMs() >= end) {
+      KillGroup(*pid);
+      break;
+    }
+    PauseBriefly();
+  }
+  *pid = -1;
+}
+
+bool PollBinkd(const std::string& config, const std::string& log, const std::string& dir,
+               const std::string& self_address, const std::string& peer_address,
+               const std::string& server_log, int* server_pid, std::string* error) {
+  if (*server_pid <= 0) {
+    *error = "no server started";
+    return false;
+  }
+  size_t a_offset = FileSize(server_log);
+  size_t b_offset = FileSize(log);
+  ProgramRun poll = RunProgram({BinkdBinary(), "-p", "-P", peer_address, config}, dir, kSessionLimitMs);
+  std::string b_log = ReadFile(log);
+  bool carried = poll.exit_code == 0 && LoggedOk(b_log, b_offset, "done (to " + peer_address);
+  // The server's own session process ends after ours, whatever the
+  // outcome: it still removes the files it sent. Its manager logs rc(...)
+  // once it is gone.
+  bool reached = b_log.find("connected", b_offset) != std::string::npos;
+  std::string done_from = "done (from " + self_address;
+  size_t done_at = std::string::npos;
+  if (reached) {
+    if (!WaitForLogLine(server_log, a_offset, done_from, server_pid, kSessionLimitMs)) {
+      *error = "binkd -s logged no end of the session with " + self_address;
+      return false;
+    }
+    done_at = ReadFile(server_log).find(done_from, a_offset);
+    if (!WaitForLogLine(server_log, done_at, "] rc(", server_pid, kSessionLimitMs)) {
+      *error = "binkd -s did not end its session process";
+      return false;
+    }
+  }
+  if (!carried || done_at == std::string::npos ||
+      !LoggedOk(ReadFile(server_log), done_at, done_from)) {
+    *error = "binkd -p -P " + peer_address + " as " + self_address + " ended with " +
+             std::to_string(poll.exit_code) + " and no finished session: " + poll.output;
+    return false;
+  }
+  return true;
+}
+
+bool PollBinkdKilled(const std::string& config, const std::string& log, const std::string& dir,
+                     const std::string& peer_address) {
+  size_t offset = FileSize(log);
+  int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int pid = Spawn({BinkdBinary(), "-p", "-P", peer_address, config}, dir, out);
+  if (out >= 0) close(out);
+  if (pid < 0) return false;
+  // Killed once it has connected, before it logs its session done.
+  bool connected = WaitForLogLine(log, offset, "connected", &pid, kSessionLimitMs);
+  if (pid > 0) KillGroup(pid);
+  return connected;
+}
+
+bool LoopbackMailers::StartServer(std::string* error) {
+  server_pid_ = StartBinkdServer(
+      [&](int port) {
+        return ConfigText(a_, a_.address, "127.0.0.1:" + std::to_string(port), b_, "-",
+                          kSessionPassword);
+      },
+      a_.Config(), a_.Log(), a_.root, &port_, error);
+  return server_pid_ > 0;
 }
 
 bool LoopbackMailers::PollOnce(std::string* error) {
@@ -305,52 +380,11 @@ bool LoopbackMailers::PollAs(const std::string& address, const std::string& pass
   if (!WriteConfig(b_.Config(), ConfigText(b_, address, "", a_, host, password), error)) {
     return false;
   }
-  size_t a_offset = FileSize(a_.Log());
-  size_t b_offset = FileSize(b_.Log());
-  ProgramRun poll =
-      RunProgram({BinkdBinary(), "-p", "-P", a_.address, b_.Config()}, b_.root, kSessionLimitMs);
-  std::string b_log = ReadFile(b_.Log());
-  bool carried = poll.exit_code == 0 &&
-                 b_log.find("done (to " + a_.address + "@fidonet, OK", b_offset) != std::string::npos;
-  // A's own session process ends after B's, whatever the outcome: it still
-  // removes the files it sent. Its manager logs rc(...) once it is gone.
-  bool reached = b_log.find("connected", b_offset) != std::string::npos;
-  std::string done_from = "done (from " + address + "@fidonet, ";
-  size_t done_at = std::string::npos;
-  if (reached) {
-    if (!WaitForLogLine(a_.Log(), a_offset, done_from, &server_pid_, kSessionLimitMs)) {
-      *error = "binkd -s logged no end of the session with " + address;
-      return false;
-    }
-    done_at = ReadFile(a_.Log()).find(done_from, a_offset);
-    if (!WaitForLogLine(a_.Log(), done_at, "] rc(", &server_pid_, kSessionLimitMs)) {
-      *error = "binkd -s did not end its session process";
-      return false;
-    }
-  }
-  if (!carried || done_at == std::string::npos ||
-      ReadFile(a_.Log()).compare(done_at, done_from.size() + 2, done_from + "OK") != 0) {
-    *error = "binkd -p -P " + a_.address + " as " + address + " ended with " +
-             std::to_string(poll.exit_code) + " and no finished session: " + poll.output;
-    return false;
-  }
-  return true;
+  return PollBinkd(b_.Config(), b_.Log(), b_.root, address, a_.address, a_.Log(), &server_pid_,
+                   error);
 }
 
-void LoopbackMailers::StopServer() {
-  if (server_pid_ <= 0) return;
-  kill(-server_pid_, SIGTERM);
-  int status = 0;
-  int64_t end = NowMs() + kStartLimitMs;
-  while (!Ended(server_pid_, &status)) {
-    if (NowMs() >= end) {
-      KillGroup(server_pid_);
-      break;
-    }
-    PauseBriefly();
-  }
-  server_pid_ = -1;
-}
+void LoopbackMailers::StopServer() { StopBinkdServer(&server_pid_); }
 
 std::string LoopbackMailers::Logs() const {
   std::string text = "binkd port " + std::to_string(port_) + "\n";

@@ -5,6 +5,7 @@
 // Every wait is on a process exit or a log line, with a generous limit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,27 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& d
 
 // The installed binkd ("" when there is none).
 std::string BinkdBinary();
+
+// A binkd server of any configuration: config_text(port) gives the text of
+// the configuration file for a port of 127.0.0.1 free now (written to
+// `config`); binkd -s runs in dir until StopBinkdServer. A port someone
+// takes first is tried again with another. Returns the pid, or -1 with the
+// reason in *error.
+int StartBinkdServer(const std::function<std::string(int port)>& config_text,
+                     const std::string& config, const std::string& log, const std::string& dir,
+                     int* port, std::string* error);
+void StopBinkdServer(int* pid);
+// One session: binkd -p -P peer in dir with `config`, self calling itself
+// self_address, against a server whose log and pid are given. True once
+// both sides logged the session done OK and the server's session process
+// has ended (so it has finished with the files it sent and received).
+bool PollBinkd(const std::string& config, const std::string& log, const std::string& dir,
+               const std::string& self_address, const std::string& peer_address,
+               const std::string& server_log, int* server_pid, std::string* error);
+// The same poll killed as soon as it has connected (a session that dies
+// in the middle); true when it was killed.
+bool PollBinkdKilled(const std::string& config, const std::string& log, const std::string& dir,
+                     const std::string& peer_address);
 
 // The BSO flow file of a node of the default zone, "Z:NET/NODE" to
 // "nnnnmmmm.flo" (net and node in four lower-case hex digits each).
