@@ -44,9 +44,12 @@ int32_t WholeNumber(const std::string& text) {
 
 // Minutes left as the drop file gives them. A negative figure (a BBS that
 // writes what the caller overran as "-5") means no time left, not the low
-// 16 bits of it, which would be 65,531 minutes.
+// 16 bits of it, which would be 65,531 minutes; a figure past what 16 bits
+// hold is the most they hold (65,536 is not 0, time up at once).
 uint16_t MinutesLeftFrom(int32_t minutes) {
-  return minutes < 0 ? 0 : static_cast<uint16_t>(minutes);
+  if (minutes < 0) return 0;
+  if (minutes > 65535) return 65535;
+  return static_cast<uint16_t>(minutes);
 }
 
 }  // namespace

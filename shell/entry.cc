@@ -56,15 +56,19 @@ const char* StartErrorText(uint8_t result) {
   }
 }
 
-void PrintUsage() {
-  std::puts("Example : zelvina /bbs/node1/DORINFO1.DEF");
-  std::puts("          zelvina /bbs/node1/DOOR.SYS");
-  std::puts("          zelvina /bbs/node1/CHAIN.TXT");
-  std::puts("Local mode: zelvina -L");
-  std::puts("Node number: zelvina -N 3 /bbs/node3/DOOR.SYS");
-  std::puts("Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)");
-  std::puts("Nodes in play: zelvina --who");
-  std::puts("Watch a node: zelvina --monitor 3");
+// The usage: on standard output for a start with no argument at all (a
+// sysop trying the program at a prompt); after a command line that is
+// wrong on standard error, since standard output may be a caller's line.
+void PrintUsage(FILE* out = stdout) {
+  std::fputs("Example : zelvina /bbs/node1/DORINFO1.DEF\n"
+             "          zelvina /bbs/node1/DOOR.SYS\n"
+             "          zelvina /bbs/node1/CHAIN.TXT\n"
+             "Local mode: zelvina -L\n"
+             "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
+             "Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)\n"
+             "Nodes in play: zelvina --who\n"
+             "Watch a node: zelvina --monitor 3\n",
+             out);
 }
 
 void PrintHelp() {
@@ -184,13 +188,15 @@ int ProgramEntry(int argc, char** argv) {
     } else if (arg == "--who") {
       std::fprintf(stderr, "zelvina: --who takes nothing more\n");
     } else {
-      std::fprintf(stderr, "zelvina: unknown option %s\n", arg.c_str());
+      std::fprintf(stderr, "zelvina: unknown option %s\n",
+                   ForSysopTerminal(arg, 2).c_str());
     }
-    PrintUsage();
+    PrintUsage(stderr);
     return 0;
   }
   InstallDoorHooks();
   InstallLeagueHooks();
+  const bool no_argument = args.empty();
   // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
   // software that knows it.
   bool options_ok = true;
@@ -206,7 +212,7 @@ int ProgramEntry(int argc, char** argv) {
       caller_charset = CallerCharset::kCp437;
     } else {
       std::fprintf(stderr, "zelvina: -c takes utf8 or cp437, not \"%s\"\n",
-                   i + 1 < args.size() ? args[i + 1].c_str() : "");
+                   i + 1 < args.size() ? ForSysopTerminal(args[i + 1], 2).c_str() : "");
       options_ok = false;
     }
     args.erase(args.begin() + static_cast<long>(i),
@@ -216,17 +222,23 @@ int ProgramEntry(int argc, char** argv) {
   // place of the drop file's.
   int node = 0;
   bool node_given = false;
+  std::string node_text;
   if (args.size() == 3 && (args[0] == "-N" || args[0] == "-n")) {
-    node = NodeNumberOf(args[1]);
-    node_given = true;
+    node_text = args[1];
     args.erase(args.begin(), args.begin() + 2);
-  } else if (args.size() == 3 && (args[1] == "-N" || args[1] == "-n")) {
-    node = NodeNumberOf(args[2]);
     node_given = true;
+  } else if (args.size() == 3 && (args[1] == "-N" || args[1] == "-n")) {
+    node_text = args[2];
     args.resize(1);
+    node_given = true;
+  }
+  if (node_given) node = NodeNumberOf(node_text);
+  if (node_given && node == 0) {
+    std::fprintf(stderr, "zelvina: -N takes a node number (1 or more), not \"%s\"\n",
+                 ForSysopTerminal(node_text, 2).c_str());
   }
   if (!options_ok || args.size() != 1 || (node_given && node == 0)) {
-    PrintUsage();
+    PrintUsage(no_argument ? stdout : stderr);
     return 0;
   }
   std::string argument = args[0];

@@ -192,7 +192,7 @@ TEST_F(DropFilesTest, Door32SysSocketRules) {
 
 // A caller who overran gets a negative time left from some BBS software:
 // no time at all, not the low 16 bits of it.
-TEST_F(DropFilesTest, NegativeTimeLeftIsNoTimeLeft) {
+TEST_F(DropFilesTest, TimeLeftBelowZeroIsNoneAndPastSixteenBitsIsTheMost) {
   std::vector<std::string> door_sys = DoorSysLines();
   std::vector<std::string> chain(21, "1");
   std::vector<std::string> dorinfo = {"BBS", "SYS", "OP", "COM1", "2400", "0",
@@ -213,6 +213,11 @@ TEST_F(DropFilesTest, NegativeTimeLeftIsNoTimeLeft) {
       {"CHAIN.TXT", &chain, 15, "-59", 0},         {"CHAIN.TXT", &chain, 15, "600", 10},
       {"DORINFO1.DEF", &dorinfo, 11, "-1", 0},     {"DORINFO1.DEF", &dorinfo, 11, "12", 12},
       {"DOOR32.SYS", &door32, 8, "-30", 0},        {"DOOR32.SYS", &door32, 8, "33", 33},
+      // Past what 16 bits hold: the most they hold, never wrapped round.
+      {"DOOR.SYS", &door_sys, 18, "65535", 65535}, {"DOOR.SYS", &door_sys, 18, "65536", 65535},
+      {"DOOR.SYS", &door_sys, 18, "65537", 65535}, {"DOOR.SYS", &door_sys, 18, "2147483647", 65535},
+      {"CHAIN.TXT", &chain, 15, "3932160", 65535}, {"DORINFO1.DEF", &dorinfo, 11, "99999", 65535},
+      {"DOOR32.SYS", &door32, 8, "131072", 65535},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = *c.lines;

@@ -48,12 +48,28 @@ TEST(DoorVisit, NewVirusQuitsThroughTheFarewell) {
 TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
   // The arguments, and what the console says before the usage (nothing
   // where the count alone is wrong). A mistyped sysop option is never
-  // taken for a drop file.
+  // taken for a drop file. The usage goes to standard output only for a
+  // start with no argument at all: after a wrong command line it goes to
+  // standard error with the reason, never down a caller's line.
+  const std::string usage =
+      "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
+      "          zelvina /bbs/node1/DOOR.SYS\n"
+      "          zelvina /bbs/node1/CHAIN.TXT\n"
+      "Local mode: zelvina -L\n"
+      "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
+      "Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)\n"
+      "Nodes in play: zelvina --who\n"
+      "Watch a node: zelvina --monitor 3\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
       {{"a", "b"}, ""},
       {{"-c", "latin1", "door.sys"}, "zelvina: -c takes utf8 or cp437, not \"latin1\"\n"},
       {{"door.sys", "-c"}, "zelvina: -c takes utf8 or cp437, not \"\"\n"},
       {{"-c", "utf8"}, ""},
+      {{"-N", "../../x", "door.sys"},
+       "zelvina: -N takes a node number (1 or more), not \"../../x\"\n"},
+      {{"door.sys", "-N", "0"}, "zelvina: -N takes a node number (1 or more), not \"0\"\n"},
+      {{"-N", "\x1b]0;x\x07", "door.sys"},
+       "zelvina: -N takes a node number (1 or more), not \"?]0;x?\"\n"},
       {{"--monitor"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
       {{"--monitor", "x"}, "zelvina: --monitor needs a node number, e.g. --monitor 3\n"},
       {{"--who", "3"}, "zelvina: --who takes nothing more\n"},
@@ -67,16 +83,8 @@ TEST(DoorVisit, UsageLinesForAWrongArgumentCountOrCharacterSet) {
     options.args = args;
     Door door(dir, options);
     EXPECT_EQ(door.WaitExit(), 0);
-    EXPECT_EQ(door.Output(),
-              "Example : zelvina /bbs/node1/DORINFO1.DEF\n"
-              "          zelvina /bbs/node1/DOOR.SYS\n"
-              "          zelvina /bbs/node1/CHAIN.TXT\n"
-              "Local mode: zelvina -L\n"
-              "Node number: zelvina -N 3 /bbs/node3/DOOR.SYS\n"
-              "Caller's character set: zelvina -c utf8 /bbs/node1/DOOR32.SYS (or -c cp437)\n"
-              "Nodes in play: zelvina --who\n"
-              "Watch a node: zelvina --monitor 3\n");
-    EXPECT_EQ(door.LocalOutput(), console);
+    EXPECT_EQ(door.Output(), "");
+    EXPECT_EQ(door.LocalOutput(), console + usage);
     EXPECT_FALSE(dir.Exists("zelvina.log"));
   }
 }
