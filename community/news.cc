@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "door/game_text.h"
 #include "platform/files.h"
+#include "records/bulletin_append.h"
 #include "records/bulletins.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -185,10 +186,17 @@ void AppendNewsLines(const std::vector<std::string>& lines) {
   // first, so the entry does not become the hidden first line. Its
   // headline follows from the date: writing news never draws from the
   // game's random numbers, which a fight may be in the middle of using.
-  if (FileSize(kNewsFile) < 0)
-    bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
-  AppendToFile(kNewsFile, bytes);  // the news is best effort: a failed entry is dropped
-  UpdateNewsBulletins();
+  const bool fresh = FileSize(kNewsFile) < 0;
+  if (fresh) bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
+  const SourceEnd before = SourceEndOf(kNewsFile);
+  // The news is best effort: a failed entry is dropped, and the bulletins
+  // have nothing new to show.
+  if (AppendToFile(kNewsFile, bytes) != 0) return;
+  // The entry's lines go onto the end of the news bulletins; when those are
+  // not as the last entry left them, they are rendered whole.
+  if (fresh || !AppendToGrowingBulletin(kBulletinDir, "news", NewsBulletinEntryLines(bytes), before,
+                                        SourceEndOf(kNewsFile)))
+    UpdateNewsBulletins();
 }
 
 }  // namespace
@@ -226,10 +234,20 @@ std::vector<std::string> NewsBulletinLines(std::string_view news_file) {
   return lines;
 }
 
+std::vector<std::string> NewsBulletinEntryLines(std::string_view appended) {
+  return SplitTextLines(appended);
+}
+
 void UpdateNewsBulletins() {
   std::string news;
   ReadGameText(kNewsFile, news);  // no news file yet: an empty page
-  UpdateBulletin("news", "Zelvina: today's news", NewsBulletinLines(news));
+  const SourceEnd source = SourceEndOf(kNewsFile);
+  // Entries appended later are lines of their own only after a whole line,
+  // and not as the hidden first line.
+  const bool continues = static_cast<int64_t>(news.size()) == source.size && !news.empty() &&
+                         (news.back() == '\n' || news.back() == '\r');
+  NoteBulletinError("news", RenderGrowingBulletin(kBulletinDir, "news", "Zelvina: today's news",
+                                                  NewsBulletinLines(news), source, continues));
 }
 
 std::vector<std::string> (*further_news_hook)() = nullptr;

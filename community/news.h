@@ -44,9 +44,13 @@ void UpdateNewsBulletins();
 void ListNewsFile(const std::string& name);
 
 // --- The pieces, for the rollover, the bulletin and their tests ---
-// Today's news as the listing shows it: every line of the file but the
+// Today's news as the bulletin shows it: every line of the file but the
 // first.
 std::vector<std::string> NewsBulletinLines(std::string_view news_file);
+// The lines of bytes appended to today's news as the bulletin shows them,
+// as NewsBulletinLines shows them in the whole file (what one changes, the
+// other must too: an entry's lines go onto the bulletin's end).
+std::vector<std::string> NewsBulletinEntryLines(std::string_view appended);
 constexpr int kHeadlineCount = 11;
 // Headline row 1..11 of the table.
 const char* Headline(int row);

@@ -32,8 +32,15 @@ std::string Sgr(int foreground, int background) {
 }  // namespace
 
 std::vector<PipedRun> PipedRuns(const std::vector<std::string>& lines) {
+  RenderColours colours;
+  return PipedRunsFrom(lines, colours);
+}
+
+std::vector<PipedRun> PipedRunsFrom(const std::vector<std::string>& lines,
+                                    RenderColours& colours) {
   std::vector<PipedRun> runs;
-  int foreground = 7, background = 0;
+  int& foreground = colours.foreground;
+  int& background = colours.background;
   auto add_text = [&](std::string_view text) {
     if (runs.empty() || runs.back().line_end || runs.back().foreground != foreground ||
         runs.back().background != background) {
@@ -66,8 +73,13 @@ std::string PipedToAnsi(const std::vector<std::string>& lines) {
 }
 
 std::string RunsToAnsi(const std::vector<PipedRun>& runs) {
-  std::string out = "\x1b[0m\x1b[2J\x1b[H";
-  int shown_foreground = 7, shown_background = 0;
+  int shown_foreground = 7;
+  return std::string(kAnsiHead) + AnsiBody(runs, shown_foreground) + kAnsiTail;
+}
+
+std::string AnsiBody(const std::vector<PipedRun>& runs, int& shown_foreground) {
+  std::string out;
+  int shown_background = 0;
   for (const PipedRun& run : runs) {
     if (run.line_end) {
       // A coloured background left on at a line end would paint the next
@@ -86,7 +98,6 @@ std::string RunsToAnsi(const std::vector<PipedRun>& runs) {
     }
     out += run.text;
   }
-  out += "\x1b[0m";
   return out;
 }
 
@@ -120,6 +131,10 @@ std::string PipedToHtml(std::string_view title, const std::vector<std::string>& 
 }
 
 std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs) {
+  return HtmlHead(title) + HtmlBody(runs) + kHtmlTail;
+}
+
+std::string HtmlHead(std::string_view title) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       HtmlText(title) +
@@ -132,6 +147,11 @@ std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs
   for (int colour = 0; colour < 8; ++colour)
     out += ".b" + std::to_string(colour) + " { background: " + kPalette[colour] + "; }\n";
   out += "</style>\n</head>\n<body>\n<pre class=\"screen\">";
+  return out;
+}
+
+std::string HtmlBody(const std::vector<PipedRun>& runs) {
+  std::string out;
   for (const PipedRun& run : runs) {
     if (run.line_end) {
       out += "\n";
@@ -141,6 +161,5 @@ std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs
     if (run.background != 0) out += " b" + std::to_string(run.background);
     out += "\">" + HtmlText(run.text) + "</span>";
   }
-  out += "</pre>\n</body>\n</html>\n";
   return out;
 }

@@ -20,8 +20,19 @@ struct PipedRun {
   bool line_end = false;
 };
 
+// The colours the codes of earlier lines left set: the next line starts
+// in them.
+struct RenderColours {
+  int foreground = 7;
+  int background = 0;
+};
+
 // The runs of the lines, each line ended by a line end run.
 std::vector<PipedRun> PipedRuns(const std::vector<std::string>& lines);
+// The same for lines that follow others: they start in the colours given,
+// which are left as the lines end them.
+std::vector<PipedRun> PipedRunsFrom(const std::vector<std::string>& lines,
+                                    RenderColours& colours);
 
 // An ANSI screen: clear screen, SGR colours, the CP437 bytes, CR LF lines,
 // colours reset at the end.
@@ -34,6 +45,17 @@ std::string RunsToPlainText(const std::vector<PipedRun>& runs);
 // colour a CSS class, no scripts and nothing fetched from elsewhere.
 std::string PipedToHtml(std::string_view title, const std::vector<std::string>& lines);
 std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs);
+
+// A document is its head, the body of its runs and its tail, so that runs
+// added later go between the body and the tail. The ANSI body starts where
+// the terminal shows shown_foreground on black (the head: light grey) and
+// leaves it at the colour it ends in; each line end is on black.
+inline constexpr char kAnsiHead[] = "\x1b[0m\x1b[2J\x1b[H";
+inline constexpr char kAnsiTail[] = "\x1b[0m";
+std::string AnsiBody(const std::vector<PipedRun>& runs, int& shown_foreground);
+std::string HtmlHead(std::string_view title);
+std::string HtmlBody(const std::vector<PipedRun>& runs);
+inline constexpr char kHtmlTail[] = "</pre>\n</body>\n</html>\n";
 
 // CP437 text as UTF-8 with &, <, >, " and ' written as HTML entities.
 std::string HtmlText(std::string_view cp437);

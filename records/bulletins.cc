@@ -79,7 +79,10 @@ std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
 
 void UpdateBulletin(const std::string& base, std::string_view title,
                     const std::vector<std::string>& lines) {
-  int error = WriteBulletin(kBulletinDir, base, title, lines);
+  NoteBulletinError(base, WriteBulletin(kBulletinDir, base, title, lines));
+}
+
+void NoteBulletinError(const std::string& base, int error) {
   if (error == logged_error) return;
   logged_error = error;
   if (error == 0) return;
@@ -91,17 +94,23 @@ void UpdateBulletin(const std::string& base, std::string_view title,
 
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
                   const std::vector<std::string>& lines) {
+  std::vector<PipedRun> runs = PipedRuns(lines);
+  return WriteBulletinDocuments(dir, base, RunsToAnsi(runs), RunsToPlainText(runs),
+                                RunsToHtml(title, runs));
+}
+
+int WriteBulletinDocuments(const std::string& dir, const std::string& base,
+                           const std::string& ans, const std::string& txt,
+                           const std::string& html) {
   if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return errno;
   // In a game directory others may write, the folder may be a link to
   // somewhere else or a folder of theirs: nothing is written there.
   if (int error = CheckOwnFolder(dir)) return error;
   std::string path = dir + "/" + base;
-  std::vector<PipedRun> runs = PipedRuns(lines);
   int first_error = 0;
-  for (const auto& [suffix, bytes] :
-       {std::pair<const char*, std::string>{".ans", RunsToAnsi(runs)},
-        {".txt", RunsToPlainText(runs)},
-        {".html", RunsToHtml(title, runs)}}) {
+  for (const auto& [suffix, bytes] : {std::pair<const char*, const std::string&>{".ans", ans},
+                                      {".txt", txt},
+                                      {".html", html}}) {
     int error = ReplaceFileUnflushed(path + suffix, bytes);
     if (first_error == 0) first_error = error;
   }

@@ -1,9 +1,9 @@
 // Bulletins for the BBS: the standings and today's news as files in
 // bulletins/ of the game directory, for the board's bulletin menu and its
-// web site. top.ans, top.txt and top.html follow every store of scores.dat;
-// the news writes news.ans, news.txt and news.html here at every change of
-// today's news (so also the daily pass, which stores the players and rolls
-// the news over).
+// web site. top.ans, top.txt and top.html follow every store of scores.dat
+// that changes the ranking, after its lock; news.ans, news.txt and
+// news.html follow every change of today's news: an entry is added to them
+// (records/bulletin_append), the daily pass's rollover renders them anew.
 //
 // .ans is an ANSI screen in code page 437, .txt the same text without any
 // escape codes (code page 437, CR LF lines), .html a self-contained UTF-8
@@ -31,6 +31,10 @@ int WriteTopBulletins(const std::string& dir, const ScoreImage& image);
 void UpdateBulletin(const std::string& base, std::string_view title,
                     const std::vector<std::string>& lines);
 
+// The sysop log's line for a bulletin not written (error, 0 for none):
+// once for a failure, not again at every later write.
+void NoteBulletinError(const std::string& base, int error);
+
 // --- The pieces, for the tests ---
 // The top list as pipe-coded lines: a heading, then the top virii boxes two
 // side by side, 16 entries a box, every in-use record in the order the next
@@ -40,3 +44,8 @@ std::vector<std::string> TopBulletinLines(const ScoreImage& image);
 // number met (the other files are still tried).
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
                   const std::vector<std::string>& lines);
+// Writes the three documents as <dir>/<base>.ans, .txt and .html (the
+// folder made when missing), each replaced atomically. As WriteBulletin.
+int WriteBulletinDocuments(const std::string& dir, const std::string& base,
+                           const std::string& ans, const std::string& txt,
+                           const std::string& html);

@@ -1,0 +1,159 @@
+#include "records/bulletin_append.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "records/bulletin_render.h"
+#include "records/bulletins.h"
+
+namespace {
+
+// Where a rendering ended, as the note holds it.
+struct BulletinNote {
+  uint64_t inode = 0;
+  int64_t source_size = 0;
+  int foreground = 7, background = 0, shown_foreground = 7;
+  int64_t sizes[3] = {0, 0, 0};  // .ans, .txt, .html
+};
+
+constexpr const char* kSuffixes[3] = {".ans", ".txt", ".html"};
+// Every number in 20 digits, so that a note always has the same length
+// and a new one written over an old one leaves nothing of it.
+constexpr char kNoteFormat[] =
+    "zelvina bulletin end %020" PRIu64 " %020" PRId64 " %02d %02d %02d %020" PRId64
+    " %020" PRId64 " %020" PRId64 "\n";
+constexpr size_t kNoteLength = 21 + 21 + 21 + 3 * 3 + 3 * 21;
+
+std::string NoteName(const std::string& dir, const std::string& base) {
+  return dir + "/" + base + ".end";
+}
+
+std::string NoteText(const BulletinNote& note) {
+  char text[256];
+  std::snprintf(text, sizeof text, kNoteFormat, note.inode, note.source_size, note.foreground,
+                note.background, note.shown_foreground, note.sizes[0], note.sizes[1],
+                note.sizes[2]);
+  return text;
+}
+
+bool ColourInRange(int colour, int top) { return colour >= 0 && colour <= top; }
+
+// Reads the note from its open file; false when it is not a note.
+bool ReadNote(int fd, BulletinNote& note) {
+  char text[256];
+  ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n != static_cast<ssize_t>(kNoteLength)) return false;
+  text[n] = '\0';
+  int read = std::sscanf(text, kNoteFormat, &note.inode, &note.source_size, &note.foreground,
+                         &note.background, &note.shown_foreground, &note.sizes[0],
+                         &note.sizes[1], &note.sizes[2]);
+  return read == 8 && NoteText(note) == text && ColourInRange(note.foreground, 23) &&
+         ColourInRange(note.background, 23) && ColourInRange(note.shown_foreground, 15);
+}
+
+// Writes the whole of bytes at offset; 0 or the error number.
+int PutAt(int fd, int64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return 0;
+}
+
+// The open note and documents of an append, closed at the end.
+struct OpenDocuments {
+  int fds[4] = {-1, -1, -1, -1};
+  ~OpenDocuments() {
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+SourceEnd SourceEndOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, static_cast<int64_t>(st.st_size)};
+}
+
+int RenderGrowingBulletin(const std::string& dir, const std::string& base,
+                          std::string_view title, const std::vector<std::string>& lines,
+                          const SourceEnd& source, bool continues_source) {
+  RenderColours colours;
+  std::vector<PipedRun> runs = PipedRunsFrom(lines, colours);
+  int shown_foreground = 7;
+  const std::string documents[3] = {
+      kAnsiHead + AnsiBody(runs, shown_foreground) + kAnsiTail,
+      RunsToPlainText(runs),
+      HtmlHead(title) + HtmlBody(runs) + kHtmlTail,
+  };
+  // The old note goes first: a crash part way leaves none, never a wrong one.
+  ::unlink(NoteName(dir, base).c_str());
+  int error = WriteBulletinDocuments(dir, base, documents[0], documents[1], documents[2]);
+  if (error != 0 || !continues_source || source.inode == 0) return error;
+  BulletinNote note;
+  note.inode = source.inode;
+  note.source_size = source.size;
+  note.foreground = colours.foreground;
+  note.background = colours.background;
+  note.shown_foreground = shown_foreground;
+  for (int i = 0; i < 3; ++i) note.sizes[i] = static_cast<int64_t>(documents[i].size());
+  // No note is no harm: the next append renders the whole bulletin again.
+  ReplaceFileUnflushed(NoteName(dir, base), NoteText(note));
+  return 0;
+}
+
+bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
+                             const std::vector<std::string>& lines, const SourceEnd& before,
+                             const SourceEnd& after) {
+  OpenDocuments open;
+  int& note_fd = open.fds[3];
+  note_fd = OpenGameFile(NoteName(dir, base), O_RDWR | O_NOFOLLOW);
+  BulletinNote note;
+  if (note_fd < 0 || !ReadNote(note_fd, note)) return false;
+  if (note.inode != before.inode || note.source_size != before.size ||
+      after.inode != before.inode || after.size < before.size)
+    return false;
+  const int64_t tails[3] = {static_cast<int64_t>(sizeof kAnsiTail - 1), 0,
+                            static_cast<int64_t>(sizeof kHtmlTail - 1)};
+  for (int i = 0; i < 3; ++i) {
+    open.fds[i] = OpenGameFile(dir + "/" + base + kSuffixes[i], O_WRONLY | O_NOFOLLOW);
+    struct stat st;
+    if (open.fds[i] < 0 || ::fstat(open.fds[i], &st) != 0 || st.st_size != note.sizes[i] ||
+        note.sizes[i] < tails[i])
+      return false;
+  }
+  RenderColours colours{note.foreground, note.background};
+  std::vector<PipedRun> runs = PipedRunsFrom(lines, colours);
+  int shown_foreground = note.shown_foreground;
+  const std::string parts[3] = {
+      AnsiBody(runs, shown_foreground) + kAnsiTail,
+      RunsToPlainText(runs),
+      HtmlBody(runs) + kHtmlTail,
+  };
+  // Each part goes over its document's tail. One that fails part way
+  // leaves the note behind the source, so the next append renders the
+  // bulletin whole.
+  for (int i = 0; i < 3; ++i) {
+    int64_t at = note.sizes[i] - tails[i];
+    if (PutAt(open.fds[i], at, parts[i]) != 0) return false;
+    note.sizes[i] = at + static_cast<int64_t>(parts[i].size());
+  }
+  note.source_size = after.size;
+  note.foreground = colours.foreground;
+  note.background = colours.background;
+  note.shown_foreground = shown_foreground;
+  // The note keeps its length, so it is written over in place.
+  PutAt(note_fd, 0, NoteText(note));
+  return true;
+}
