@@ -145,7 +145,7 @@ TEST_F(LeagueSamples, TwoBoardsAsShippedExchangeSignedPacketsBothWays) {
   // A good toss line in Alpha's sysop log, the sequence in hex as in the
   // packet's name, signed (no word of an unauthenticated link).
   std::string log = alpha.game.Read("zelvina.log");
-  EXPECT_NE(log.find("league: toss: packet "), std::string::npos) << log;
+  EXPECT_NE(log.find(" zeldata: league: toss: packet "), std::string::npos) << log;
   EXPECT_NE(log.find(" from Bravo Board (1701:100/2): 1 viruses"), std::string::npos) << log;
   EXPECT_EQ(log.find("unauthenticated"), std::string::npos) << log;
 
