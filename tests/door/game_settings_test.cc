@@ -2,10 +2,9 @@
 // whole with its place, the game's own values kept.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "door/game_settings.h"
 #include "platform/files.h"
+#include "tests/temp_game_dir.h"
 
 namespace {
 
@@ -98,10 +97,7 @@ TEST(GameSettings, BadFilesAreRefusedWithTheirPlaceAndChangeNothing) {
 }
 
 TEST(GameSettings, LoadReadsTheGameDirectorysFileBoundedAndTellsAMissingOne) {
-  char pattern[] = "/tmp/zelvina-settings-XXXXXX";
-  std::filesystem::path dir = mkdtemp(pattern);
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  TempGameDir dir(TempGameDir::kEnter, "settings");
   GameSettings read;
   bool found = true;
   std::string error;
@@ -116,8 +112,6 @@ TEST(GameSettings, LoadReadsTheGameDirectorysFileBoundedAndTellsAMissingOne) {
   EXPECT_FALSE(LoadGameSettings(&read, &found, &error));
   EXPECT_TRUE(found);
   EXPECT_EQ(error, "larger than 16384 bytes");
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(GameSettings, TextMarksWhatTheFileSet) {
