@@ -8,14 +8,6 @@
 
 namespace {
 
-TEST(BattleRules, EachDrawOfTenGivesItsBlow) {
-  const Blow expected[10] = {Blow::kTargetStrikes, Blow::kTargetStrikes, Blow::kTargetStrikes,
-                             Blow::kTargetStrikes, Blow::kPlayerStrikes, Blow::kPlayerStrikes,
-                             Blow::kPlayerStrikes, Blow::kPlayerStrikes, Blow::kTargetMisses,
-                             Blow::kPlayerMisses};
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(BlowForDraw(k), expected[k]) << "k = " << k;
-}
-
 TEST(BattleRules, BigTargetIsMoreThanHalfTheMaximumSize) {
   struct Case {
     int32_t max_size, bytes;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/combat/combat_fixture.h"
 
 namespace {
@@ -114,6 +117,51 @@ TEST_F(Battle, MutationRescueRestoresTheVirusAndTheFightGoesOn) {
   EXPECT_EQ(News(),
             "|15\xAE|12\xAE|04\xAE |15Gnasher|16 mutated today! |04\xAF|12\xAF|15\xAF\r\n\r\n");
   EXPECT_EQ(player.battles_left, 14) << "an escape still uses the battle";
+}
+
+// One exchange for each of the ten draws: four in ten the target strikes
+// (from its bytes), four in ten the player does (from the maximum size),
+// then one miss each. The damage draw is 6 (7 bytes), asked only on a hit.
+TEST_F(Battle, EachOfTheTenDrawsOfAnExchangeHasItsEffect) {
+  enum Effect { kTargetHits, kPlayerHits, kTargetMisses, kPlayerMisses };
+  const Effect by_draw[10] = {kTargetHits,  kTargetHits,  kTargetHits,   kTargetHits,
+                              kPlayerHits,  kPlayerHits,  kPlayerHits,   kPlayerHits,
+                              kTargetMisses, kPlayerMisses};
+  for (int32_t k = 0; k < 10; ++k) {
+    SCOPED_TRACE("draw " + std::to_string(k));
+    current_target = MakeTarget("|10BOOT.SYS", 50, 5);  // not big against 100
+    big_target = false;
+    player.size = 80;
+    ClearSent();
+    Script script({k, 6});
+    ExchangeBlows();
+    FlushOutput();
+    const std::string screen = Screen();
+    switch (by_draw[k]) {
+      case kTargetHits:
+        EXPECT_EQ(player.size, 73);
+        EXPECT_EQ(current_target.bytes, 50);
+        EXPECT_EQ(scripted::asked, (std::vector<int32_t>{10, 50}));
+        EXPECT_EQ(screen, "\r\nBOOT.SYS succesfully purges 7 bytes of you.\r\n");
+        break;
+      case kPlayerHits:
+        EXPECT_EQ(player.size, 80);
+        EXPECT_EQ(current_target.bytes, 43);
+        EXPECT_EQ(scripted::asked, (std::vector<int32_t>{10, 100}));
+        EXPECT_EQ(screen, "\r\nYou successfully enhance 7 bytes of BOOT.SYS.\r\n");
+        break;
+      case kTargetMisses:
+      case kPlayerMisses:
+        EXPECT_EQ(player.size, 80);
+        EXPECT_EQ(current_target.bytes, 50);
+        EXPECT_EQ(scripted::asked, std::vector<int32_t>{10});
+        EXPECT_EQ(screen, by_draw[k] == kTargetMisses
+                              ? "\r\nBOOT.SYS attempts to purge you without success\r\n"
+                              : "\r\nYou attempt to enhance the program with yourself, but "
+                                "make no progress.\r\n");
+        break;
+    }
+  }
 }
 
 TEST_F(Battle, FailedRescueKills) {

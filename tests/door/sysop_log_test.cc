@@ -188,11 +188,36 @@ TEST_F(SysopLogTest, FatalIoErrorIsLoggedWithTheVisitEnd) {
   EXPECT_TRUE(std::regex_match(log, expected)) << log;
 }
 
+// A log name that cannot take a line (a folder there, or a link someone
+// planted to a file of the door's user): the lines are dropped, nothing is
+// written into or through what holds the name, and the visit goes on, so
+// its end is logged once the name is free again.
 TEST_F(SysopLogTest, AnUnwritableLogNeverStopsTheGame) {
-  std::filesystem::create_directory("zelvina.log");  // cannot be opened as a file
-  LogEvent("nothing to see");
-  LogVisitStart("Tester", "pipe");
-  SUCCEED();
+  enum Plant { kFolder, kLinkToAPrivateFile };
+  for (Plant plant : {kFolder, kLinkToAPrivateFile}) {
+    SCOPED_TRACE(plant == kFolder ? "a folder" : "a link");
+    ResetVisitLog();
+    clock_hook = FixedTime;
+    ASSERT_EQ(ReplaceFile("private.txt", "the door user's own\n"), 0);
+    if (plant == kFolder) {
+      ASSERT_TRUE(std::filesystem::create_directory(kSysopLogFile));
+    } else {
+      ASSERT_EQ(symlink("private.txt", kSysopLogFile), 0);
+    }
+    LogEvent("nothing to see");
+    LogVisitStart("Tester", "pipe");
+    if (plant == kFolder) {
+      EXPECT_TRUE(std::filesystem::is_empty(kSysopLogFile));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(kSysopLogFile));
+    }
+    EXPECT_EQ(Read("private.txt"), "the door user's own\n");
+    EXPECT_FALSE(FileExists(kSysopLogRolled));
+    std::filesystem::remove(kSysopLogFile);
+    LogVisitEnd("hang-up");
+    EXPECT_EQ(Read(kSysopLogFile), "2026-12-22 09:05:03 node 3: visit end: hang-up\n");
+    std::filesystem::remove(kSysopLogFile);
+  }
 }
 
 }  // namespace

@@ -106,9 +106,12 @@ TEST_F(BulletinFiles, TopListHoldsEveryVirusInRankOrderTwoBoxesSideBySide) {
   for (const std::string& line : lines) shown.push_back(StripCodes(line));
   EXPECT_EQ(shown[2], "\xDA" + std::string(37, '\xC4') + "\xBF \xDA" + std::string(37, '\xC4') + "\xBF");
   EXPECT_EQ(shown[6].size(), 79u);
-  EXPECT_NE(shown[6].find("Bug1 "), std::string::npos);
-  EXPECT_NE(shown[6].find("Bug17 "), std::string::npos);
-  EXPECT_EQ(shown[6].substr(0, 39), StripCodes(TopRowLine(TopEntryText(ImageOf(1)[1]))));
+  // Each entry: the box side, a white full block, the grey row with the
+  // name in black, the green A, a dark grey dotted leader to 30 columns and
+  // the size, then a full block and the box side.
+  EXPECT_EQ(lines[6],
+            "|16|05\xB3 |15\xDB|23 |00Bug1 |02A|08................... 999   |08|16\xDB |05\xB3 "
+            "|16|05\xB3 |15\xDB|23 |00Bug17 |02A|08.................. 983   |08|16\xDB |05\xB3");
 }
 
 TEST_F(BulletinFiles, ShortAndEmptyListsCloseTheirBoxes) {
