@@ -159,7 +159,7 @@ bool RefusePick(const std::string& line) {
 // One pick of a fight on the P key; false when the attack was refused.
 bool PickAFight() {
   WritePiped("|13Who would you like to fight|15: ");
-  std::string typed = LineInput(0, 40, PrintableAscii(), "");
+  std::string typed = LineInput(0, 40, TextCharacters(), "");
   if (UpperCase(typed) == PlainVirusName(player)) {
     AddNewsEntry({"|07Read All About it|08:",
                   "|20|15" + player.virus_name.Get() + "|00 is suicidal|15!|16"});

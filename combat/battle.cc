@@ -161,7 +161,10 @@ bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)(
   WritePiped("|12Your Choice|15: |07");
   char key = HotKey(menu.keys, true);
   if (key == 'V') {
+    // The stats on their own screen; the fight is drawn again on a clear
+    // one after them.
     ShowStats();
+    ClearScreen();
   } else if (key == 'A') {
     Escape();
     return false;

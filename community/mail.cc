@@ -397,7 +397,7 @@ void WriteMail() {
   BlankLines(1);
   WritePipedLine("|15Make sure you enter their WHOLE name (BuT CaSe DoEs NoT MaTtEr!)");
   WritePiped("|13Send mail to whom|15? |07");
-  std::string name = LineInput(0, 40, PrintableAscii(), "");
+  std::string name = LineInput(0, 40, TextCharacters(), "");
   if (name.empty()) return;
   MailRecord record = BlankMail();
   record.recipient.Set(UpperCase(name));
@@ -421,7 +421,7 @@ void WriteMail() {
     return;
   }
   WritePiped("|13Message Topic|15: |07");
-  record.topic.Set(LineInput(0, 70, PrintableAscii(), ""));
+  record.topic.Set(LineInput(0, 70, TextCharacters(), ""));
   BlankLines(1);
   WritePipedLine("|15Enter your message now. You have |1315|15 lines.");
   int stopped_on = EditMailText(record, 1);

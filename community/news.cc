@@ -263,16 +263,78 @@ std::vector<std::string> ShownNewsLines(const std::string& name) {
   return lines;
 }
 
+// The rows a coded news line takes on an 80-column screen: cut at the last
+// space that fits (the space itself dropped), a word longer than a row cut
+// where the row ends, the colour codes kept where they stand. A news line
+// holds names of any length, so it may need more than one row; a terminal
+// left to wrap it would cut a word anywhere.
+std::vector<std::string> NewsRows(std::string_view line) {
+  constexpr int kWidth = 80;
+  std::vector<std::string> rows;
+  std::string row;
+  int shown = 0;
+  size_t space = std::string::npos;  // where in row the last space is
+  int shown_before_space = 0;
+  auto add_text = [&](std::string_view text) {
+    if (shown == kWidth) {
+      if (text != " " && space != std::string::npos) {
+        rows.push_back(row.substr(0, space));
+        row.erase(0, space + 1);
+        shown -= shown_before_space + 1;
+      } else {
+        rows.push_back(row);
+        row.clear();
+        shown = 0;
+        if (text == " ") return;  // a space at the cut is the break itself
+      }
+      space = std::string::npos;
+    }
+    if (text == " ") {
+      space = row.size();
+      shown_before_space = shown;
+    }
+    row.append(text);
+    ++shown;
+  };
+  for (size_t i = 0; i < line.size();) {
+    PipeCode code = ReadPipeCode(line, i);
+    std::string_view piece = line.substr(i, code.length);
+    i += code.length;
+    if (code.kind == PipeCode::kLineBreak) {
+      rows.push_back(row);
+      row.clear();
+      shown = 0;
+      space = std::string::npos;
+    } else if (code.kind != PipeCode::kText) {
+      row.append(piece);
+    } else if (piece[0] == kLiteralMark) {
+      add_text(piece);  // a marked byte: one column, kept with its mark
+    } else if (piece[0] == '`' || piece[0] == '|') {
+      add_text(piece);  // text that looks like a code start: kept whole
+      shown += static_cast<int>(piece.size()) - 1;
+    } else {
+      for (size_t k = 0; k < piece.size(); ++k) add_text(piece.substr(k, 1));
+    }
+  }
+  rows.push_back(row);
+  return rows;
+}
+
 // Lists the lines after a clear screen: S stops, P pauses, and a full
 // screen pauses by itself.
-void ListNewsLines(const std::vector<std::string>& lines) {
+void ListNewsLines(const std::vector<std::string>& news_lines) {
   ClearScreen();
+  // Announcements and names are callers' text inside the lines; the
+  // game's own news lines hold colours only, so every line is shown so.
+  std::vector<std::string> lines;
+  for (const std::string& news_line : news_lines) {
+    std::vector<std::string> rows =
+        NewsRows(CallerText(std::string_view(news_line).substr(0, 255)));
+    lines.insert(lines.end(), rows.begin(), rows.end());
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i];
-    if (line.size() > 255) line.resize(255);
-    // Announcements and names are callers' text inside the lines; the
-    // game's own news lines hold colours only, so every line is shown so.
-    WritePipedLine(CallerText(line));
+    const std::string& line = lines[i];
+    WritePipedLine(line);
     if (i + 1 == lines.size()) break;
     char key = 0;
     if (KeyWaiting()) key = UpperKey(GetKey());

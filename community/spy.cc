@@ -13,7 +13,7 @@ namespace {
 // Reads the other player's name; false (after the pause) when it is too
 // short to look for.
 bool ReadOtherName(std::string& typed) {
-  typed = LineInput(0, 40, PrintableAscii(), "");
+  typed = LineInput(0, 40, TextCharacters(), "");
   if (typed.size() < 2) {
     PressAnyKey();
     return false;

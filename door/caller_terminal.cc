@@ -124,8 +124,8 @@ void FindCallerCharset() {
   } else {
     erase = "\b\b  \b\b";
   }
+  // Not flushed: the erase goes out with the first screen, in one write.
   ThisVisit().line.port->SendBlock(erase);
-  ThisVisit().line.port->Flush();
   ThisVisit().line.keys.utf8 = ThisVisit().line.utf8;
 }
 

@@ -80,7 +80,14 @@ void SetForeground(int colour);
 void SetBackground(int colour);
 void SetColour(int foreground, int background);
 void MoveCursor(int column, int row);
+// Shows a screen file (ANSI art or text as stored), with More prompts when
+// pause is set; the caller gets it through ScreenFileForCaller.
 void DisplayFile(const std::string& name, bool pause);
+// A screen file's bytes as the caller's terminal gets them: without ANSI
+// every escape sequence is dropped, so the caller reads plain text; with
+// ANSI a colour reset that sets no background is followed by the game's
+// black one, so the file reads the same on a light terminal.
+std::string ScreenFileForCaller(std::string_view bytes, bool ansi);
 void BlankLines(int count);
 std::string StripCodes(std::string_view text);
 // The screen columns each line of a coded text takes when WritePiped writes
@@ -149,8 +156,14 @@ char ToUpper(char c);  // ASCII letters only, as UpperCase
 int MorePrompt();  // 1 continue, 2 stop, 3 continuous
 bool YesNo(char default_answer);
 void PressAnyKey();
-// The 95 printable characters 20h to 7Eh, the usual LineInput set.
+// The 95 printable characters 20h to 7Eh.
 std::string PrintableAscii();
+// What names and other typed text take: the printable characters and the
+// letters of code page 437 (what a UTF-8 caller's accented letters become).
+std::string TextCharacters();
+// LineInput (mode 0) in a field `width` columns wide: a longer text scrolls
+// inside it, the end shown, so nothing is written past the field.
+std::string FieldInput(int max_length, std::string_view allowed, int width);
 
 // --- Visit clock and delays ---
 int MinuteOfDay();

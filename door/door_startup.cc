@@ -190,7 +190,10 @@ static uint8_t StartDoor(const std::string& argument) {
   FindCallerCharset();
   // An ANSI caller's terminal marks what is pasted, so a paste goes into
   // text fields only and runs no menu command.
-  if (caller.ansi == 1) SendToCaller("\x1b[?2004h");
+  // The game's colours are set before its first clear, which a terminal
+  // fills with the colours in force: a light terminal's own would stay
+  // under every screen.
+  if (caller.ansi == 1) SendToCaller("\x1b[?2004h\x1b[0;37m\x1b[40m");
   SetTimeLimit(caller.minutes_left);
   ThisVisit().clock.last_status_minute = -1;  // the first idle pass redraws the status line
   ConsoleSetWindow(1, 24);

@@ -308,6 +308,58 @@ void DropTypedAhead() {
   }
 }
 
+std::string FieldInput(int max_length, std::string_view allowed, int width) {
+  if (width < 1) width = 1;
+  std::string text;
+  int shown = 0;  // characters on the screen, the cursor after them
+  // The field shows the end of the text, as much as fits.
+  auto redraw = [&] {
+    int now = std::min(static_cast<int>(text.size()), width);
+    std::string bytes(static_cast<size_t>(shown), '\b');
+    bytes += text.substr(text.size() - static_cast<size_t>(now));
+    if (shown > now) {
+      bytes.append(static_cast<size_t>(shown - now), ' ');
+      bytes.append(static_cast<size_t>(shown - now), '\b');
+    }
+    SendRaw(bytes);
+    shown = now;
+  };
+  for (;;) {
+    char key = GetTextKey();
+    if (key == '\b') {
+      if (text.empty()) continue;
+      text.pop_back();
+      if (static_cast<int>(text.size()) >= width) {
+        redraw();
+      } else {
+        Backspace(1);
+        shown = static_cast<int>(text.size());
+      }
+    } else if (key == '\r') {
+      break;
+    } else if (static_cast<int>(text.size()) < max_length &&
+               allowed.find(key) != std::string_view::npos) {
+      text.push_back(key);
+      if (static_cast<int>(text.size()) <= width) {
+        SendRaw(std::string(1, key));
+        shown = static_cast<int>(text.size());
+      } else {
+        redraw();
+      }
+    }
+  }
+  SendLineRaw("");
+  return text;
+}
+
+std::string TextCharacters() {
+  std::string s = PrintableAscii();
+  // The accented letters of code page 437 (Ç to Ñ) and its sharp s.
+  for (int c = 0x80; c <= 0xA5; ++c) s.push_back(static_cast<char>(c));
+  s.push_back('\xE1');
+  return s;
+}
+
 std::string PrintableAscii() {
   std::string s;
   for (int c = 0x20; c <= 0x7E; ++c) s.push_back(static_cast<char>(c));

@@ -202,6 +202,69 @@ void BlankLines(int count) {
   for (int i = 0; i < count; ++i) SendLineRaw("");
 }
 
+namespace {
+
+// True when an SGR sequence's parameters (between "ESC [" and "m") reset
+// the colours and set no background after the reset: "", "0", "0;1;32".
+bool ResetsWithoutBackground(std::string_view parameters) {
+  bool reset = false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = std::min(parameters.find(';', start), parameters.size());
+    std::string_view field = parameters.substr(start, end - start);
+    if (field.empty() || field == "0") {
+      reset = true;
+    } else if (field == "48" || field == "49" ||
+               (field.size() == 2 && field[0] == '4' && field[1] >= '0' && field[1] <= '7') ||
+               (field.size() == 3 && field.substr(0, 2) == "10")) {
+      reset = false;  // a background of its own
+    }
+    if (end == parameters.size()) return reset;
+    start = end + 1;
+  }
+}
+
+// Sends a piece of a screen file: the local screen gets it as stored, the
+// caller as ScreenFileForCaller makes it.
+void SendScreenFile(std::string_view bytes) {
+  for (char c : bytes) LocalAnsiPut(c);
+  SendToCaller(ScreenFileForCaller(bytes, caller.ansi == 1));
+}
+
+}  // namespace
+
+std::string ScreenFileForCaller(std::string_view bytes, bool ansi) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\x1b') {
+      out.push_back(bytes[i++]);
+      continue;
+    }
+    // ESC "[" parameters, intermediates, one final byte; ESC and one byte.
+    size_t end = i + 1;
+    bool csi = end < bytes.size() && bytes[end] == '[';
+    // CSI: parameters and intermediates (20h-3Fh); other escapes:
+    // intermediates (20h-2Fh, as in ESC "(" "B"); then one final byte.
+    uint8_t last_inner = csi ? 0x3F : 0x2F;
+    if (csi) ++end;
+    while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x20 &&
+           static_cast<uint8_t>(bytes[end]) <= last_inner) {
+      ++end;
+    }
+    if (end < bytes.size()) ++end;
+    std::string_view sequence = bytes.substr(i, end - i);
+    i = end;
+    if (!ansi) continue;
+    out.append(sequence);
+    if (csi && sequence.size() >= 3 && sequence.back() == 'm' &&
+        ResetsWithoutBackground(sequence.substr(2, sequence.size() - 3))) {
+      out.append(kBackgroundCodes[0]);
+    }
+  }
+  return out;
+}
+
 void DisplayFile(const std::string& name, bool pause) {
   line_count = 1;
   std::string file = name;
@@ -221,14 +284,14 @@ void DisplayFile(const std::string& name, bool pause) {
     ++line_count;
     // A page length of 0 (a drop file that gives none) means no paging.
     if (caller.page_length == 0 || line_count < caller.page_length) continue;
-    SendRaw(std::string_view(bytes).substr(start, i + 1 - start));
+    SendScreenFile(std::string_view(bytes).substr(start, i + 1 - start));
     start = i + 1;
     int answer = hooks.more_prompt ? hooks.more_prompt() : 1;
     if (answer == 2) return;
     if (answer == 3) pause = false;
     line_count = 1;
   }
-  if (start < bytes.size()) SendRaw(std::string_view(bytes).substr(start));
+  if (start < bytes.size()) SendScreenFile(std::string_view(bytes).substr(start));
 }
 
 std::vector<int> ShownLineWidths(std::string_view text) {

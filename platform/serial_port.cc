@@ -1,6 +1,8 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -52,6 +54,14 @@ StreamPort::~StreamPort() { Close(); }
 bool StreamPort::Open() {
   if (!DescriptorOpen(in_fd_) || !DescriptorOpen(out_fd_)) return false;
   is_socket_ = DescriptorIsSocket(out_fd_);
+  // A screen goes out in one write at each wait, and the door then waits
+  // for the caller: Nagle's algorithm would only hold a screen back until
+  // the caller's delayed ACK of the one before. (A socket that is no TCP
+  // socket refuses the option; nothing is lost then.)
+  if (is_socket_) {
+    int on = 1;
+    setsockopt(out_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   // A serial device answers TIOCMGET; a pseudo-terminal, pipe or socket
   // does not. DCD is watched only when it is up now, so a line wired
   // without DCD (a null-modem cable) is not taken for a hang-up.

@@ -92,7 +92,8 @@ void NameRefused(const std::string& message) {
 std::string AskVirusName() {
   for (;;) {
     MoveCursor(12, 10);
-    std::string name = LineInput(0, 40, PrintableAscii(), "");
+    // Columns 12-34: the cursor after the last one stays inside the field.
+    std::string name = FieldInput(40, TextCharacters(), 23);
     NameVerdict verdict = JudgeNameOnFile(name, "");
     bool message = true;
     if (name.empty()) {

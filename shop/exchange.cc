@@ -141,7 +141,7 @@ void ChangeName() {
   WritePipedLine("|15Here's a free tip, You can use color codes in your name!");
   for (;;) {
     WritePiped("|07I want my new name to be|08: ");
-    std::string typed = LineInput(0, kMaxVirusNameLength, PrintableAscii(), "");
+    std::string typed = LineInput(0, kMaxVirusNameLength, TextCharacters(), "");
     NameVerdict verdict = JudgeNameOnFile(typed, CallerHandle());
     if (verdict == NameVerdict::kAccepted) {
       WritePipedLine("|07Your new name is|08: |15" + typed + "|16");

@@ -164,6 +164,22 @@ TEST_F(Battle, EachOfTheTenDrawsOfAnExchangeHasItsEffect) {
   }
 }
 
+TEST_F(Battle, StatsInAFightStandOnTheirOwnScreenAndTheFightIsDrawnAgain) {
+  WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
+  Script script({0, 0, 0, 0, 0, 0});
+  Keys("SV A R");
+  BattleMenu();
+  const std::string sent = port_.Sent();
+  size_t stats = sent.find("your virus, laid bare");
+  ASSERT_NE(stats, std::string::npos);
+  size_t clear = sent.find("\x1b[2J", stats);
+  size_t fight = sent.find("You are currently infecting", stats);
+  ASSERT_NE(fight, std::string::npos);
+  EXPECT_LT(clear, fight) << "the fight drawn again on a cleared screen";
+  size_t before = sent.rfind("You are currently infecting", stats);
+  EXPECT_LT(sent.find("\x1b[2J", before), stats) << "the stats on a cleared screen";
+}
+
 TEST_F(Battle, FailedRescueKills) {
   WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
   player.size = 3;

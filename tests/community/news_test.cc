@@ -379,6 +379,46 @@ TEST_F(NewsScreens, PausePromptDoesNotStayUnderAShortLine) {
     EXPECT_EQ(ConsoleRowText(row).find("Press Any Key"), std::string::npos) << "row " << row;
 }
 
+TEST_F(NewsScreens, LongNamesWrapBetweenWordsNeverInside) {
+  const std::string name(40, 'N');
+  struct Case {
+    std::string line;
+  } cases[] = {
+      {"|15" + name + " |05was seen nibbling at |13" + name + "|05's slime, was it hungry?"},
+      {"|12" + std::string(100, 'W') + " tail"},  // no space to cut at: cut at 80
+      {"|07" + std::string(79, 'x') + " y"},
+      {"|07" + std::string(80, 'x') + " y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    InstallPortForTest(&port_);
+    FlushOutput();
+    port_.output.clear();
+    ASSERT_EQ(ReplaceFile(kNewsFile, "hidden\r\n" + c.line + "\r\nlast\r\n"), 0);
+    ListNewsFile(kNewsFile);
+    std::vector<std::string> rows = SplitTextLines(Shown());
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_EQ(rows.back(), "last");
+    rows.pop_back();
+    // Every row fits, and the rows joined again at their cuts are the line:
+    // a row that ends before column 80 was cut at a space, between words.
+    const std::string text = StripCodes(c.line);
+    std::string rejoined;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_LE(rows[i].size(), 80u) << rows[i];
+      if (i > 0) {
+        bool at_space = rejoined.size() < text.size() && text[rejoined.size()] == ' ';
+        if (rows[i - 1].size() < 80) {
+          EXPECT_TRUE(at_space) << rows[i - 1];
+        }
+        if (at_space) rejoined += ' ';
+      }
+      rejoined += rows[i];
+    }
+    EXPECT_EQ(rejoined, text);
+  }
+}
+
 TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
   // The key is typed ahead and taken after the first line.
   struct Case {

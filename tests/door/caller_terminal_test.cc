@@ -53,6 +53,9 @@ TEST_F(CallerTerminalTest, ProbeTellsUtf8FromSingleByteTerminals) {
     port_.output.clear();
     FindCallerCharset();
     EXPECT_EQ(CallerUsesUtf8(), c.utf8);
+    // The probe went out at once; its erase waits to go with the first
+    // screen, in the same write.
+    EXPECT_EQ(port_.output, kProbe);
     EXPECT_EQ(Sent(), kProbe + c.erase);
     // Nothing of it reached the local screen.
     EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));

@@ -378,6 +378,45 @@ TEST_F(DoorInputTest, PausesEraseTheirOwnColumnsAndNeverBackPastColumnOne) {
   EXPECT_NE(sent.find(std::string(13, '\b') + std::string(13, ' ')), std::string::npos);
 }
 
+TEST_F(DoorInputTest, AFieldScrollsItsTextInsideItsColumns) {
+  // The field: columns 12-34, its border mark at 35.
+  auto field = [&](const std::string& keys) {
+    InstallPortForTest(&port_);
+    ConsoleGotoXY(35, 10);
+    WritePiped("[");
+    ConsoleGotoXY(12, 10);
+    port_.input = keys;
+    port_.input_pos = 0;
+    return FieldInput(40, TextCharacters(), 23);
+  };
+  struct Case {
+    std::string keys;
+    std::string result;
+    std::string shown;  // columns 12-34 afterwards
+  } cases[] = {
+      {"short\r", "short", "short" + std::string(18, ' ')},
+      {std::string(30, 'a') + "bcd\r", std::string(30, 'a') + "bcd", std::string(20, 'a') + "bcd"},
+      // Typing past the end and erasing back: the start comes back into view.
+      {std::string(26, 'x') + "yz\b\b\b\b\b\b\r", std::string(22, 'x'),
+       std::string(22, 'x') + " "},
+      {std::string(45, 'q') + "\r", std::string(40, 'q'), std::string(23, 'q')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(field(c.keys), c.result);
+    EXPECT_EQ(ConsoleRowText(10).substr(11, 23), c.shown);
+    EXPECT_EQ(ConsoleRowText(10)[34], '[');  // never written over
+  }
+}
+
+TEST_F(DoorInputTest, Utf8LettersThatCp437HasAreTyped) {
+  caller_charset = CallerCharset::kUtf8;
+  door_internal::FindCallerCharset();
+  caller_charset = CallerCharset::kFind;
+  port_.input = "\xc3\x96gr\xc3\xab \xc3\x87r\xc3\xbc\xc3\xb1" "ch\xe2\x82\xac\r";
+  EXPECT_EQ(FieldInput(40, TextCharacters(), 23), "\x99gr\x89 \x80r\x81\xa4" "ch");
+}
+
 TEST_F(DoorInputTest, KeysTypedAheadOfARefusalAreDropped) {
   port_.keys_typed_ahead = true;
   port_.input = "bob\rxyz\x1b[";

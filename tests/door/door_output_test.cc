@@ -303,6 +303,37 @@ TEST_F(DisplayFileTest, PicksAnsOrAscAndStopsAtCtrlZ) {
   EXPECT_EQ(Shown("menu", false), "plain\r\n");
 }
 
+TEST(ScreenFiles, PlainCallersGetNoEscapesAndResetsKeepTheGamesBackground) {
+  struct Case {
+    std::string stored;
+    std::string ansi;   // what an ANSI caller gets
+    std::string plain;  // and one without ANSI
+  } cases[] = {
+      {"\x1b[0;1;32mHi\x1b[0;37m you", "\x1b[0;1;32m\x1b[40mHi\x1b[0;37m\x1b[40m you", "Hi you"},
+      {"\x1b[m\x1b[0m\x1b[1;33mx", "\x1b[m\x1b[40m\x1b[0m\x1b[40m\x1b[1;33mx", "x"},
+      // A background of its own stays; one before the reset does not count.
+      {"\x1b[0;33;44mx\x1b[44;0mx", "\x1b[0;33;44mx\x1b[44;0m\x1b[40mx", "xx"},
+      {"\x1b[0;48;5;17mx", "\x1b[0;48;5;17mx", "x"},
+      // Cursor moves, clears, other escapes: dropped whole for a plain caller.
+      {"\x1b[2J\x1b[10;5Ha\x1b[Kb\x1b(Bc\x1b[?25ld", "\x1b[2J\x1b[10;5Ha\x1b[Kb\x1b(Bc\x1b[?25ld",
+       "abcd"},
+      {"end\x1b[", "end\x1b[", "end"},
+      {"\xdb\xb0 box\r\n", "\xdb\xb0 box\r\n", "\xdb\xb0 box\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stored));
+    EXPECT_EQ(ScreenFileForCaller(c.stored, true), c.ansi);
+    EXPECT_EQ(ScreenFileForCaller(c.stored, false), c.plain);
+  }
+}
+
+TEST_F(DisplayFileTest, ThePlainCallerReadsTheFileAndTheSysopSeesItsColours) {
+  Write("instruct.doc", "\x1b[0;1;32mTHE IDEA\r\n\x1b[0;37mGrow.\r\n");
+  caller.ansi = 0;
+  EXPECT_EQ(Shown("instruct.doc", false), "THE IDEA\r\nGrow.\r\n");
+  EXPECT_EQ(screen.cells[0][0].attr, 0x0A);  // light green on the sysop's screen
+}
+
 TEST_F(DisplayFileTest, PausesAtThePageLength) {
   std::string text;
   for (int i = 1; i <= 7; ++i) text += "line" + std::to_string(i) + "\r\n";

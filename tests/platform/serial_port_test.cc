@@ -3,6 +3,9 @@
 #include "platform/serial_port.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +66,30 @@ TEST(StreamPort, LargeOutputGoesOutInFewWrites) {
   port.Flush();
   EXPECT_LE(port.write_calls(), 3);
   EXPECT_EQ(pipes.ReadBack(), block);
+}
+
+TEST(StreamPort, ATcpSocketSendsEachScreenWithoutNagleDelay) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int door = accept(listener, nullptr, nullptr);
+  ASSERT_GE(door, 0);
+  StreamPort port(door, door, true);
+  ASSERT_TRUE(port.Open());
+  int nodelay = 0;
+  socklen_t size = sizeof nodelay;
+  ASSERT_EQ(getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+  EXPECT_NE(nodelay, 0);
+  port.Close();
+  for (int fd : {door, caller, listener}) close(fd);
 }
 
 TEST(StreamPort, EndOfFileAndFailedWritesAreALostCarrier) {
