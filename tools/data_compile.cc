@@ -23,34 +23,48 @@ namespace {
 
 using TomlValue = toml::value;
 
+// toml11 counts a value's line from the start of the source each time it
+// is asked, so a compile asks only for the line of the one fault it
+// reports: asking for every field's would make it quadratic in the entries.
+int LineOf(const TomlValue& v) { return static_cast<int>(v.location().line()); }
+
+// Where a fault is: a source line, or a value whose line is looked up only
+// when the fault is reported.
+struct At {
+  At(int line) : line(line) {}
+  At(const TomlValue& value) : value(&value) {}
+  int Line() const { return value ? LineOf(*value) : line; }
+
+  int line = 0;
+  const TomlValue* value = nullptr;
+};
+
 struct Reader {
   std::string file;
   DataError* error;
 
-  bool Fail(int line, const std::string& field, const std::string& message) {
-    *error = {file, line, 0, field, message};
+  bool Fail(At at, const std::string& field, const std::string& message) {
+    *error = {file, at.Line(), 0, field, message};
     return false;
   }
 };
-
-int LineOf(const TomlValue& v) { return static_cast<int>(v.location().line()); }
 
 // A string value converted to code page 437: at most max_bytes long and on
 // one line.
 bool ConvertText(Reader& r, const TomlValue& v, const std::string& field,
                  size_t max_bytes, std::string& out) {
-  if (!v.is_string()) return r.Fail(LineOf(v), field, "must be a string");
+  if (!v.is_string()) return r.Fail(v, field, "must be a string");
   int column = 0;
   if (!SourceToCp437(v.as_string().str, out, column)) {
-    return r.Fail(LineOf(v), field,
+    return r.Fail(v, field,
                   "character " + std::to_string(column) +
                       " is not in code page 437");
   }
   if (out.find_first_of("\r\n") != std::string::npos) {
-    return r.Fail(LineOf(v), field, "must be a single line");
+    return r.Fail(v, field, "must be a single line");
   }
   if (out.size() > max_bytes) {
-    return r.Fail(LineOf(v), field,
+    return r.Fail(v, field,
                   "is " + std::to_string(out.size()) + " characters, at most " +
                       std::to_string(max_bytes) + " fit");
   }
@@ -63,20 +77,20 @@ constexpr int kScreenColumns = 79;
 
 // Refuses a line `width` columns wide when more than `columns` fit; `where`
 // follows the width in the message and `hint` ends it.
-bool FitsColumns(Reader& r, int line, const std::string& field, int width,
+bool FitsColumns(Reader& r, At at, const std::string& field, int width,
                  int columns = kScreenColumns, const char* where = "", const char* hint = "") {
   if (width <= columns) return true;
-  return r.Fail(line, field, "would wrap: " + std::to_string(width) + " columns" + where +
+  return r.Fail(at, field, "would wrap: " + std::to_string(width) + " columns" + where +
                                  ", at most " + std::to_string(columns) + " fit" + hint);
 }
 
 // Refuses a text that wraps where the game shows it: shown is the text as
 // the game writes it from column 1 (with the game's own words around it).
-bool FitsScreen(Reader& r, int line, const std::string& field, const std::string& shown,
+bool FitsScreen(Reader& r, At at, const std::string& field, const std::string& shown,
                 int columns = kScreenColumns) {
   int widest = 0;
   for (int width : ShownLineWidths(shown)) widest = std::max(widest, width);
-  return FitsColumns(r, line, field, widest, columns, " where the game shows it",
+  return FitsColumns(r, at, field, widest, columns, " where the game shows it",
                      " (break it at a word with |CR, or shorten it)");
 }
 
@@ -85,7 +99,7 @@ bool GetText(Reader& r, const TomlValue& table, const std::string& key,
              size_t max_bytes, std::string& out) {
   const auto& t = table.as_table();
   auto it = t.find(key);
-  if (it == t.end()) return r.Fail(LineOf(table), key, "missing");
+  if (it == t.end()) return r.Fail(table, key, "missing");
   return ConvertText(r, it->second, key, max_bytes, out);
 }
 
@@ -93,12 +107,12 @@ bool GetInt32(Reader& r, const TomlValue& table, const std::string& key,
               int64_t min, int32_t& out) {
   const auto& t = table.as_table();
   auto it = t.find(key);
-  if (it == t.end()) return r.Fail(LineOf(table), key, "missing");
+  if (it == t.end()) return r.Fail(table, key, "missing");
   const TomlValue& v = it->second;
-  if (!v.is_integer()) return r.Fail(LineOf(v), key, "must be a whole number");
+  if (!v.is_integer()) return r.Fail(v, key, "must be a whole number");
   int64_t n = v.as_integer();
   if (n < min || n > std::numeric_limits<int32_t>::max()) {
-    return r.Fail(LineOf(v), key,
+    return r.Fail(v, key,
                   "must be from " + std::to_string(min) + " to " +
                       std::to_string(std::numeric_limits<int32_t>::max()));
   }
@@ -112,7 +126,7 @@ bool OnlyKeys(Reader& r, const TomlValue& table,
   for (const auto& [key, value] : table.as_table()) {
     bool known = false;
     for (const char* k : keys) known = known || key == k;
-    if (!known) return r.Fail(LineOf(value), key, "unknown field");
+    if (!known) return r.Fail(value, key, "unknown field");
   }
   return true;
 }
@@ -124,12 +138,12 @@ bool GetTables(Reader& r, const TomlValue& root, const std::string& key,
   const auto& t = root.as_table();
   auto it = t.find(key);
   if (it == t.end()) return r.Fail(0, key, "no [[" + key + "]] entries");
-  if (!it->second.is_array()) return r.Fail(LineOf(it->second), key, "must be [[" + key + "]] tables");
+  if (!it->second.is_array()) return r.Fail(it->second, key, "must be [[" + key + "]] tables");
   out = &it->second.as_array();
   for (const auto& entry : *out) {
-    if (!entry.is_table()) return r.Fail(LineOf(entry), key, "must be [[" + key + "]] tables");
+    if (!entry.is_table()) return r.Fail(entry, key, "must be [[" + key + "]] tables");
   }
-  if (out->empty()) return r.Fail(LineOf(it->second), key, "holds no entries");
+  if (out->empty()) return r.Fail(it->second, key, "holds no entries");
   return true;
 }
 
@@ -199,13 +213,13 @@ bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
       return false;
     }
     const auto& fields = t.as_table();
-    if (name.empty()) return r.Fail(LineOf(fields.at("name")), "name", "must not be empty");
+    if (name.empty()) return r.Fail(fields.at("name"), "name", "must not be empty");
     // The name is shown inside the fight's lines, the widest being
     // "You successfully enhance <10 digits> bytes of <name>."; the lines
     // between double quotes after the fight.
-    if (!FitsScreen(r, LineOf(fields.at("name")), "name", name, kScreenColumns - 46) ||
-        !FitsScreen(r, LineOf(fields.at("defeat_line")), "defeat_line", "\"" + defeat + "\"") ||
-        !FitsScreen(r, LineOf(fields.at("victory_line")), "victory_line", "\"" + victory + "\"")) {
+    if (!FitsScreen(r, fields.at("name"), "name", name, kScreenColumns - 46) ||
+        !FitsScreen(r, fields.at("defeat_line"), "defeat_line", "\"" + defeat + "\"") ||
+        !FitsScreen(r, fields.at("victory_line"), "victory_line", "\"" + victory + "\"")) {
       return false;
     }
     record.name.Set(name);
@@ -219,13 +233,13 @@ bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
 // The answer is typed through a line input that takes only the printable
 // ASCII characters and compares without trimming.
 bool CheckAnswer(Reader& r, const TomlValue& t, const std::string& answer) {
-  int line = LineOf(t.as_table().at("answer"));
-  if (answer.empty()) return r.Fail(line, "answer", "must not be empty");
+  const TomlValue& at = t.as_table().at("answer");
+  if (answer.empty()) return r.Fail(at, "answer", "must not be empty");
   for (unsigned char c : answer) {
-    if (c < 0x20 || c > 0x7E) return r.Fail(line, "answer", "can only hold characters a caller can type (printable ASCII)");
+    if (c < 0x20 || c > 0x7E) return r.Fail(at, "answer", "can only hold characters a caller can type (printable ASCII)");
   }
   if (answer.front() == ' ' || answer.back() == ' ') {
-    return r.Fail(line, "answer", "must not start or end with a space");
+    return r.Fail(at, "answer", "must not start or end with a space");
   }
   return true;
 }
@@ -235,26 +249,26 @@ bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
   const std::vector<TomlValue>* riddles = nullptr;
   if (!BeginRecords<Riddle>(r, source, "riddle", root, riddles, out)) return false;
   // The game counts the records in 8 bits: record 0 and 254 riddles.
-  if (riddles->size() > 254) return r.Fail(LineOf((*riddles)[254]), "riddle", "at most 254 riddles fit in riddles.dat");
+  if (riddles->size() > 254) return r.Fail((*riddles)[254], "riddle", "at most 254 riddles fit in riddles.dat");
   Riddle record;
   for (const auto& t : *riddles) {
     record = {};
     if (!OnlyKeys(r, t, {"question", "prompt_line", "answer"})) return false;
     const auto& table = t.as_table();
     auto q = table.find("question");
-    if (q == table.end()) return r.Fail(LineOf(t), "question", "missing");
-    if (!q->second.is_array()) return r.Fail(LineOf(q->second), "question", "must be a list of lines");
+    if (q == table.end()) return r.Fail(t, "question", "missing");
+    if (!q->second.is_array()) return r.Fail(q->second, "question", "must be a list of lines");
     const auto& lines = q->second.as_array();
-    if (lines.empty() || lines.size() > 10) return r.Fail(LineOf(q->second), "question", "must have 1 to 10 lines");
+    if (lines.empty() || lines.size() > 10) return r.Fail(q->second, "question", "must have 1 to 10 lines");
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string field = "question line " + std::to_string(i + 1);
       std::string text;
       if (!ConvertText(r, lines[i], field, 80, text)) return false;
       // Question lines are sent as they are, without codes.
-      if (!FitsColumns(r, LineOf(lines[i]), field, static_cast<int>(text.size()))) return false;
+      if (!FitsColumns(r, lines[i], field, static_cast<int>(text.size()))) return false;
       // The game stops at the first line after line 1 shorter than 2.
       if (i > 0 && text.size() < 2) {
-        return r.Fail(LineOf(lines[i]), field,
+        return r.Fail(lines[i], field,
                       "would end the riddle early: lines after the first need 2 or more characters");
       }
       record.question[i].Set(text);
@@ -278,17 +292,17 @@ bool CompileLaugh(Reader& r, std::string_view source, std::string& out) {
   const auto& t = root.as_table();
   auto it = t.find("jokes");
   if (it == t.end()) return r.Fail(0, "jokes", "missing");
-  if (!it->second.is_array()) return r.Fail(LineOf(it->second), "jokes", "must be a list of strings");
+  if (!it->second.is_array()) return r.Fail(it->second, "jokes", "must be a list of strings");
   const auto& jokes = it->second.as_array();
-  if (jokes.empty()) return r.Fail(LineOf(it->second), "jokes", "holds no jokes");
+  if (jokes.empty()) return r.Fail(it->second, "jokes", "holds no jokes");
   std::string body;
   for (size_t i = 0; i < jokes.size(); ++i) {
     std::string field = "joke " + std::to_string(i + 1);
     std::string text;
     if (!ConvertText(r, jokes[i], field, 255, text)) return false;
-    if (text.empty()) return r.Fail(LineOf(jokes[i]), field, "must not be empty");
+    if (text.empty()) return r.Fail(jokes[i], field, "must not be empty");
     // The game shows a joke as a line of its own after a colour code.
-    if (!FitsScreen(r, LineOf(jokes[i]), field, "|13" + text)) return false;
+    if (!FitsScreen(r, jokes[i], field, "|13" + text)) return false;
     body += text + "\r\n";
   }
   out = std::to_string(jokes.size()) + "\r\n" + body;
