@@ -1,8 +1,10 @@
 // The protoplasm exchange, played through the real binary.
-#include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
@@ -113,6 +115,28 @@ TEST(ExchangeVisitTest, NameChangeRefusesTheHostessBehindPipeCodes) {
   Player stored = visit.Quit();
   EXPECT_EQ(stored.virus_name.Get(), "|05Slimy");
   EXPECT_EQ(stored.pods, 0);
+}
+
+// The rename is stored with its price at the confirmation: a visit killed
+// right after "Ok, Changed." has the new name and has paid for it.
+TEST(ExchangeVisitTest, ANameChangeIsPaidForWhenItIsConfirmed) {
+  ExchangeVisit visit(5);
+  ASSERT_TRUE(visit.Enter());
+  ASSERT_TRUE(visit.Say("5", "Would you like to change your name? N"));
+  ASSERT_TRUE(visit.Say("y", "I want my new name to be: "));
+  ASSERT_TRUE(visit.Say("|10Sludge\r", "Is this ok? Y"));
+  ASSERT_TRUE(visit.Say("\r", "Ok, Changed."));
+  visit.door->Signal(SIGKILL);
+  EXPECT_EQ(visit.door->WaitExit(), 128 + SIGKILL);
+  std::vector<Player> records = ReadPlayers(visit.dir);
+  int found = 0;
+  for (size_t slot = 1; slot < records.size(); ++slot) {
+    if (records[slot].slot_free || records[slot].handle.Get() != "TESTER") continue;
+    ++found;
+    EXPECT_EQ(records[slot].virus_name.Get(), "|10Sludge");
+    EXPECT_EQ(records[slot].pods, 2);
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST(ExchangeVisitTest, SayingNoToANameChangeCostsNothing) {

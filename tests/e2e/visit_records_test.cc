@@ -12,6 +12,7 @@
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
+#include "tests/records/file_events.h"
 
 namespace e2e {
 namespace {
@@ -244,6 +245,53 @@ TEST(VisitRecords, AFailedDiskOperationEndsWithItsNumberAndReason) {
   EXPECT_NE(report, std::string::npos) << log;
   EXPECT_NE(log.find(": visit end: fatal I/O error\n", report), std::string::npos) << log;
   rmdir((dir.path() + "/scores.dat").c_str());
+}
+
+// A known caller's visit with no pass due, from the login to the quit:
+// scores.dat is replaced once (the quit's store), the top list bulletins
+// once each when that store changes the ranking and not at all when it
+// does not, and maint.dat is left as it is.
+TEST(VisitRecords, ALoginAndQuitStoreOnceAndLeaveTheStampAlone) {
+  struct Case {
+    const char* what;
+    bool saved_before;  // else a record an older game left unsaved: its first
+                        // store shows it in the top list as saved
+    int top_replaces;
+  };
+  const Case cases[] = {
+      {"the ranking as it was", true, 0},
+      {"the ranking changed", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir dir;
+    dir.InstallShippedData();
+    WriteMaintStamp(dir);
+    Player known = KnownPlayer("Tester", "Gunk");
+    if (!c.saved_before) known.last_day = known.last_month = known.last_year = 0;
+    WritePlayers(dir, {{1, known}, {2, KnownPlayer("Other", "Smaller")}});
+    ASSERT_EQ(mkdir(dir.File("bulletins").c_str(), 0755), 0);
+    struct stat stamp_before {};
+    ASSERT_EQ(stat(dir.File("maint.dat").c_str(), &stamp_before), 0);
+    FileEvents game(dir.path());
+    FileEvents bulletins(dir.File("bulletins"));
+    ASSERT_TRUE(game.Watching() && bulletins.Watching());
+    {
+      Door door(dir);
+      ASSERT_TRUE(EnterAsKnownVirus(door)) << VisibleText(door.Output());
+      ASSERT_TRUE(QuitFromMainMenu(door)) << VisibleText(door.Output());
+    }
+    EXPECT_EQ(game.Replaces("scores.dat"), 1);
+    for (const char* name : {"top.ans", "top.txt", "top.html"})
+      EXPECT_EQ(bulletins.Replaces(name), c.top_replaces) << name;
+    EXPECT_EQ(game.Replaces("maint.dat"), 0);
+    struct stat stamp_after {};
+    ASSERT_EQ(stat(dir.File("maint.dat").c_str(), &stamp_after), 0);
+    EXPECT_EQ(stamp_after.st_ino, stamp_before.st_ino);
+    EXPECT_EQ(stamp_after.st_ctim.tv_nsec, stamp_before.st_ctim.tv_nsec);
+    EXPECT_EQ(stamp_after.st_ctim.tv_sec, stamp_before.st_ctim.tv_sec);
+    EXPECT_EQ(ReadPlayers(dir)[1].virus_name.Get(), "Gunk");
+  }
 }
 
 // A node killed in the middle of a save leaves its temporary file; the

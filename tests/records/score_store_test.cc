@@ -1,9 +1,14 @@
 #include "records/score_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "records/bulletins.h"
 #include "tests/records/game_dir_fixture.h"
@@ -71,6 +76,49 @@ TEST_F(ScoreStore, WritesOnlyWhatChangesAndTheTopBulletinsOnlyForTheRanking) {
   });
   EXPECT_FALSE(report.written);
   EXPECT_EQ(FileStamp(kScoresFile), before);
+}
+
+// Whether another node could take a lock now: a lock file of the game's
+// FileLock, tried without waiting through a descriptor of its own.
+bool LockFree(const std::string& name) {
+  int fd = open((name + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+// A store that changes the ranking has replaced scores.dat and let go of
+// its lock before it writes the top list bulletins: while the bulletins
+// wait (their lock held here, as a slow reader or another node's rendering
+// would), other nodes can already store.
+TEST_F(ScoreStore, TheTopBulletinsAreWrittenAfterTheScoresLockIsLetGo) {
+  WriteSlots({{1, Virus("A", "Ant", 300)}, {2, Virus("B", "Bee", 200)}});
+  auto before = FileStamp(kScoresFile);
+  int bulletins_lock = open((std::string(kBulletinDir) + ".lck").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(bulletins_lock, 0);
+  ASSERT_EQ(flock(bulletins_lock, LOCK_EX), 0);
+  std::filesystem::remove_all(kBulletinDir);
+  std::thread store([] {
+    ChangeScores([](ScoreFile& file) {
+      FoundRecord bee = FindVirusNamed(file.image, "bee");
+      bee.record.max_size = 900;  // Bee goes to the top
+      PutRecord(file, bee.slot, bee.record);
+    });
+  });
+  bool stored_and_free = false;
+  for (int tries = 0; tries < 500 && !stored_and_free; ++tries) {
+    stored_and_free = FileStamp(kScoresFile) != before && LockFree(kScoresFile);
+    if (!stored_and_free) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool bulletins_waited = !Exists("bulletins/top.txt");
+  close(bulletins_lock);  // the bulletins go on now
+  store.join();
+  EXPECT_TRUE(stored_and_free) << "scores.dat still locked while the bulletins waited";
+  EXPECT_TRUE(bulletins_waited);
+  EXPECT_NE(Bulletin("top.txt").find("Bee"), std::string::npos);
+  EXPECT_LT(Bulletin("top.txt").find("Bee"), Bulletin("top.txt").find("Ant"));
 }
 
 TEST_F(ScoreStore, AMissingFileIsWrittenOnlyWhenAStoreChangesIt) {
