@@ -77,7 +77,7 @@ const MenuKey kMenu[] = {
 };
 
 // The rows the shown entries take.
-constexpr int ShownEntries() {
+int ShownEntries() {
   int shown = 0;
   for (const MenuKey& entry : kMenu) shown += entry.label != nullptr;
   return shown;
