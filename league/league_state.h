@@ -13,6 +13,7 @@ struct LeagueVirus {
   int32_t max_size = 0;
   int level = 0;
   bool dead = false;
+  bool operator==(const LeagueVirus&) const = default;
 };
 
 // league.toml in the current (game) directory exists and reads cleanly.

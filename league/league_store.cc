@@ -11,13 +11,10 @@ namespace {
 
 constexpr char kStateMagic[] = "ZLVS";
 constexpr char kQueueMagic[] = "ZLVQ";
-// Version 2 adds the routes, set-aside packets, pending mails and the
-// journal; a version 1 file (none of them) is still read.
-constexpr uint16_t kStoreVersion = 2;
 
 void Begin(ByteWriter& w, const char* magic) {
   w.bytes.append(magic, 4);
-  w.U16(kStoreVersion);
+  w.U16(kLeagueStoreVersion);
 }
 
 // The file's version, or 0 when it is not one of these files.
@@ -25,7 +22,7 @@ uint16_t Begins(ByteReader& r, const char* magic) {
   if (!r.Has(4) || r.bytes.substr(0, 4) != std::string_view(magic, 4)) return 0;
   r.at = 4;
   uint16_t version = r.U16();
-  return version >= 1 && version <= kStoreVersion ? version : 0;
+  return version >= 1 && version <= kLeagueStoreVersion ? version : 0;
 }
 
 void PutQueuedMail(ByteWriter& w, const QueuedMail& q) {

@@ -18,6 +18,10 @@
 
 inline const char kLeagueStateFile[] = "league.dat";
 inline const char kLeagueQueueFile[] = "leagueq.dat";
+// The version both files are written in. Version 2 adds the routes,
+// set-aside packets, pending mails and the journal; a version 1 file (none
+// of them) is still read.
+constexpr uint16_t kLeagueStoreVersion = 2;
 // The most mails waiting for all links together: a caller's mail beyond it
 // is refused, so the queue cannot grow without bound while a link is down.
 constexpr size_t kMaxQueuedMails = 1000;

@@ -83,6 +83,7 @@ struct LeaguePacket {
   std::vector<LeagueSection> forwarded;  // other boards' sections (a hub's packet)
   std::vector<LeagueMail> mails;
   bool signed_packet = false;  // read: it carries a MAC (checked by PacketMacValid)
+  bool operator==(const LeaguePacket&) const = default;
 };
 
 // The packet's bytes, version 2, with the MAC under secret when secret is

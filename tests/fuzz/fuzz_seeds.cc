@@ -106,7 +106,7 @@ void NewsSeeds() {
   Seed("news_fuzz", "today", news);
 }
 
-// A packet as an exporter writes it, with every part present once; the
+// A packet with every part present (a mail of each address form); the
 // first byte asks the target to keep the header as it is.
 void LeagueSeeds() {
   LeaguePacket packet;
@@ -128,7 +128,13 @@ void LeagueSeeds() {
   mail.from_name = "Grey Goo";
   mail.topic = "hello";
   mail.lines = {"Greetings from Board A.", "Mind the rats."};
-  packet.mails = {mail};
+  // A mail a hub passes on spells out its board of origin and its
+  // destination; the first leaves them to the header.
+  LeagueMail routed = mail;
+  routed.origin = {2, 100, 3};
+  routed.origin_board = "Board C";
+  routed.destination = {2, 100, 4};
+  packet.mails = {mail, routed};
   Seed("league_packet_fuzz", "packet", std::string(1, '\0') + EncodeLeaguePacket(packet));
   LeagueState state;
   state.last_sequence_sent = 9;

@@ -2,7 +2,11 @@
 // odd, the header's body length and CRC-32 are set to match the body first,
 // so the fuzzer reaches the body's reader instead of stopping at the
 // checksum. A packet either reads or says why; one that reads keeps every
-// bound, and encodes back to the very bytes it was read from.
+// bound and means the same once encoded again. A reader takes more than
+// the writer makes (a version 1 packet of an older board, mail addresses
+// left zero for the header's, a MAC the writer adds only with the secret),
+// so the bytes themselves come back only from a version 2 packet whose
+// mails spell their addresses out, as our export writes them.
 #include <string>
 
 #include "league/packet.h"
@@ -11,7 +15,17 @@
 
 namespace {
 
+constexpr size_t kVersionOffset = 4;
 constexpr size_t kLengthOffset = 26;  // then the CRC-32 at 30
+
+// Whether no mail can have left an address or its board to the header.
+bool AddressesSpelledOut(const LeaguePacket& packet) {
+  for (const LeagueMail& mail : packet.mails)
+    if (mail.origin == packet.from || mail.destination == packet.to ||
+        mail.origin_board == packet.board)
+      return false;
+  return true;
+}
 
 }  // namespace
 
@@ -43,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : mail.lines)
       FuzzCheck(LeagueTextIsSafe(line, kMaxMailLineLength), "a mail line is safe to show");
   }
-  FuzzCheck(EncodeLeaguePacket(packet) == bytes, "encode(decode(packet)) == packet");
+  const std::string again = EncodeLeaguePacket(packet);
+  LeaguePacket reread;
+  FuzzCheck(DecodeLeaguePacket(again, &reread, &error), "a packet read encodes to one that reads");
+  reread.signed_packet = packet.signed_packet;
+  FuzzCheck(reread == packet, "decode(encode(decode(packet))) == decode(packet)");
+  std::string_view unsigned_part(bytes);
+  if (packet.signed_packet) unsigned_part.remove_suffix(kPacketMacSize);
+  if (GetU16(bytes, kVersionOffset) == kPacketVersion && AddressesSpelledOut(packet))
+    FuzzCheck(again == unsigned_part, "encode(decode(packet)) == packet");
   return 0;
 }
