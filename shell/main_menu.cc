@@ -55,7 +55,7 @@ struct MenuKey {
   std::string (*panel)(); // the status panel's text on the entry's row
   void (*run)();
 };
-const MenuKey kMenu[] = {
+constexpr MenuKey kMenu[] = {
     {'?', " |15Help", false, NoPanel, ShowInstructions},
     {'W', "|15rite |07M|15ail", false, [] { return std::string("|07S|13tats|07:"); },
      WriteMailFromMenu},
