@@ -2,7 +2,7 @@
 // and whether bytes 80h-FFh come as UTF-8; the rest is what the terminal
 // sent. Fed a byte at a time or in larger reads, the decoder gives the same
 // keys (sequences arrive split across reads), never more keys than bytes,
-// and every key is a byte or an extended key.
+// and every key is a byte or an extended key, marked or not as pasted.
 #include <algorithm>
 #include <vector>
 
@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the same cursor reports whatever the reads");
   FuzzCheck(one_by_one.keys.size() <= bytes.size(), "no more keys than bytes");
   for (int key : one_by_one.keys) {
-    FuzzCheck(key >= 0 && key < kExtendedKey + 0x100, "a key is a byte or an extended key");
+    int unmarked = key >= kPastedKey ? key - kPastedKey : key;
+    FuzzCheck(unmarked >= 0 && unmarked < kExtendedKey + 0x100,
+              "a key is a byte or an extended key, pasted or not");
   }
   return 0;
 }
