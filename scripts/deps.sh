@@ -8,23 +8,32 @@
 #   deps.sh [test]  that, and what the tests need: GoogleTest, libvterm,
 #                   libfaketime, Google Benchmark, Chromium (the bulletin
 #                   screenshots), binkd (the league's mailer), man (the
-#                   manual page check) (make, make test)
+#                   manual page check), Node.js and npm (the caller's
+#                   terminal as xterm.js; the build installs @xterm/headless
+#                   from tests/e2e/xterm/package-lock.json with npm ci)
+#                   (make, make test)
 #   deps.sh check   that, and what `make check` and `make fuzz` need: clang
 #                   and its runtime libraries (the sanitizers and libFuzzer;
 #                   libclang-rt-dev is the one of Debian's default clang,
 #                   libclang-rt-14-dev on Debian 12)
 set -e
 need="g++ binutils cmake make libtoml11-dev libssl-dev"
-tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libvterm-dev binkd man-db groff-base bsdextrautils"
+tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libvterm-dev binkd man-db groff-base bsdextrautils nodejs npm"
 case ${1:-test} in
   play) ;;
   test) need="$need $tests" ;;
   check) need="$need $tests clang libclang-rt-dev" ;;
   *) echo "usage: $0 [play|test|check]" >&2; exit 2 ;;
 esac
+# npm is there when its command is: another build of Node.js (NodeSource's,
+# say) brings npm inside its nodejs package and refuses Debian's npm.
+present() {
+  [ "$1" = npm ] && command -v npm >/dev/null && return 0
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"
+}
 missing=""
 for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+  present "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then SUDO=""; elif command -v sudo >/dev/null; then SUDO="sudo"; else

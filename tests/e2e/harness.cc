@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 
+#include "door/cp437.h"
 #include "tests/e2e/harness_screen.h"
 
 extern char** environ;
@@ -454,6 +455,19 @@ std::string Door::LocalOutput() {
 std::string Door::RawOutput() const { return private_->raw; }
 
 // --- Drop files ---
+
+std::string Cp437TerminalText(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      text.push_back(c);
+    } else {
+      AppendUtf8(text, Cp437ToUnicode(b));
+    }
+  }
+  return text;
+}
 
 std::string DoorSys(const std::string& alias, const std::string& real_name,
                     int minutes, bool ansi, int com_port) {

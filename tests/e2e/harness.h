@@ -129,6 +129,11 @@ std::string DoorSys(const std::string& alias, const std::string& real_name,
 std::string Door32Sys(int comm_type, int socket, const std::string& alias,
                       const std::string& real_name, int minutes, bool ansi);
 
+// A CP437 terminal's bytes as UTF-8 for an emulator: ASCII and the control
+// bytes as they are, 80h-FFh as the PC's glyphs (as a BBS client draws
+// them).
+std::string Cp437TerminalText(std::string_view bytes);
+
 // Runs the sysop's zeldata in the game directory with arguments (shell
 // words): its exit code (-1 when it did not exit), and what it wrote on
 // standard output and standard error together.

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include "door/cp437.h"
+#include "tests/e2e/harness.h"
 
 namespace e2e {
 
@@ -50,19 +51,7 @@ CallerTerminal::~CallerTerminal() {
 }
 
 void CallerTerminal::Feed(std::string_view bytes) {
-  std::string input;
-  if (utf8_) {
-    input.assign(bytes);
-  } else {
-    for (char c : bytes) {
-      auto b = static_cast<uint8_t>(c);
-      if (b < 0x80) {
-        input.push_back(c);
-      } else {
-        AppendUtf8(input, Cp437ToUnicode(b));
-      }
-    }
-  }
+  std::string input = utf8_ ? std::string(bytes) : Cp437TerminalText(bytes);
   // Fed up to each Backspace, so one that comes at column 1 is counted: on
   // PuTTY and GNU screen it moves to the end of the line above.
   size_t start = 0;
