@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "door/key_decoder.h"
 
 class SerialPort;
+struct ScreenModel;
 
 namespace door_internal {
 
@@ -59,6 +61,10 @@ VisitState& ThisVisit();
 // Sends bytes to the caller only (not to the local screen), translated for
 // a UTF-8 terminal. Nothing when the visit is local.
 void SendToCaller(std::string_view bytes);
+// The bytes that draw rows 1 to `rows` of the model again on an ANSI
+// caller's terminal, cleared first (CP437, for SendToCaller), leaving its
+// cursor and colours where the model has them.
+std::string CallerRedrawBytes(const ScreenModel& model, int rows);
 // Moves the bytes the caller's line has into its key decoder, without waiting,
 // until a key is decoded.
 void TakeCallerBytes();

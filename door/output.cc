@@ -198,6 +198,60 @@ void MoveCursor(int column, int row) {
   SendRaw("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
+namespace {
+
+// The colours of a PC attribute as the caller's codes set them: a reset,
+// then bold for a bright foreground, blink, foreground and background.
+void AppendCallerColours(std::string& out, uint8_t attribute) {
+  static const char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  out += "\x1b[0;";
+  if (attribute & 0x08) out += "1;";
+  if (attribute & 0x80) out += "5;";
+  out += '3';
+  out += kAnsiDigit[attribute & 7];
+  out += ";4";
+  out += kAnsiDigit[(attribute >> 4) & 7];
+  out += 'm';
+}
+
+}  // namespace
+
+namespace door_internal {
+
+std::string CallerRedrawBytes(const ScreenModel& model, int rows) {
+  std::string out;
+  uint8_t pen = 0x07;
+  AppendCallerColours(out, pen);
+  out += "\x1b[2J\x1b[H";
+  for (int row = 1; row <= rows; ++row) {
+    const ScreenCell* cells = model.cells[row - 1];
+    // What the clear left (blanks on black) need not be sent again.
+    int last = 80;
+    while (last > 0 && (cells[last - 1].ch == ' ' || cells[last - 1].ch == 0) &&
+           (cells[last - 1].attr & 0x70) == 0) {
+      --last;
+    }
+    if (last == 0) continue;
+    out += "\x1b[" + std::to_string(row) + "H";
+    for (int column = 1; column <= last; ++column) {
+      const ScreenCell& cell = cells[column - 1];
+      if (cell.attr != pen) {
+        pen = cell.attr;
+        AppendCallerColours(out, pen);
+      }
+      // A control byte would move the cursor rather than show.
+      bool control = cell.ch < 0x20 || cell.ch == 0x7F;
+      out += control ? ' ' : static_cast<char>(cell.ch);
+    }
+  }
+  out += "\x1b[" + std::to_string(model.cursor_row) + ";" +
+         std::to_string(model.cursor_column) + "H";
+  if (model.attribute != pen) AppendCallerColours(out, model.attribute);
+  return out;
+}
+
+}  // namespace door_internal
+
 void BlankLines(int count) {
   for (int i = 0; i < count; ++i) SendLineRaw("");
 }

@@ -65,6 +65,15 @@ const char* HangupEnding() {
   }
 }
 
+// The caller's last line, on a line of its own, so that neither a pause
+// left on the screen nor the BBS's next text runs into it.
+void TellCallerTheVisitEnded() {
+  if (caller.local_mode || !ThisVisit().line.port) return;
+  if (screen.cursor_column != 1) SendRaw("\r\n");
+  WritePipedLine("|12The sysop has ended your visit.");
+  FlushOutput();
+}
+
 }  // namespace
 
 int MinuteOfDay() {
@@ -112,6 +121,11 @@ void TimedDelay(int milliseconds) {
 void OnCarrierLost() {
   // No pause for the sysop to read this: a hang-up must end the door at
   // once, and a watching monitor gets the last screen as the door ends.
+  // A line that still takes bytes (the door was told to end) tells the
+  // caller; a dropped one would only fail the write.
+  SerialPort* port = ThisVisit().line.port;
+  if (port && port->Carrier()) TellCallerTheVisitEnded();
+  if (screen.cursor_column != 1) LocalMessage("\r\n");
   screen.attribute = 12;
   LogVisitEnd(HangupEnding());
   LocalMessage("Connection lost.\r\n");
@@ -131,6 +145,7 @@ void OnTimeUp() {
 }
 
 void KickCaller() {
+  TellCallerTheVisitEnded();
   LogVisitEnd("kick");
   DoorExit(0);
 }
@@ -172,6 +187,14 @@ void DrawStatusLine(bool help) {
 }
 
 void SysopChat() {
+  // The chat has a screen of its own, so it never writes over the game's
+  // boxes; afterwards the caller gets the game's screen back from the
+  // model, the prompt and what was typed at it included.
+  static ScreenSave before;
+  before.Save();
+  uint8_t lines = line_count;
+  bool ansi = caller.ansi == 1;
+  if (ansi) ClearScreen();
   WritePipedLine("|CR|14Chat mode engaged...|CR");
   SetColour(9, 0);
   std::string buffer;
@@ -211,6 +234,21 @@ void SysopChat() {
     }
   }
   WritePipedLine("|14|CRChat mode complete...");
+  if (ansi) {
+    before.Restore();
+    hooks.draw_status_line(ThisVisit().console.status_help);
+    SendToCaller(CallerRedrawBytes(screen, screen.window_bottom));
+  } else {
+    // A plain terminal cannot be drawn again: the prompt's line is written
+    // again below the chat, as far as the cursor stood.
+    std::string row;
+    for (int column = 1; column < before.column; ++column) {
+      auto ch = static_cast<char>(before.cells[((before.row - 1) * 80 + column - 1) * 2]);
+      row += static_cast<unsigned char>(ch) < 0x20 ? ' ' : ch;
+    }
+    SendRaw(row);
+  }
+  line_count = lines;
 }
 
 void ShellToDos() {

@@ -319,7 +319,9 @@ TEST_F(SupervisionTest, ChatWrapsWordsAndEndsOnEscape) {
   port_.input = words + "\r" + std::string(79, 'z') + "\b\x1b";
   SysopChat();
   std::string sent = Sent();
-  EXPECT_EQ(sent.find("\r\n\x1b[1;33m\x1b[40mChat mode engaged...\r\n\r\n"), 0u);
+  // On a screen of its own.
+  EXPECT_EQ(sent.find("\x1b[2J\x1b[H\r\n\x1b[1;33m\x1b[40mChat mode engaged...\r\n\r\n"),
+            0u);
   // The caller's keys in light cyan.
   EXPECT_NE(sent.find("\x1b[1;36m\x1b[40maaaa"), std::string::npos);
   // The unfinished word moves down.
@@ -332,6 +334,101 @@ TEST_F(SupervisionTest, ChatWrapsWordsAndEndsOnEscape) {
   EXPECT_NE(sent.find(std::string(79, 'z') +
                       "\r\n\x1b[1;33m\x1b[40m\r\nChat mode complete...\r\n"),
             std::string::npos);
+}
+
+// The caller's screen as a terminal draws the bytes sent since the start
+// (the door's own interpreter standing in for it).
+ScreenModel CallerScreenOf(const std::string& sent) {
+  ScreenModel kept = screen;
+  screen = ScreenModel();
+  LocalAnsiReset();
+  ConsoleSetWindow(1, 24);
+  for (char c : sent) LocalAnsiPut(c);
+  ScreenModel shown = screen;
+  screen = kept;
+  return shown;
+}
+
+std::string Differences(const ScreenModel& a, const ScreenModel& b) {
+  std::string out;
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell& x = a.cells[row - 1][column - 1];
+      const ScreenCell& y = b.cells[row - 1][column - 1];
+      // A blank's foreground does not show.
+      uint8_t mask = x.ch == ' ' ? 0x70 : 0xFF;
+      if (x.ch != y.ch || (x.attr & mask) != (y.attr & mask)) {
+        out += "row " + std::to_string(row) + " column " + std::to_string(column) + "\n";
+      }
+    }
+  }
+  if (a.cursor_column != b.cursor_column || a.cursor_row != b.cursor_row) out += "cursor\n";
+  if (a.attribute != b.attribute) out += "colours\n";
+  return out;
+}
+
+// After a chat the caller's screen is the game's again, cell for cell, with
+// the cursor at the prompt in its colours; the sysop's too.
+TEST_F(SupervisionTest, ChatGivesTheCallerTheGamesScreenBack) {
+  ClearScreen();
+  WritePipedLine("|09\xc9\xcd\xcd\xcd\xcd\xbb");
+  WritePipedLine("|09\xba|17|15 ok |16|09\xba");
+  WritePipedLine("|09\xc8\xcd\xcd\xcd\xcd\xbc");
+  for (int i = 0; i < 26; ++i) WritePipedLine("|02filler line " + std::to_string(i));
+  WritePiped("|13Choice: <|15");
+  ScreenModel game = screen;
+  port_.input = std::string("hello from the caller\r") + std::string(200, 'x') + "\x1b";
+  SysopChat();
+  std::string sent = Sent();
+  EXPECT_EQ(Differences(CallerScreenOf(sent), game), "");
+  EXPECT_EQ(Differences(screen, game), "");
+  // And what the caller types next shows in the prompt's colours.
+  SendRaw("L");
+  EXPECT_EQ(CallerScreenOf(Sent()).cells[screen.cursor_row - 1][9].attr, 0x0F);
+}
+
+TEST_F(SupervisionTest, ChatOnAPlainTerminalWritesThePromptAgain) {
+  caller.ansi = 0;
+  WritePipedLine("A screen");
+  WritePiped("Choice: <");
+  port_.input = "hi\x1b";
+  SysopChat();
+  std::string sent = Sent();
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos);
+  const std::string tail = "Chat mode complete...\r\nChoice: <";
+  EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
+}
+
+// A kick, or a signal to end while the line still works, tells the caller on
+// a line of its own, never after a pause's text; a dropped line is not
+// written to. The sysop's "Connection lost." stands on its own line.
+TEST_F(SupervisionTest, AnEndingTellsTheCallerOnALineOfItsOwn) {
+  const std::string pause = "Key\x1b[1;30m\x1b[40m]";
+  const std::string told = pause + "\r\n\x1b[1;31m\x1b[40mThe sysop has ended your visit.\r\n";
+  struct Case {
+    const char* name;
+    void (*end)(MemoryPort&);
+    std::string console;
+    std::string caller_tail;
+  } cases[] = {
+      {"kick", [](MemoryPort&) { hooks.kick_caller(); }, "", told},
+      {"signal", [](MemoryPort&) { SetHangupSignal(SIGTERM); }, "Connection lost.\r\n", told},
+      {"carrier", [](MemoryPort& p) { p.carrier = false; }, "\r\nConnection lost.\r\n", pause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallPortForTest(&port_);
+    port_ = MemoryPort();
+    port_.on_idle = c.end;
+    WritePiped("|08[|15Press Any Key|08]");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EndingOf([] { GetKey(); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console);
+    std::string sent = Sent();
+    ASSERT_GE(sent.size(), c.caller_tail.size());
+    EXPECT_EQ(sent.substr(sent.size() - c.caller_tail.size()), c.caller_tail);
+    SetHangupSignal(0);
+  }
 }
 
 TEST_F(SupervisionTest, DelaysFlushFirstAndAreCountedInTests) {

@@ -2,6 +2,7 @@
 // telnet, a pseudo-terminal with a DOOR.SYS, and -L on the sysop's own
 // terminal, with the painted screen read back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/version.h"
@@ -166,15 +167,32 @@ TEST(DoorLines, SysopTimeKeysAndChat) {
   EXPECT_TRUE(WaitForRow(door, 25, "[998 ]")) << door.ScreenRow(25);
   door.Send("\x1b=\x1b=\x1b=");  // Alt and equals (plus)
   EXPECT_TRUE(WaitForRow(door, 25, "[1001]")) << door.ScreenRow(25);
-  door.Send("\x1b" "c");  // Alt-C
-  ASSERT_TRUE(WaitForRow(door, 18, "Chat mode engaged..."));
+  std::vector<std::string> game;
+  for (int row = 1; row <= 24; ++row) game.push_back(door.ScreenRow(row));
+  door.Send("\x1b" "c");  // Alt-C: the chat on a screen of its own
+  ASSERT_TRUE(WaitForRow(door, 2, "Chat mode engaged..."));
   door.Send("hello there");
-  EXPECT_TRUE(WaitForRow(door, 20, "hello there"));
-  EXPECT_EQ(door.ScreenAttribute(1, 20), 0x09);  // the sysop in light blue
-  door.Send("\x1b");  // a lone Esc ends the chat
-  EXPECT_TRUE(WaitForRow(door, 21, "Chat mode complete..."));
+  EXPECT_TRUE(WaitForRow(door, 4, "hello there"));
+  EXPECT_EQ(door.ScreenAttribute(1, 4), 0x09);  // the sysop in light blue
+  door.Send("\x1b");  // a lone Esc ends the chat: the title's screen again
+  EXPECT_TRUE(WaitForRow(door, 17, "Press Any Key"));
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(door.ScreenRow(row), game[row - 1]) << row;
   door.Send(" ");  // the title's pause takes a key again
   EXPECT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
+}
+
+// A door told to end at a pause says so on a line of its own, not after
+// the pause's text.
+TEST(DoorLines, ConnectionLostStandsOnItsOwnLine) {
+  LocalVisit visit;
+  Door& door = visit.door;
+  ASSERT_TRUE(visit.EnterName()) << door.Output();
+  ASSERT_TRUE(WaitForRow(door, 17, "Press Any Key"));
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitExit(), 0);
+  // The door's end moved the whole screen up a row, below the status line.
+  EXPECT_EQ(door.ScreenRow(17).substr(0, 17), "Connection lost. ") << door.ScreenRow(17);
+  EXPECT_NE(door.ScreenRow(16).find("Press Any Key"), std::string::npos) << door.ScreenRow(16);
 }
 
 TEST(DoorLines, SysopShellWithTheTerminalInNormalMode) {

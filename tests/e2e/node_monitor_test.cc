@@ -19,6 +19,7 @@
 #include "platform/local_socket.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
+#include "tests/e2e/harness_vterm.h"
 
 namespace e2e {
 namespace {
@@ -222,6 +223,65 @@ TEST(NodeMonitor, SocketOfAKilledVisitIsRemovedByWho) {
   ASSERT_TRUE(S_ISSOCK(ModeOf(dir, "nodes/3.sock")));  // left behind
   EXPECT_EQ(Who(dir), "No one is playing.\n");
   EXPECT_EQ(ModeOf(dir, "nodes/3.sock"), 0u);
+}
+
+// The caller's screen, cell by cell (character and attribute, a blank's
+// background only), and its cursor: the door's output so far drawn by a
+// terminal.
+std::string CallerScreen(Door& caller) {
+  caller.Collect(ScaledMs(100));
+  CallerTerminal terminal(false);
+  terminal.Feed(caller.Output());
+  std::string cells;
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      int ch = terminal.Cp437At(column, row);
+      uint8_t attr = terminal.AttributeAt(column, row);
+      cells += static_cast<char>(ch);
+      cells += static_cast<char>(ch == ' ' ? attr & 0x70 : attr);
+    }
+  }
+  return cells + " cursor " + std::to_string(terminal.CursorColumn()) + "," +
+         std::to_string(terminal.CursorRow());
+}
+
+// The chat runs on a screen of its own; at its end the caller's screen is
+// the game's again, every cell and the cursor. A kick tells the caller on
+// a line of its own.
+TEST(NodeMonitor, AfterAChatTheCallersScreenIsTheGamesAndAKickIsTold) {
+  GameDir dir;
+  dir.InstallShippedData();
+  Door caller(dir, CallerOnNode(3));
+  ASSERT_TRUE(EnterAsNewVirus(caller, "Slimey")) << VisibleText(caller.Output());
+  Door monitor(dir, Monitor(3));
+  ASSERT_TRUE(WaitForScreenText(monitor, "Zelvina Main")) << monitor.ScreenRow(6);
+  caller.Send("W");  // a text field, half typed
+  ASSERT_TRUE(WaitForVisible(caller, "Send mail to whom? "));
+  caller.Send("Sli");
+  ASSERT_TRUE(WaitForScreenText(monitor, "Send mail to whom? Sli"));
+  const std::string game = CallerScreen(caller);
+  monitor.Send("\x1b" "c");
+  ASSERT_TRUE(WaitForVisible(caller, "Chat mode engaged..."));
+  monitor.Send(std::string(30, '=') + "\r" + std::string(30, '#') + "\r");
+  ASSERT_TRUE(WaitForVisible(caller, std::string(30, '#')));
+  monitor.Send("\x1b");
+  ASSERT_TRUE(WaitForVisible(caller, "Chat mode complete..."));
+  EXPECT_EQ(CallerScreen(caller), game);
+  // The field takes the rest of the name as if nothing had happened.
+  caller.Send("mey\r");
+  ASSERT_TRUE(WaitForVisible(caller, "Message Topic: ")) << VisibleText(caller.Pending());
+
+  monitor.Send("\x1bk");
+  EXPECT_EQ(caller.WaitExit(), 0);
+  CallerTerminal terminal(false);
+  terminal.Feed(caller.Output());
+  EXPECT_EQ(terminal.CursorColumn(), 1);
+  std::string told;
+  for (int column = 1; column <= 80; ++column) {
+    told += static_cast<char>(terminal.Cp437At(column, terminal.CursorRow() - 1));
+  }
+  EXPECT_EQ(told, "The sysop has ended your visit." + std::string(49, ' '));
+  EXPECT_EQ(monitor.WaitExit(), 0);
 }
 
 TEST(NodeMonitor, MonitorShowsTheScreensLiveChatsGivesTimeAndKicks) {
