@@ -209,36 +209,50 @@ void FightVirus() {
   }
 }
 
+namespace {
+
+// P: a fight, while attacks are left; false when the menu is left (the
+// caller was turned away, or the fight ended the day).
+bool PickAFightFromMenu() {
+  if (player.attacks_left != 0) return PickAFight();
+  WritePipedLine("|05Sorry, your all done for today!");
+  PressAnyKey();
+  return true;
+}
+
+// The attack menu: its keys, their entries in this order and what each
+// does; a procedure returns false to leave the menu, and R has none.
+struct AttackKey {
+  char key;
+  const char* label;  // after "K)"
+  bool (*run)();
+};
+const AttackKey kAttackKeys[] = {
+    {'P', "ick a fight with other virii", PickAFightFromMenu},
+    {'V', "iew your status", [] { return ShowStats(), true; }},
+    {'L', "augh", [] { return Laugh(), true; }},
+    {'R', "eturn to main", nullptr},
+};
+
+}  // namespace
+
 void AttackMenu() {
+  std::string keys;
+  for (const AttackKey& entry : kAttackKeys) keys += entry.key;
   while (!player.dead && !quit_request) {
     ClearScreen();
     WritePipedLine("|07You have |15" + IntToStr(player.attacks_left) + "|07 attacks left today.");
     WritePipedLine("|07You have |15" + IntToStr(player.size) + "|07 of |15" +
                    IntToStr(player.max_size) + "|07 bytes left.");
     BlankLines(1);
-    WritePipedLine("|15P|08)|07ick a fight with other virii");
-    WritePipedLine("|15V|08)|07iew your status");
-    WritePipedLine("|15L|08)|07augh");
-    WritePipedLine("|15R|08)|07eturn to main");
+    for (const AttackKey& entry : kAttackKeys) {
+      WritePipedLine("|15" + std::string(1, entry.key) + "|08)|07" + entry.label);
+    }
     BlankLines(1);
     WritePiped("|12Your Choice|15: |07");
-    switch (HotKey("PVRL", true)) {
-      case 'P':
-        if (player.attacks_left == 0) {
-          WritePipedLine("|05Sorry, your all done for today!");
-          PressAnyKey();
-        } else if (!PickAFight()) {
-          return;
-        }
-        break;
-      case 'V':
-        ShowStats();
-        break;
-      case 'L':
-        Laugh();
-        break;
-      case 'R':
-        return;
+    char key = HotKey(keys, true);
+    for (const AttackKey& entry : kAttackKeys) {
+      if (entry.key == key && (entry.run == nullptr || !entry.run())) return;
     }
   }
 }

@@ -54,6 +54,78 @@ bool EncounterRoll() {
 
 static std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
+namespace {
+
+// The battle's row of its first entry, under the drive and the count.
+constexpr int kFirstEntryRow = 6;
+
+void ScanForFiles() {
+  ClearScreen();
+  if (player.battles_left != 0) {
+    // Used as the fight begins, so a visit that ends in the middle of it
+    // (a hang-up, the time up) stores the battle as used.
+    player.battles_left = AddToByte(player.battles_left, -1);
+    FightTarget();
+  } else {
+    WritePipedLine("|05Sorry, your all done for today!");
+    PressAnyKey();
+  }
+}
+
+void LaughFromMenu() {
+  ClearScreen();
+  Laugh();
+}
+
+// Once a day per virus: the flag is stored with the player, so a second
+// visit of the same day finds the quiz closed too. It is set as the quiz
+// opens: a visit that ends inside it (a hang-up at its last pause) stores
+// the reward and the closed quiz together.
+void OpenQuiz() {
+  if (!player.quiz_today) {
+    player.quiz_today = 1;
+    HiddenQuiz();
+  }
+}
+
+// The battle menu: its keys, their entries in the box in this order (a
+// hidden key has no label) and what each does; R (no procedure) returns to
+// the main menu.
+struct BattleKey {
+  char key;
+  const char* label;  // after "K]"; nullptr: a hidden key
+  void (*run)();
+};
+const BattleKey kBattleKeys[] = {
+    {'S', "can for files to infect!", ScanForFiles},
+    {'L', "augh (Good for your health)", LaughFromMenu},
+    {'V', "iew all your Stats", ShowStats},
+    {'R', "eturn to the main menu", nullptr},
+    {'M', nullptr, OpenQuiz},
+};
+
+// The rows the shown entries take.
+constexpr int ShownEntries() {
+  int shown = 0;
+  for (const BattleKey& entry : kBattleKeys) shown += entry.label != nullptr;
+  return shown;
+}
+
+}  // namespace
+
+int BattleEntryRow(char key) {
+  int row = kFirstEntryRow;
+  for (const BattleKey& entry : kBattleKeys) {
+    if (entry.label == nullptr) continue;
+    if (entry.key == key) return row;
+    ++row;
+  }
+  return 0;
+}
+
+// Under the box's bottom edge and the choice box's top one.
+int BattleChoiceRow() { return kFirstEntryRow + ShownEntries() + 2; }
+
 void ShowBattleScreen() {
   ClearScreen();
   // A hard drive being eaten from the left: platters above, menu in a box
@@ -67,10 +139,11 @@ void ShowBattleScreen() {
   if (battles.size() < 2) battles += ' ';
   WritePipedLine("|02 \xDE\xDD |05You have |13" + battles + " |05Battles Left Today |02\xDE\xDD");
   WritePipedLine("|08 \xDA" + Repeat('\xC4', 38) + "\xBF");
-  WritePipedLine("|08 \xB3 " + PadVisible("|13S|08]|05can for files to infect!", 36) + " |08\xB3");
-  WritePipedLine("|08 \xB3 " + PadVisible("|13L|08]|05augh (Good for your health)", 36) + " |08\xB3");
-  WritePipedLine("|08 \xB3 " + PadVisible("|13V|08]|05iew all your Stats", 36) + " |08\xB3");
-  WritePipedLine("|08 \xB3 " + PadVisible("|13R|08]|05eturn to the main menu", 36) + " |08\xB3");
+  for (const BattleKey& entry : kBattleKeys) {
+    if (entry.label == nullptr) continue;
+    std::string text = "|13" + std::string(1, entry.key) + "|08]|05" + entry.label;
+    WritePipedLine("|08 \xB3 " + PadVisible(text, 36) + " |08\xB3");
+  }
   WritePipedLine("|08 \xC0" + Repeat('\xC4', 38) + "\xD9");
   WritePipedLine("|08      \xDA" + Repeat('\xC4', 18) + "\xBF");
   WritePipedLine("|08      \xB3 |15Y|07our |15C|07hoice|15: [ ] |08\xB3");
@@ -78,7 +151,7 @@ void ShowBattleScreen() {
   WritePipedLine("|13You Have |07" + PadVisible(IntToStr(player.size), 13));
   WritePipedLine("|13of |07" + PadVisible(IntToStr(player.max_size) + " |13bytes", 19));
   WritePipedLine("|02\xB0\xB1\xB2\xDB" + Repeat('\xDF', 40) + "\xDB\xB2\xB1\xB0");
-  MoveCursor(23, 12);
+  MoveCursor(23, BattleChoiceRow());
 }
 
 static void KillPlayer() {
@@ -213,42 +286,17 @@ void BattleMenu() {
     PressAnyKey();
     return;
   }
+  std::string keys;
+  for (const BattleKey& entry : kBattleKeys) keys += entry.key;
   while (!player.dead && !quit_request) {
     ClearScreen();
     DrawTarget(count);
     ShowBattleScreen();
-    switch (HotKey("SVRLM", true)) {
-      case 'S':
-        ClearScreen();
-        if (player.battles_left != 0) {
-          // Used as the fight begins, so a visit that ends in the middle
-          // of it (a hang-up, the time up) stores the battle as used.
-          player.battles_left = AddToByte(player.battles_left, -1);
-          FightTarget();
-        } else {
-          WritePipedLine("|05Sorry, your all done for today!");
-          PressAnyKey();
-        }
-        break;
-      case 'V':
-        ShowStats();
-        break;
-      case 'L':
-        ClearScreen();
-        Laugh();
-        break;
-      case 'M':
-        // Once a day per virus: the flag is stored with the player, so a
-        // second visit of the same day finds the quiz closed too. It is set
-        // as the quiz opens: a visit that ends inside it (a hang-up at its
-        // last pause) stores the reward and the closed quiz together.
-        if (!player.quiz_today) {
-          player.quiz_today = 1;
-          HiddenQuiz();
-        }
-        break;
-      case 'R':
-        return;
+    char key = HotKey(keys, true);
+    for (const BattleKey& entry : kBattleKeys) {
+      if (entry.key != key) continue;
+      if (entry.run == nullptr) return;
+      entry.run();
     }
   }
 }

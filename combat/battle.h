@@ -18,6 +18,10 @@ void FightTarget();
 void ExchangeBlows();
 void Escape();
 void ShowBattleScreen();
+// The screen row of the battle menu's entry for key (0: a key with none),
+// and the row of its choice box's prompt.
+int BattleEntryRow(char key);
+int BattleChoiceRow();
 bool EncounterRoll();
 // The second chance of a virus whose size dropped to 0 or below; true when
 // it was rescued (its size is back at its maximum, one mutation used).

@@ -64,6 +64,43 @@ CountDecision DecideCount(int32_t typed, int price, uint16_t pods,
   return {CountVerdict::kBuy, count, cost};
 }
 
+namespace {
+
+// The exchange's keys: their entries in the price list (down the left
+// column, then the right one, three to a column) and what each buys. Q and
+// R (no entry, no procedure) leave.
+struct ExchangeKey {
+  char key;
+  const char* entry;  // after "K] "; nullptr: not listed
+  void (*run)();
+};
+const ExchangeKey kExchangeKeys[] = {
+    {'1', "Poster Of Zelvina  |101PP     ", BuyPoster},
+    {'2', "Extra Charm    |101PP Each    ", BuyCharm},
+    {'3', "Extra Battles  |101PP Each    ", BuyBattles},
+    {'4', "Extra Mutation  |102PP Each", BuyMutation},
+    {'5', "Change Name  |103PP", ChangeName},
+    {'6', "Extra Attacks    |101PP Each", BuyAttacks},
+    {'Q', nullptr, nullptr},
+    {'R', nullptr, nullptr},
+};
+constexpr size_t kListRows = 3;
+
+std::string ListEntry(const ExchangeKey& item) {
+  return "|15" + std::string(1, item.key) + "|08] |07" + item.entry;
+}
+
+}  // namespace
+
+std::vector<std::string> ExchangePriceList() {
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < kListRows; ++i) {
+    rows.push_back("              " + ListEntry(kExchangeKeys[i]) +
+                   ListEntry(kExchangeKeys[i + kListRows]));
+  }
+  return rows;
+}
+
 void ShowExchangeScreen() {
   ClearScreen();
   std::vector<std::string> lines = ExchangeScreenLines();
@@ -72,18 +109,16 @@ void ShowExchangeScreen() {
 }
 
 void ExchangeMenu() {
+  std::string keys;
+  for (const ExchangeKey& item : kExchangeKeys) keys += item.key;
   for (;;) {
     ShowExchangeScreen();
-    char key = HotKey("123456QR", true);
+    char key = HotKey(keys, true);
     BlankLines(1);
-    switch (key) {
-      case '1': BuyPoster(); break;
-      case '2': BuyCharm(); break;
-      case '3': BuyBattles(); break;
-      case '4': BuyMutation(); break;
-      case '5': ChangeName(); break;
-      case '6': BuyAttacks(); break;
-      default: return;  // Q or R
+    for (const ExchangeKey& item : kExchangeKeys) {
+      if (item.key != key) continue;
+      if (item.run == nullptr) return;
+      item.run();
     }
   }
 }

@@ -36,4 +36,7 @@ CountDecision DecideCount(int32_t typed, int price, uint16_t pods,
 // The two pictures, one string a line, with their pipe codes. The exchange
 // screen has 25 lines; the poster 23, the first ending in her name.
 std::vector<std::string> ExchangeScreenLines();
+// The price list under the picture, built from the exchange's table of
+// keys: three rows of two entries.
+std::vector<std::string> ExchangePriceList();
 std::vector<std::string> HostessPosterLines();

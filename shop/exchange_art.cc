@@ -73,15 +73,7 @@ std::vector<std::string> ExchangeScreenLines() {
       "|08               ----------------------------------------------------",
   });
   // The price list is text, not art: no shorthand applies to it.
-  lines.push_back(
-      "              |151|08] |07Poster Of Zelvina  |101PP     |154|08] "
-      "|07Extra Mutation  |102PP Each");
-  lines.push_back(
-      "              |152|08] |07Extra Charm    |101PP Each    |155|08] "
-      "|07Change Name  |103PP");
-  lines.push_back(
-      "              |153|08] |07Extra Battles  |101PP Each    |156|08] "
-      "|07Extra Attacks    |101PP Each");
+  for (const std::string& row : ExchangePriceList()) lines.push_back(row);
   return lines;
 }
 

@@ -271,7 +271,9 @@ TEST_F(Battle, BattleScreenPutsTheCursorBetweenTheBrackets) {
   player.max_size = 99999;
   ShowBattleScreen();
   std::string sent = port_.Sent();
-  EXPECT_EQ(sent.substr(sent.size() - 8), "\x1b[12;23H");
+  int choice = BattleChoiceRow();
+  std::string to_choice = "\x1b[" + std::to_string(choice) + ";23H";
+  EXPECT_EQ(sent.substr(sent.size() - to_choice.size()), to_choice);
   std::vector<std::string> rows;
   std::string screen = Screen();
   size_t start = 0;
@@ -283,9 +285,16 @@ TEST_F(Battle, BattleScreenPutsTheCursorBetweenTheBrackets) {
   }
   ASSERT_GE(rows.size(), 16u);
   EXPECT_NE(rows[3].find("You have 7  Battles Left Today"), std::string::npos);
-  EXPECT_EQ(rows[11].find("[ ]"), 21u) << rows[11];
-  EXPECT_NE(rows[13].find("You Have 1234         "), std::string::npos) << rows[13];
-  EXPECT_NE(rows[14].find("of 99999 bytes        "), std::string::npos) << rows[14];
+  EXPECT_EQ(rows[choice - 1].find("[ ]"), 21u) << rows[choice - 1];
+  EXPECT_NE(rows[choice + 1].find("You Have 1234         "), std::string::npos) << rows[choice + 1];
+  EXPECT_NE(rows[choice + 2].find("of 99999 bytes        "), std::string::npos) << rows[choice + 2];
+  // Each entry in the box on its row.
+  for (const char* entry : {"S]can for files", "L]augh", "V]iew all", "R]eturn to the main"}) {
+    int row = BattleEntryRow(entry[0]);
+    ASSERT_GT(row, 0) << entry;
+    EXPECT_EQ(rows[row - 1].find(entry), 3u) << rows[row - 1];
+  }
+  EXPECT_EQ(BattleEntryRow('M'), 0);
   EXPECT_EQ(screen.find("M]"), std::string::npos) << "the quiz key is not shown";
 }
 
