@@ -7,6 +7,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "door/sysop_log.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -237,8 +238,7 @@ const AttackKey kAttackKeys[] = {
 }  // namespace
 
 void AttackMenu() {
-  std::string keys;
-  for (const AttackKey& entry : kAttackKeys) keys += entry.key;
+  const std::string keys = MenuKeys(kAttackKeys);
   while (!player.dead && !quit_request) {
     ClearScreen();
     WritePipedLine("|07You have |15" + IntToStr(player.attacks_left) + "|07 attacks left today.");
@@ -251,8 +251,7 @@ void AttackMenu() {
     BlankLines(1);
     WritePiped("|12Your Choice|15: |07");
     char key = HotKey(keys, true);
-    for (const AttackKey& entry : kAttackKeys) {
-      if (entry.key == key && (entry.run == nullptr || !entry.run())) return;
-    }
+    const AttackKey* entry = FindMenuEntry(kAttackKeys, key);
+    if (entry->run == nullptr || !entry->run()) return;
   }
 }

@@ -10,6 +10,7 @@
 #include "community/laugh.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/game.h"
@@ -104,27 +105,12 @@ const BattleKey kBattleKeys[] = {
     {'M', nullptr, OpenQuiz},
 };
 
-// The rows the shown entries take.
-constexpr int ShownEntries() {
-  int shown = 0;
-  for (const BattleKey& entry : kBattleKeys) shown += entry.label != nullptr;
-  return shown;
-}
-
 }  // namespace
 
-int BattleEntryRow(char key) {
-  int row = kFirstEntryRow;
-  for (const BattleKey& entry : kBattleKeys) {
-    if (entry.label == nullptr) continue;
-    if (entry.key == key) return row;
-    ++row;
-  }
-  return 0;
-}
+int BattleEntryRow(char key) { return MenuEntryRow(kBattleKeys, kFirstEntryRow, key); }
 
 // Under the box's bottom edge and the choice box's top one.
-int BattleChoiceRow() { return kFirstEntryRow + ShownEntries() + 2; }
+int BattleChoiceRow() { return kFirstEntryRow + ShownMenuEntries(kBattleKeys) + 2; }
 
 void ShowBattleScreen() {
   ClearScreen();
@@ -286,17 +272,14 @@ void BattleMenu() {
     PressAnyKey();
     return;
   }
-  std::string keys;
-  for (const BattleKey& entry : kBattleKeys) keys += entry.key;
+  const std::string keys = MenuKeys(kBattleKeys);
   while (!player.dead && !quit_request) {
     ClearScreen();
     DrawTarget(count);
     ShowBattleScreen();
     char key = HotKey(keys, true);
-    for (const BattleKey& entry : kBattleKeys) {
-      if (entry.key != key) continue;
-      if (entry.run == nullptr) return;
-      entry.run();
-    }
+    const BattleKey* entry = FindMenuEntry(kBattleKeys, key);
+    if (entry->run == nullptr) return;
+    entry->run();
   }
 }

@@ -7,6 +7,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "league/league_screens.h"
 #include "records/game.h"
 #include "records/player.h"
@@ -76,26 +77,11 @@ constexpr MenuKey kMenu[] = {
     {'D', nullptr, false, NoPanel, NewsPrompt},
 };
 
-// The rows the shown entries take.
-int ShownEntries() {
-  int shown = 0;
-  for (const MenuKey& entry : kMenu) shown += entry.label != nullptr;
-  return shown;
-}
-
 }  // namespace
 
-int MainMenuEntryRow(char key) {
-  int row = kFirstEntryRow;
-  for (const MenuKey& entry : kMenu) {
-    if (entry.label == nullptr) continue;
-    if (entry.key == key) return row;
-    ++row;
-  }
-  return 0;
-}
+int MainMenuEntryRow(char key) { return MenuEntryRow(kMenu, kFirstEntryRow, key); }
 
-int MainMenuChoiceRow() { return kFirstEntryRow + ShownEntries() + 1; }
+int MainMenuChoiceRow() { return kFirstEntryRow + ShownMenuEntries(kMenu) + 1; }
 
 void ShowMainScreen(bool in_league) {
   ClearScreen();
@@ -167,7 +153,5 @@ void MainMenu() {
   }
   char key = HotKey(keys, true);
   BlankLines(1);
-  for (const MenuKey& entry : kMenu) {
-    if (entry.key == key) entry.run();
-  }
+  if (const MenuKey* entry = FindMenuEntry(kMenu, key)) entry->run();
 }

@@ -9,6 +9,7 @@
 #include "community/slime.h"
 #include "community/spy.h"
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "records/player.h"
 #include "records/player_screens.h"
 #include "shop/exchange.h"
@@ -117,17 +118,14 @@ void ShowSewersScreen() {
 }
 
 void SewersMenu() {
-  std::string keys;
-  for (const SewerKey& entry : kSewerKeys) keys += entry.key;
+  const std::string keys = MenuKeys(kSewerKeys);
   for (;;) {
     ShowSewersScreen();
     char key = HotKey(keys, true);
     BlankLines(1);
     TimedDelay(100);
-    for (const SewerKey& entry : kSewerKeys) {
-      if (entry.key != key) continue;
-      if (entry.run == nullptr) return;
-      entry.run();
-    }
+    const SewerKey* entry = FindMenuEntry(kSewerKeys, key);
+    if (entry->run == nullptr) return;
+    entry->run();
   }
 }

@@ -1,6 +1,7 @@
 #include "shop/exchange.h"
 
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "records/names.h"
 #include "records/player.h"
 
@@ -71,7 +72,7 @@ namespace {
 // R (no entry, no procedure) leave.
 struct ExchangeKey {
   char key;
-  const char* entry;  // after "K] "; nullptr: not listed
+  const char* label;  // after "K] "; nullptr: not listed
   void (*run)();
 };
 const ExchangeKey kExchangeKeys[] = {
@@ -87,7 +88,7 @@ const ExchangeKey kExchangeKeys[] = {
 constexpr size_t kListRows = 3;
 
 std::string ListEntry(const ExchangeKey& item) {
-  return "|15" + std::string(1, item.key) + "|08] |07" + item.entry;
+  return "|15" + std::string(1, item.key) + "|08] |07" + item.label;
 }
 
 }  // namespace
@@ -109,17 +110,14 @@ void ShowExchangeScreen() {
 }
 
 void ExchangeMenu() {
-  std::string keys;
-  for (const ExchangeKey& item : kExchangeKeys) keys += item.key;
+  const std::string keys = MenuKeys(kExchangeKeys);
   for (;;) {
     ShowExchangeScreen();
     char key = HotKey(keys, true);
     BlankLines(1);
-    for (const ExchangeKey& item : kExchangeKeys) {
-      if (item.key != key) continue;
-      if (item.run == nullptr) return;
-      item.run();
-    }
+    const ExchangeKey* item = FindMenuEntry(kExchangeKeys, key);
+    if (item->run == nullptr) return;
+    item->run();
   }
 }
 
