@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a build's whole test suite quietly: ctest's full output goes to
-# BUILD/test.log; the terminal gets one line per failing test and a summary.
+# BUILD/test.log; the terminal gets one line per failing test and a summary:
+# "Tests: N passed, N failed" (", N skipped" when a test skipped itself),
+# alone on its line as test runners end, then the time and the log's name.
 # With SHOW_FAILURES=1 (CI sets it) each failing test's output follows its
 # line, cut to its last 60 lines, so a CI log shows why without the log file.
 # Further arguments go to ctest. Fails when a test fails.
@@ -22,6 +24,23 @@ seconds=$(( $(date +%s) - start ))
 failed=$(sed -n '/^The following tests FAILED:/,$p' test.log |
   sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\)$/\1/p')
 total=$(sed -n 's/.* tests failed out of \([0-9][0-9]*\)$/\1/p' test.log | tail -n 1)
+# Tests that skipped themselves (a missing locale, a sanitized build): ctest
+# names them under "The following tests did not run:".
+skipped=$(sed -n '/^The following tests did not run:/,/^$/p' test.log | grep -c ' (Skipped)$')
+count=0
+[ -n "$failed" ] && count=$(printf '%s\n' "$failed" | wc -l)
+
+# The summary; the passed count is only known when ctest ran to its end.
+summary() {
+  skip_part=
+  [ "$skipped" -gt 0 ] && skip_part=", $skipped skipped"
+  if [ -n "$total" ]; then
+    echo "Tests: $((total - count - skipped)) passed, $count failed$skip_part"
+  else
+    echo "Tests: ? passed, $count failed$skip_part"
+  fi
+  echo "Ran in ${seconds}s; the whole output is in $log"
+}
 if [ -n "$failed" ]; then
   printf '%s\n' "$failed" | while IFS= read -r line; do
     echo "FAILED $line"
@@ -39,14 +58,13 @@ if [ -n "$failed" ]; then
         inside' test.log | tail -n 60 | sed 's/^/    /'
     fi
   done
-  count=$(printf '%s\n' "$failed" | wc -l)
-  echo "$count of ${total:-?} tests failed in ${seconds}s; the whole output is in $log"
+  summary
   exit 1
 fi
-if [ "$status" -ne 0 ]; then
-  # No test failed, yet ctest did (no tests found, a bad argument...).
+if [ "$status" -ne 0 ] || [ "${total:-0}" -eq 0 ]; then
+  # No test failed, yet ctest did (a bad argument...) or ran none.
   tail -n 20 test.log
   echo "ctest failed; the whole output is in $log"
   exit 1
 fi
-echo "All ${total:-?} tests passed in ${seconds}s; the whole output is in $log"
+summary
