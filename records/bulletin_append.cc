@@ -69,6 +69,21 @@ int PutAt(int fd, int64_t offset, std::string_view bytes) {
   return 0;
 }
 
+// A document or the note, opened for an append: never through a link,
+// never blocking on a FIFO put in its place (one without a reader is
+// refused at once), and only a regular file. O_NONBLOCK changes nothing
+// for a regular file, so it stays set: two calls fewer than OpenGameFile,
+// for each of the four opens of every news entry.
+int OpenForAppend(const std::string& name, int flags, struct stat& st) {
+  int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // The open note and documents of an append, closed at the end.
 struct OpenDocuments {
   int fds[4] = {-1, -1, -1, -1};
@@ -116,9 +131,13 @@ int RenderGrowingBulletin(const std::string& dir, const std::string& base,
 bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
                              const std::vector<std::string>& lines, const SourceEnd& before,
                              const SourceEnd& after) {
+  // A folder put in the bulletins' place (a link, another user's) is the
+  // whole rendering's to refuse; nothing is written through it here.
+  if (CheckOwnFolder(dir) != 0) return false;
   OpenDocuments open;
   int& note_fd = open.fds[3];
-  note_fd = OpenGameFile(NoteName(dir, base), O_RDWR | O_NOFOLLOW);
+  struct stat st;
+  note_fd = OpenForAppend(NoteName(dir, base), O_RDWR, st);
   BulletinNote note;
   if (note_fd < 0 || !ReadNote(note_fd, note)) return false;
   if (note.inode != before.inode || note.source_size != before.size ||
@@ -127,10 +146,8 @@ bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
   const int64_t tails[3] = {static_cast<int64_t>(sizeof kAnsiTail - 1), 0,
                             static_cast<int64_t>(sizeof kHtmlTail - 1)};
   for (int i = 0; i < 3; ++i) {
-    open.fds[i] = OpenGameFile(dir + "/" + base + kSuffixes[i], O_WRONLY | O_NOFOLLOW);
-    struct stat st;
-    if (open.fds[i] < 0 || ::fstat(open.fds[i], &st) != 0 || st.st_size != note.sizes[i] ||
-        note.sizes[i] < tails[i])
+    open.fds[i] = OpenForAppend(dir + "/" + base + kSuffixes[i], O_WRONLY, st);
+    if (open.fds[i] < 0 || st.st_size != note.sizes[i] || note.sizes[i] < tails[i])
       return false;
   }
   RenderColours colours{note.foreground, note.background};

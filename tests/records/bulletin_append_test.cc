@@ -124,6 +124,21 @@ TEST_F(GrowingBulletin, AnAppendIsRefusedWhenTheBulletinIsNotAsNoted) {
   EXPECT_LT(FileSize("bulletins/news.end"), 0);
 }
 
+// A bulletins folder swapped for a link to a copy of it, note and all, is
+// not written through: the append is refused and the copy stays as it was.
+TEST_F(GrowingBulletin, AnAppendIsNeverWrittenThroughAFolderLink) {
+  WriteSource({"mark", "first"});
+  ASSERT_EQ(RenderWhole({"first"}), 0);
+  ASSERT_EQ(rename(kBulletinDir, "elsewhere"), 0);
+  ASSERT_EQ(symlink("elsewhere", kBulletinDir), 0);
+  std::string documents = Documents("elsewhere", "news");
+  SourceEnd before = SourceEndOf("source.txt");
+  AppendSource({"second"});
+  EXPECT_FALSE(AppendToGrowingBulletin(kBulletinDir, "news", {"second"}, before,
+                                       SourceEndOf("source.txt")));
+  EXPECT_EQ(Documents("elsewhere", "news"), documents);
+}
+
 // The game's news: an entry reaches the bulletins without the news file
 // being read or the bulletins replaced, and they stay what the whole day's
 // news renders to; the rollover begins them anew.
