@@ -1,13 +1,21 @@
-// The save of the player in play with 100 players stored in the worst
-// order (smallest first): the whole file is read, sorted in memory and
-// replaced once. The goal is the cost of reading and writing the 82 KB file
-// once, under 5 ms, the top list bulletins it rewrites included.
+// The save and the quit of the player in play with 100 players stored in
+// the worst order (smallest first), each beside its bare reference:
+//   - BM_SaveWorstOrder: the one store (read, merge, sort, replace with the
+//     directory synced) and, after its lock, the top list bulletins the
+//     new order calls for;
+//   - BM_QuitWorstOrder: the quit's top list, the same one store and the
+//     three pages drawn to the caller from the records it stored;
+//   - BM_StoreBareFiles: what both cannot do without: scores.dat read and
+//     replaced once (synced) and the three top bulletins' bytes written.
+// Goal: the save and the quit within about twice the bare files.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "door/door.h"
 #include "door/test_port.h"
+#include "platform/files.h"
+#include "records/bulletins.h"
 #include "records/game.h"
 #include "records/player.h"
 #include "records/ranking.h"
@@ -30,25 +38,66 @@ ScoreImage WorstOrder() {
   return image;
 }
 
-void BM_SaveWorstOrder(benchmark::State& state) {
-  TempGameDir dir(TempGameDir::kEnter, "bench");
-  MemoryPort port;
-  InstallPortForTest(&port);
-  caller.user_alias = "tester";
-  today = {22, 12, 2026};
-  ScoreImage worst = WorstOrder();
-  for (auto _ : state) {
-    state.PauseTiming();
+// A caller whose record is in slot 1 of the worst order, logged in.
+class StoreBench {
+ public:
+  StoreBench() {
+    InstallPortForTest(&port);
+    caller.user_alias = "tester";
+    today = {22, 12, 2026};
+  }
+  ~StoreBench() { UninstallPortForTest(); }
+  void LogIn() {
     WriteScoreImage(worst);
     player_slot = 1;
     LoadPlayer();  // the caller's record, as a login leaves it
     port.output.clear();
+  }
+  TempGameDir dir{TempGameDir::kEnter, "bench"};
+  MemoryPort port;
+  ScoreImage worst = WorstOrder();
+};
+
+void BM_SaveWorstOrder(benchmark::State& state) {
+  StoreBench bench;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.LogIn();
     state.ResumeTiming();
     SavePlayer();
   }
-  UninstallPortForTest();
 }
 BENCHMARK(BM_SaveWorstOrder)->Unit(benchmark::kMillisecond);
+
+void BM_QuitWorstOrder(benchmark::State& state) {
+  StoreBench bench;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.LogIn();
+    bench.port.input = "   ";  // a key at each of the three pages
+    bench.port.input_pos = 0;
+    state.ResumeTiming();
+    ShowTopList();
+  }
+}
+BENCHMARK(BM_QuitWorstOrder)->Unit(benchmark::kMillisecond);
+
+void BM_StoreBareFiles(benchmark::State& state) {
+  StoreBench bench;
+  bench.LogIn();
+  SavePlayer();  // the files as a save leaves them
+  std::string bulletins[3];
+  const char* names[3] = {"bulletins/top.ans", "bulletins/top.txt", "bulletins/top.html"};
+  for (int i = 0; i < 3; ++i) ReadWholeFile(names[i], bulletins[i]);
+  for (auto _ : state) {
+    std::string bytes;
+    int64_t size = 0;
+    ReadScoreBytes(kScoresFile, bytes, size);
+    ReplaceFile(kScoresFile, bytes);
+    for (int i = 0; i < 3; ++i) ReplaceFileUnflushed(names[i], bulletins[i]);
+  }
+}
+BENCHMARK(BM_StoreBareFiles)->Unit(benchmark::kMillisecond);
 
 void BM_SortImageWorstOrder(benchmark::State& state) {
   ScoreImage worst = WorstOrder();
