@@ -38,9 +38,7 @@ constexpr int64_t kMailChunkRecords = 14;
 void ReportSlotsIgnored() {
   int64_t size = FileSize(kMailFile);
   if (size <= kMailSlots * kMailRecordSize) return;
-  ReportBadGameFile(kMailFile, "bad game file: mail.dat holds " + std::to_string(size) +
-                                   " bytes; only its first " + std::to_string(kMailSlots) +
-                                   " slots are read");
+  ReportBadGameFile(kMailFile, MailSlotsIgnoredText(size));
 }
 
 // A forward walk over mail.dat, one chunk in memory at a time. Records
@@ -180,6 +178,11 @@ void SendEditedToAnotherBoard(const MailRecord& record, const std::string& to) {
 }
 
 }  // namespace
+
+std::string MailSlotsIgnoredText(int64_t size) {
+  return "bad game file: mail.dat holds " + std::to_string(size) + " bytes; only its first " +
+         std::to_string(kMailSlots) + " slots are read";
+}
 
 RemoteMailHooks remote_mail;
 

@@ -27,6 +27,8 @@ inline const char kMailFile[] = "mail.dat";
 // unread mail, a new message is not stored.
 constexpr int64_t kMailSlots = 10000;
 constexpr int64_t kMailRecordSize = 4609;
+// What is said of a mail.dat of size bytes that goes on past those slots.
+std::string MailSlotsIgnoredText(int64_t size);
 // The read flag's offset in a record: marking a message read, or a slot
 // free, writes that one byte.
 constexpr int64_t kMailReadFlagOffset = 4608;

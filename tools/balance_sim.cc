@@ -1,5 +1,6 @@
 #include "tools/balance_sim.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/files.h"
 #include "records/game.h"
 #include "records/le_fields.h"
+#include "tools/data_files.h"
 
 namespace {
 
@@ -133,11 +135,14 @@ bool LoadLevelTables(const std::string& dir, LevelTables& tables, std::string& e
   for (int level = 1; level <= kStealthLevels; ++level) {
     std::string path = (dir.empty() ? "" : dir + "/") + LevelFileName(level);
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    int64_t size = 0;
+    const size_t limit = InstalledByteLimit(DataKind::kLevel);
+    if (!ReadFileHead(path, limit + 1, bytes, &size)) {
       error = path + ": cannot read";
       return false;
     }
-    if (bytes.size() % kTargetRecordSize != 0 || bytes.size() < 2 * kTargetRecordSize) {
+    if (size > static_cast<int64_t>(limit) || bytes.size() % kTargetRecordSize != 0 ||
+        bytes.size() < 2 * kTargetRecordSize) {
       error = path + ": damaged or holds no target";
       return false;
     }

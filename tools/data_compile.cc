@@ -11,6 +11,7 @@
 
 #include <toml.hpp>
 
+#include "combat/level_file.h"
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "door/door.h"
@@ -200,6 +201,10 @@ bool CompileLevel(Reader& r, std::string_view source, std::string& out) {
   TomlValue root;
   const std::vector<TomlValue>* targets = nullptr;
   if (!BeginRecords<Target>(r, source, "target", root, targets, out)) return false;
+  if (targets->size() > static_cast<size_t>(kMostTargets)) {
+    return r.Fail((*targets)[kMostTargets], "target",
+                  "at most " + std::to_string(kMostTargets) + " targets are drawn from a level file");
+  }
   Target record;
   for (const auto& t : *targets) {
     record = {};
@@ -442,13 +447,22 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
     error = {file_name, nesting.line, nesting.column, "", TomlNestingFaultText()};
     return false;
   }
+  bool compiled = false;
   switch (kind.kind) {
-    case DataKind::kLevel: return CompileLevel(r, source, out);
-    case DataKind::kRiddles: return CompileRiddles(r, source, out);
-    case DataKind::kLaugh: return CompileLaugh(r, source, out);
-    case DataKind::kInstructions: return CompileInstructions(r, source, out);
-    case DataKind::kTextSections: return CompileSections(r, source, out);
-    case DataKind::kNone: break;
+    case DataKind::kLevel: compiled = CompileLevel(r, source, out); break;
+    case DataKind::kRiddles: compiled = CompileRiddles(r, source, out); break;
+    case DataKind::kLaugh: compiled = CompileLaugh(r, source, out); break;
+    case DataKind::kInstructions: compiled = CompileInstructions(r, source, out); break;
+    case DataKind::kTextSections: compiled = CompileSections(r, source, out); break;
+    case DataKind::kNone:
+      return r.Fail(0, "", "not a game data source (expected level<n>.toml, riddles.toml, laugh.toml, instruct.txt or zel-scr.<n>.txt)");
   }
-  return r.Fail(0, "", "not a game data source (expected level<n>.toml, riddles.toml, laugh.toml, instruct.txt or zel-scr.<n>.txt)");
+  // The game reads only so much of a text file: what lies past it would
+  // never be shown.
+  if (compiled && out.size() > InstalledByteLimit(kind.kind)) {
+    return r.Fail(0, "", "would make " + InstalledName(kind) + " " + std::to_string(out.size()) +
+                             " bytes; the game reads at most " +
+                             std::to_string(InstalledByteLimit(kind.kind)));
+  }
+  return compiled;
 }

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/level_file.h"
 #include "combat/riddle.h"
 #include "combat/target.h"
 #include "community/news.h"
 #include "door/cp437.h"
+#include "door/game_text.h"
 #include "records/le_fields.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
@@ -235,6 +237,34 @@ std::string InstalledName(DataFile file) {
     case DataKind::kNone: break;
   }
   return "";
+}
+
+size_t InstalledByteLimit(DataKind kind) {
+  switch (kind) {
+    case DataKind::kLevel: return (static_cast<size_t>(kMostTargets) + 1) * kTargetRecordSize;
+    case DataKind::kRiddles: return 255 * kRiddleRecordSize;  // record 0 and 254 riddles
+    case DataKind::kLaugh:
+    case DataKind::kInstructions:
+    case DataKind::kTextSections: return kGameTextLimit;
+    case DataKind::kNone: break;
+  }
+  return 0;
+}
+
+size_t SourceByteLimit(DataKind kind) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  switch (kind) {
+    case DataKind::kLevel: return 16 * kMegabyte;
+    // 254 riddles of 10 lines, a character at most 6 bytes ("\u0009").
+    case DataKind::kRiddles: return 4 * kMegabyte;
+    // A megabyte of jokes, each character at most 6 bytes of source.
+    case DataKind::kLaugh: return 8 * kMegabyte;
+    // A megabyte of text, each byte at most 3 bytes of UTF-8.
+    case DataKind::kInstructions:
+    case DataKind::kTextSections: return 4 * kMegabyte;
+    case DataKind::kNone: break;
+  }
+  return 0;
 }
 
 std::string FormatDataError(const DataError& error) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,26 @@ std::map<std::string, std::string> FilesOf(const std::string& dir, Classifier cl
     if (kind.kind != DataKind::kNone) found[InstalledName(kind)] = name;
   }
   return found;
+}
+
+// Reads a source or an installed file of a kind, at most limit bytes: a
+// bigger one is refused by its size, having cost no more than the limit.
+bool ReadBounded(const std::string& path, size_t limit, const char* what, std::string& bytes,
+                 std::string& message) {
+  int64_t size = 0;
+  if (!ReadFileHead(path, limit + 1, bytes, &size)) {
+    message = path + ": cannot read: " + IoErrorReason(errno);
+    return false;
+  }
+  if (size <= static_cast<int64_t>(limit)) return true;
+  bytes.clear();
+  message = path + ": holds " + std::to_string(size) + " bytes, more than " + what + " (at most " +
+            std::to_string(limit) + ")";
+  return false;
+}
+
+bool ReadSource(const std::string& path, DataFile kind, std::string& text, std::string& message) {
+  return ReadBounded(path, SourceByteLimit(kind.kind), "a source of its kind may hold", text, message);
 }
 
 std::string WriteError(const std::string& path, int error_number) {
@@ -60,9 +81,9 @@ bool CompileDirectory(const std::string& source_dir, const std::string& out_dir,
   std::map<std::string, std::string> compiled;
   for (const auto& [installed, source_name] : sources) {
     std::string path = Join(source_dir, source_name);
-    std::string text, bytes;
-    if (!ReadWholeFile(path, text)) {
-      messages.push_back(path + ": cannot read: " + IoErrorReason(errno));
+    std::string text, bytes, message;
+    if (!ReadSource(path, ClassifySource(source_name), text, message)) {
+      messages.push_back(message);
       continue;
     }
     DataError error;
@@ -88,10 +109,7 @@ bool CompileOneFile(const std::string& source_path, const std::string& out_path,
                     std::string& message) {
   DataFile kind = ClassifySource(source_path);
   std::string text, bytes;
-  if (!ReadWholeFile(source_path, text)) {
-    message = source_path + ": cannot read: " + IoErrorReason(errno);
-    return false;
-  }
+  if (kind.kind != DataKind::kNone && !ReadSource(source_path, kind, text, message)) return false;
   DataError error;
   if (!CompileSource(kind, text, source_path, bytes, error)) {
     message = FormatDataError(error);
@@ -106,12 +124,14 @@ bool CompileOneFile(const std::string& source_path, const std::string& out_path,
 
 bool DecompileOneFile(const std::string& installed_path, std::string& source,
                       std::string& message) {
+  DataFile kind = ClassifyInstalled(installed_path);
   std::string bytes, error;
-  if (!ReadWholeFile(installed_path, bytes)) {
-    message = installed_path + ": cannot read: " + IoErrorReason(errno);
+  if (kind.kind != DataKind::kNone &&
+      !ReadBounded(installed_path, InstalledByteLimit(kind.kind), "the game reads of it", bytes,
+                   message)) {
     return false;
   }
-  if (!DecompileFile(ClassifyInstalled(installed_path), bytes, source, error)) {
+  if (!DecompileFile(kind, bytes, source, error)) {
     message = installed_path + ": " + error;
     return false;
   }

@@ -6,6 +6,7 @@
 // source that compiles to the same game data.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,17 @@ DataFile ClassifySource(const std::string& path);
 DataFile ClassifyInstalled(const std::string& path);
 std::string SourceName(DataFile file);
 std::string InstalledName(DataFile file);
+
+// The most bytes zeldata reads of a file of a kind; a bigger one (a
+// runaway file, a huge sparse one) is refused by its size before any of it
+// is parsed, so no file costs more memory than its kind needs.
+// Installed files: what the game uses of them (a level file's 65,535
+// targets, riddles.dat's 254 riddles, the first megabyte of a text).
+// Sources: what such data takes as a source, with room for comments; a
+// level source is held to 16 MB, some 80 times the largest level a sysop
+// writes, since the TOML reader needs some 30 bytes of memory a byte.
+size_t InstalledByteLimit(DataKind kind);
+size_t SourceByteLimit(DataKind kind);
 
 struct DataError {
   std::string file;

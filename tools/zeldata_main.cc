@@ -1,11 +1,13 @@
 // zeldata: the sysop's tool for the game's data files.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "community/mail.h"
 #include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
@@ -94,15 +96,21 @@ int Decompile(std::vector<std::string> args) {
   return 0;
 }
 
-bool ReadListedFile(const std::string& path, std::string& bytes, std::string& message) {
-  if (ReadWholeFile(path, bytes)) return true;
-  message = path + ": cannot read: " + IoErrorReason(errno);
-  return false;
+// mail.dat as the game reads it: its first kMailSlots slots, the rest (a
+// damaged or runaway file) said and left unread.
+bool ReadMailFile(const std::string& path, std::string& bytes, std::string& message) {
+  int64_t size = 0;
+  if (!ReadFileHead(path, static_cast<size_t>(kMailSlots * kMailRecordSize), bytes, &size)) {
+    message = path + ": cannot read: " + IoErrorReason(errno);
+    return false;
+  }
+  if (size > static_cast<int64_t>(bytes.size())) Say(stderr, "zeldata: " + MailSlotsIgnoredText(size) + "\n");
+  return true;
 }
 
 int List(std::vector<std::string> args, const char* default_name,
          std::string (*list)(std::string_view, bool),
-         bool (*read)(const std::string&, std::string&, std::string&) = ReadListedFile) {
+         bool (*read)(const std::string&, std::string&, std::string&)) {
   bool all = !args.empty() && args[0] == "-a";
   if (all) args.erase(args.begin());
   if (args.size() > 1) return Usage(), 2;
@@ -198,7 +206,7 @@ int main(int argc, char** argv) {
   if (command == "compile") return Compile(args);
   if (command == "decompile") return Decompile(args);
   if (command == "scores") return List(args, "scores.dat", ListScores, ReadPlayerFileForTool);
-  if (command == "mail") return List(args, "mail.dat", ListMail);
+  if (command == "mail") return List(args, "mail.dat", ListMail, ReadMailFile);
   if (command == "rename") return Repair(args, 2);
   if (command == "settings") return Settings(args);
   if (command == "reset") return Reset(args);

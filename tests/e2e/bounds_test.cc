@@ -1,7 +1,7 @@
 // Game files of any size and kind through the real binary: a 2 GB player
 // file under a memory limit (refused, left alone), memory that runs out in the middle of a
-// visit, a 256 MB instructions file, and a directory in place of each kind
-// of game file.
+// visit, a 256 MB instructions file, a directory in place of each kind
+// of game file, and zeldata's reads of huge or odd files.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +63,15 @@ std::string SizeAndHeadHash(const std::string& path) {
   return std::to_string(st.st_size) + " " + std::to_string(std::hash<std::string>{}(head));
 }
 
+// zeldata run in the game directory with its address space limited to
+// kilobytes (ulimit -v); output is what the arguments' redirections send.
+int ZeldataWithin(const GameDir& dir, long kilobytes, const std::string& arguments,
+                  std::string& output) {
+  return RunCommand("cd '" + dir.path() + "' && ulimit -v " + std::to_string(kilobytes) +
+                        " && '" ZELVINA_BUILD_DIR "/tools/zeldata' " + arguments,
+                    output);
+}
+
 // A damaged 2 GB scores.dat (sparse: its first 101 records a real player
 // file) under a 1.5 GB address-space limit: the first read of it ends the
 // visit through the fatal I/O report (EFBIG), the terminal restored, the
@@ -121,21 +130,65 @@ TEST(Bounds, MemoryThatRunsOutEndsTheVisitThroughTheFatalPath) {
   EXPECT_NE(log.find(": visit end: fatal I/O error\n"), std::string::npos) << log;
 }
 
-// zeldata reads the mail file whole to list it: a 2 GB mail.dat under the
-// same limit ends it with a clear line and exit code 12, not an abort.
-TEST(Bounds, ZeldataOutOfMemorySaysSoAndExitsWithTwelve) {
+// zeldata lists mail.dat as the game reads it: a 2 GB mail.dat under a
+// 1.5 GB limit lists its first 10,000 slots and says the rest is unread.
+TEST(Bounds, ZeldataListsTheMailSlotsTheGameReadsOfAHugeMailFile) {
   if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   GameDir dir;
   dir.Write("mail.dat", "");
   ASSERT_EQ(truncate((dir.path() + "/mail.dat").c_str(), int64_t{2} << 30), 0);
   std::string output;
-  // ulimit -v counts KB: 1.5 GB.
-  EXPECT_EQ(RunCommand("cd '" + dir.path() + "' && ulimit -v 1464843 && '" ZELVINA_BUILD_DIR
-                       "/tools/zeldata' mail mail.dat 2>&1",
-                       output),
-            ENOMEM)
+  EXPECT_EQ(ZeldataWithin(dir, 1464843, "mail mail.dat 2>&1 >/dev/null", output), 0)
+      << output;
+  EXPECT_EQ(output,
+            "zeldata: bad game file: mail.dat holds 2147483648 bytes; only its first 10000 "
+            "slots are read\n");
+}
+
+// zeldata out of memory says so and exits with 12, not an abort: a level
+// source of the most a level source may hold, under a limit of 250 MB
+// (its parse takes some 300 MB).
+TEST(Bounds, ZeldataOutOfMemorySaysSoAndExitsWithTwelve) {
+  if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  GameDir dir;
+  std::string source;
+  const std::string target =
+      "\n[[target]]\nname = \"a file\"\nbytes = 10\nreward_bytes = 3\n"
+      "defeat_line = \"It bites.\"\nvictory_line = \"Yours.\"\n";
+  while (source.size() + target.size() <= 16 << 20) source += target;
+  dir.Write("level1.toml", source);
+  std::string output;
+  EXPECT_EQ(ZeldataWithin(dir, 250000, "compile level1.toml level1.dat 2>&1", output), ENOMEM)
       << output;
   EXPECT_EQ(output, "zeldata: Fatal error 12 (Cannot allocate memory)\n");
+  EXPECT_FALSE(dir.Exists("level1.dat"));
+}
+
+// A data source that is no file: laugh.toml a link to /dev/zero is
+// refused at once, in one line, not read until memory is gone.
+TEST(Bounds, ZeldataRefusesADeviceInPlaceOfASource) {
+  GameDir dir;
+  ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/laugh.toml").c_str()), 0);
+  std::string output;
+  EXPECT_EQ(RunZeldata(dir, "compile laugh.toml laugh.dat", output), 1) << output;
+  EXPECT_EQ(output, "zeldata: laugh.toml: cannot read: Not a regular file\n");
+  EXPECT_FALSE(dir.Exists("laugh.dat"));
+}
+
+// A 3 GB level file (sparse) is refused by its size under a 500 MB limit,
+// not read whole.
+TEST(Bounds, ZeldataRefusesToDecompileAHugeLevelFile) {
+  if (kSanitizedBuild) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  GameDir dir;
+  dir.Write("level4.dat", "");
+  ASSERT_EQ(truncate((dir.path() + "/level4.dat").c_str(), int64_t{3} << 30), 0);
+  std::string output;
+  EXPECT_EQ(ZeldataWithin(dir, 500000, "decompile level4.dat level4.toml 2>&1", output), 1)
+      << output;
+  EXPECT_EQ(output,
+            "zeldata: level4.dat: holds 3221225472 bytes, more than the game reads of it (at "
+            "most 50855936)\n");
+  EXPECT_FALSE(dir.Exists("level4.toml"));
 }
 
 // zeldata's readers of the player file refuse one longer than its 101

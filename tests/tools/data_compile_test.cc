@@ -4,6 +4,7 @@
 
 #include "combat/riddle.h"
 #include "combat/target.h"
+#include "door/game_text.h"
 #include "tools/data_files.h"
 
 namespace {
@@ -293,6 +294,66 @@ TEST(CompileErrors, MoreRiddlesThanTheRecordCountHoldsAreRefused) {
   source.erase(source.rfind("[[riddle]]"));
   EXPECT_TRUE(CompileSource(kRiddles, source, "r.toml", out, error));
   EXPECT_EQ(out.size(), 255 * kRiddleRecordSize);
+}
+
+// The game draws from at most 65,535 targets of a level file; the count
+// is refused before any target is checked, at the first one too many.
+TEST(CompileErrors, MoreTargetsThanTheGameDrawsFromAreRefused) {
+  std::string source;
+  for (int i = 0; i < 65536; ++i) source += "[[target]]\n";
+  std::string out;
+  DataError error;
+  ASSERT_FALSE(CompileSource(kLevel3, source, "level3.toml", out, error));
+  EXPECT_EQ(FormatDataError(error),
+            "level3.toml:65536: target: at most 65535 targets are drawn from a level file");
+  source.erase(source.rfind("[[target]]"));
+  ASSERT_FALSE(CompileSource(kLevel3, source, "level3.toml", out, error));
+  EXPECT_EQ(FormatDataError(error), "level3.toml:1: name: missing");
+}
+
+// A text the game would read only the first megabyte of is refused: what
+// lies past it would never be shown. The sources compile to exactly the
+// megabyte, then to one byte more (in their last line, which fits the
+// screen either way).
+TEST(CompileErrors, ATextLongerThanTheGameReadsIsRefused) {
+  // Lines of 60 characters, each 62 bytes with its CR LF, and a last line
+  // without a line end.
+  std::string text;
+  for (size_t i = 0; i < kGameTextLimit / 62; ++i) text += std::string(60, 'x') + "\n";
+  text += std::string(kGameTextLimit % 62, 'x');
+  // laugh.dat: the count and CR LF, then each joke and CR LF; jokes of 60
+  // characters and a shorter last one.
+  size_t jokes = kGameTextLimit / 62;
+  auto last_joke = [&] {
+    return kGameTextLimit - (std::to_string(jokes + 1).size() + 2 + 62 * jokes + 2);
+  };
+  while (last_joke() > 70) --jokes;
+  std::string laugh = "jokes = [\n";
+  for (size_t i = 0; i < jokes; ++i) laugh += "\"" + std::string(60, 'j') + "\",\n";
+  laugh += "\"" + std::string(last_joke(), 'j') + "\",\n]\n";
+
+  struct Case {
+    DataFile kind;
+    std::string exact;
+    size_t last_character;  // where one more goes
+    const char* installed;
+  };
+  for (const Case& c : {Case{kInstructions, text, text.size(), "instruct.doc"},
+                        Case{kSections, text, text.size(), "zel-scr.1"},
+                        Case{kLaugh, laugh, laugh.size() - 5, "laugh.dat"}}) {
+    SCOPED_TRACE(c.installed);
+    std::string out;
+    DataError error;
+    ASSERT_TRUE(CompileSource(c.kind, c.exact, "src", out, error)) << FormatDataError(error);
+    EXPECT_EQ(out.size(), kGameTextLimit);
+    std::string over = c.exact;
+    over.insert(c.last_character, 1, over[c.last_character - 1]);
+    ASSERT_FALSE(CompileSource(c.kind, over, "src", out, error));
+    EXPECT_EQ(FormatDataError(error), std::string("src: would make ") + c.installed + " " +
+                                          std::to_string(kGameTextLimit + 1) +
+                                          " bytes; the game reads at most " +
+                                          std::to_string(kGameTextLimit));
+  }
 }
 
 TEST(DataFileNames, SourcesAndInstalledFilesPair) {
