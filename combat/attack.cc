@@ -197,9 +197,9 @@ void ExchangeBlowsWithVirus() {
 }
 
 void FightVirus() {
-  const FightMenu menu{"|05You are currently attacking|15: |13" + defender.virus_name.Get(),
+  const FightMenu menu{"|05You are currently attacking|15: |13" + defender.virus_name.Get(), 'E',
                        "|15E|08)|07nslave this virus!", "|12A|08>|04bandon this attack",
-                       "|15A|08>|07bandon this attack", "EVA\r"};
+                       "|15A|08>|07bandon this attack"};
   do {
     if (!FightRound(menu, defender.size, ExchangeBlowsWithVirus)) return;
   } while (!defender.dead && !player.dead && !quit_request);

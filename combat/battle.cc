@@ -206,38 +206,56 @@ void ExchangeBlows() {
 }
 
 bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)()) {
+  // The fight's keys in the order of their lines, and what each does;
+  // Enter (no line) strikes too.
+  enum class Move { kStrike, kStats, kAbandon };
+  struct FightKey {
+    char key;
+    const char* label;  // nullptr: a key with no line
+    Move move;
+  };
+  const FightKey keys[] = {
+      {menu.strike_key, menu.strike_line, Move::kStrike},
+      {'V', "|15V|08>|07iew your stats", Move::kStats},
+      {'A',
+       AbandonLineRed(player.size, player.stealth_level) ? menu.abandon_red : menu.abandon_white,
+       Move::kAbandon},
+      {'\r', nullptr, Move::kStrike},
+  };
   WritePipedLine(menu.heading);
   BlankLines(1);
-  WritePipedLine(menu.strike_line);
-  WritePipedLine("|15V|08>|07iew your stats");
-  WritePipedLine(AbandonLineRed(player.size, player.stealth_level) ? menu.abandon_red
-                                                                   : menu.abandon_white);
+  for (const FightKey& entry : keys) {
+    if (entry.label != nullptr) WritePipedLine(entry.label);
+  }
   BlankLines(1);
   WritePipedLine("|05You have |13" + IntToStr(player.size) + " |05bytes of |13" +
                  IntToStr(player.max_size) + " |05left.");
   WritePipedLine("|05It has |13" + IntToStr(opponent_bytes) + "|05 bytes left.");
   BlankLines(1);
   WritePiped("|12Your Choice|15: |07");
-  char key = HotKey(menu.keys, true);
-  if (key == 'V') {
-    // The stats on their own screen; the fight is drawn again on a clear
-    // one after them.
-    ShowStats();
-    ClearScreen();
-  } else if (key == 'A') {
-    Escape();
-    return false;
-  } else {
-    exchange();
+  const FightKey* entry = FindMenuEntry(keys, HotKey(MenuKeys(keys), true));
+  switch (entry->move) {
+    case Move::kStats:
+      // The stats on their own screen; the fight is drawn again on a clear
+      // one after them.
+      ShowStats();
+      ClearScreen();
+      break;
+    case Move::kAbandon:
+      Escape();
+      return false;
+    case Move::kStrike:
+      exchange();
+      break;
   }
   return true;
 }
 
 void FightTarget() {
   if (EncounterRoll()) return;
-  const FightMenu menu{"|05You are currently infecting|15: |13" + current_target.name.Get(),
+  const FightMenu menu{"|05You are currently infecting|15: |13" + current_target.name.Get(), 'I',
                        "|15I|08)|07nfect this file!", "|12A|08>|04bandon this file",
-                       "|15A|08>|07bandon this file", "IVA\r"};
+                       "|15A|08>|07bandon this file"};
   do {
     if (!FightRound(menu, current_target.bytes, ExchangeBlows)) return;
   } while (current_target.bytes > 0 && player.size > 0);

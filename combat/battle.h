@@ -27,14 +27,14 @@ bool EncounterRoll();
 // it was rescued (its size is back at its maximum, one mutation used).
 bool MutationRescue(Player& virus);
 
-// The fight menu of battles and attacks: what is fought, the strike key's
-// line, the abandon line in red and in white, and the keys taken.
+// The fight menu of battles and attacks: what is fought, the strike key
+// and its line, and the abandon line in red and in white.
 struct FightMenu {
   std::string heading;
+  char strike_key;
   const char* strike_line;
   const char* abandon_red;
   const char* abandon_white;
-  const char* keys;
 };
 // One pass of a fight menu, with the player's bytes and the opponent's: V
 // shows the stats, A escapes (false), the strike key or Enter runs

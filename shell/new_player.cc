@@ -7,6 +7,7 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/game_settings.h"
+#include "door/menu_table.h"
 #include "door/sysop_log.h"
 #include "platform/version.h"
 #include "records/names.h"
@@ -57,23 +58,50 @@ void ShowWelcomeScreen() {
   WritePipedLine("     |05\xC0" + std::string(33, '\xC4') + "\xD9");
 }
 
+namespace {
+
+// The gender box: the rows of its top edge and its first entry.
+constexpr int kGenderTopRow = 11;
+constexpr int kFirstGenderRow = kGenderTopRow + 3;
+
+// The genders a new virus chooses from: the key, the entry in the box in
+// this order, and the welcome mail the new virus finds.
+struct GenderKey {
+  char key;
+  const char* label;  // after "K] "
+  const char* mail_from;
+  const char* mail_text;
+};
+const GenderKey kGenders[] = {
+    {'M', "|14Male Virus |08- |07Impress Zelvina", "Zelvina", "I hope you make me proud!"},
+    {'F', "|14Female Virus |08- |07Impress Us", "quillon", " you work it girl!"},
+};
+
+}  // namespace
+
+int GenderEntryRow(char key) { return MenuEntryRow(kGenders, kFirstGenderRow, key); }
+
+// A blank row under the entries, then the key's.
+int GenderChoiceRow() { return kFirstGenderRow + ShownMenuEntries(kGenders) + 1; }
+
 void ShowGenderBox() {
   // The box spans columns 37 to 76.
   auto row = [](int number, const std::string& inside) {
     MoveCursor(37, number);
     WritePiped("|05\xB3" + PadVisible(inside, 38) + "|16|05\xB3");
   };
-  // Columns 37-40 of row 11 hold the end of the name box's bottom border,
-  // which closes the gender box's top-left corner.
-  MoveCursor(41, 11);
+  // Columns 37-40 of the top row hold the end of the name box's bottom
+  // border, which closes the gender box's top-left corner.
+  MoveCursor(41, kGenderTopRow);
   WritePiped("|05" + std::string(35, '\xC4') + "\xBF");
-  row(12, "|21 |15What kind of Virus Are You?" + std::string(8, ' ') + "|16");
-  row(13, "|05" + std::string(38, '\xC4'));
-  row(14, " |13M|05] |14Male Virus |08- |07Impress Zelvina");
-  row(15, " |13F|05] |14Female Virus |08- |07Impress Us");
-  row(16, "");
-  row(17, " |08.|05:|13]   [|05:|08.");  // the key goes to column 43
-  MoveCursor(37, 18);
+  row(kGenderTopRow + 1, "|21 |15What kind of Virus Are You?" + std::string(8, ' ') + "|16");
+  row(kGenderTopRow + 2, "|05" + std::string(38, '\xC4'));
+  for (const GenderKey& gender : kGenders) {
+    row(GenderEntryRow(gender.key), " |13" + std::string(1, gender.key) + "|05] " + gender.label);
+  }
+  row(GenderChoiceRow() - 1, "");
+  row(GenderChoiceRow(), " |08.|05:|13]   [|05:|08.");  // the key goes to column 43
+  MoveCursor(37, GenderChoiceRow() + 1);
   WritePiped("|05\xC0" + std::string(38, '\xC4') + "\xD9");
 }
 
@@ -114,8 +142,8 @@ char AskGender() {
   ShowGenderBox();
   SetForeground(15);
   SetBackground(5);
-  MoveCursor(43, 17);
-  char gender = HotKey("MF", true);
+  MoveCursor(43, GenderChoiceRow());
+  char gender = HotKey(MenuKeys(kGenders), true);
   SetBackground(0);
   return gender;
 }
@@ -178,10 +206,9 @@ void CreatePlayer() {
     ShowWelcomeScreen();
   }
 
-  if (gender == 'M')
-    SendMail(name, "Zelvina", "Welcome!", "I hope you make me proud!");
-  else
-    SendMail(name, "quillon", "Welcome!", " you work it girl!");
+  if (const GenderKey* chosen = FindMenuEntry(kGenders, gender)) {
+    SendMail(name, chosen->mail_from, "Welcome!", chosen->mail_text);
+  }
   AddNewsEntry({"|13" + name + "|16|05 crawled out of the pond today|08!"});
   LogEvent("new virus: " + LogSafeText(name) + " of " + LogSafeText(caller.user_alias));
 

@@ -11,6 +11,10 @@ void OpenPlayerFile();
 void CreatePlayer();
 void ShowWelcomeScreen();
 void ShowGenderBox();
+// The gender box's row of key's entry (0: a key with none) and the row the
+// key is typed on.
+int GenderEntryRow(char key);
+int GenderChoiceRow();
 
 // The player in play's starting values for a new virus.
 void GiveStartingValues();

@@ -44,9 +44,12 @@ TEST_F(NewPlayerTest, FirstCallerCreatesAVirusInSlotOne) {
   EXPECT_EQ(ConsoleRowText(13).substr(0, 36), std::string(36, ' '));
   EXPECT_EQ(ConsoleRowText(10).substr(35, 3), "[:.");
   EXPECT_EQ(ConsoleRowText(12).substr(36, 29), "\xB3 What kind of Virus Are You?");
-  EXPECT_EQ(ConsoleRowText(14).substr(36, 33), "\xB3 M] Male Virus - Impress Zelvina");
-  EXPECT_EQ(ConsoleRowText(17).substr(38, 9), ".:] M [:.");
-  EXPECT_EQ(ConsoleRowText(17)[75], '\xB3');
+  EXPECT_EQ(ConsoleRowText(GenderEntryRow('M')).substr(36, 33),
+            "\xB3 M] Male Virus - Impress Zelvina");
+  EXPECT_EQ(ConsoleRowText(GenderEntryRow('F')).substr(36, 30),
+            "\xB3 F] Female Virus - Impress Us");
+  EXPECT_EQ(ConsoleRowText(GenderChoiceRow()).substr(38, 9), ".:] M [:.");
+  EXPECT_EQ(ConsoleRowText(GenderChoiceRow())[75], '\xB3');
 
   ASSERT_EQ(player_slot, 1);
   const Player stored = Stored()[1];
