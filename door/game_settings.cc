@@ -71,8 +71,28 @@ std::string TomlFaultText(const std::string& what) {
   return at + "TOML syntax: " + first;
 }
 
+bool ReadBoardName(const toml::value& value, GameSettings* settings, std::string* error) {
+  toml::source_location where = value.location();
+  std::string at = At(static_cast<int>(where.line()), static_cast<int>(where.column()));
+  const std::string rule = "\"board_name\" must be 1 to " + std::to_string(kMaxBoardNameChars) +
+                           " printable ASCII characters without |, `, \" or \\";
+  if (!value.is_string()) return Fail(error, at + rule);
+  const std::string& name = value.as_string().str;
+  bool ok = !name.empty() && name.size() <= kMaxBoardNameChars && name.front() != ' ' &&
+            name.back() != ' ';
+  for (char c : name) ok = ok && c >= 0x20 && c <= 0x7E && c != '|' && c != '`' && c != '"' && c != '\\';
+  if (!ok) return Fail(error, at + rule);
+  settings->board_name = name;
+  settings->set_in_file |= 1u << std::size(kGameSettingBounds);
+  return true;
+}
+
 bool ReadRoot(const toml::value& root, GameSettings* settings, std::string* error) {
   for (const auto& [key, value] : root.as_table()) {
+    if (key == "board_name") {
+      if (!ReadBoardName(value, settings, error)) return false;
+      continue;
+    }
     size_t index = 0;
     while (index < std::size(kGameSettingBounds) && key != kGameSettingBounds[index].key) ++index;
     if (index == std::size(kGameSettingBounds))
@@ -116,10 +136,12 @@ bool ParseGameSettings(std::string_view bytes, GameSettings* settings, std::stri
   return true;
 }
 
-bool LoadGameSettings(GameSettings* settings, bool* found, std::string* error) {
+bool LoadGameSettings(GameSettings* settings, bool* found, std::string* error,
+                      const std::string& dir) {
   std::string bytes;
   int64_t size = 0;
-  if (!ReadFileHead(kGameSettingsFile, kMaxGameSettingsBytes + 1, bytes, &size)) {
+  std::string path = dir.empty() ? kGameSettingsFile : dir + "/" + kGameSettingsFile;
+  if (!ReadFileHead(path, kMaxGameSettingsBytes + 1, bytes, &size)) {
     *found = errno != ENOENT;
     if (!*found) return false;
     return Fail(error, std::string("cannot be read: ") + std::strerror(errno));
@@ -153,6 +175,14 @@ std::string GameSettingsText(const GameSettings& settings) {
       line += "# the game's own";
     }
     text += line + "\n";
+  }
+  bool named = (settings.set_in_file & (1u << std::size(kGameSettingBounds))) != 0;
+  if (named) {
+    std::string line = "board_name = \"" + settings.board_name + "\"";
+    line.resize(std::max<size_t>(line.size() + 1, 28), ' ');
+    text += line + "# set in zelvina.toml\n";
+  } else {
+    text += "# board_name unset: the bulletins name no board\n";
   }
   return text;
 }

@@ -6,6 +6,7 @@
 //                               # a virus (0: never)
 //   inactivity_minutes = 3      # minutes without a key before the visit ends
 //   time_warning_minutes = 5    # minutes left at the caller's warning (0: none)
+//   board_name = "The Pond"     # the board's name on the bulletins
 //
 // Every key is optional. Without the file, or without a key, the game keeps
 // its own value, and every screen is as it always was; idle_virus_days
@@ -31,6 +32,7 @@ struct GameSettings {
   int idle_virus_days = 15;
   int inactivity_minutes = 3;
   int time_warning_minutes = 5;
+  std::string board_name;  // "" when unset: the bulletins name no board
   // The keys zelvina.toml set, one bit each in kGameSettingBounds' order.
   unsigned set_in_file = 0;
   // False: the daily pass keeps the game's own month rule.
@@ -42,6 +44,11 @@ struct GameSettingBounds {
   const char* key;
   int low, high;
 };
+// board_name, the one text key, comes after these in set_in_file's bits:
+// 1 to 30 printable ASCII characters without | or ` (the colour codes),
+// " or \ (so `zeldata settings` prints it as it is typed), no blank at
+// either end.
+constexpr size_t kMaxBoardNameChars = 30;
 inline constexpr GameSettingBounds kGameSettingBounds[] = {
     {"battles_per_day", 1, 99},
     {"idle_virus_days", 0, 365},
@@ -58,9 +65,10 @@ extern GameSettings game_settings;
 // file) when anything is wrong; settings is then untouched.
 bool ParseGameSettings(std::string_view bytes, GameSettings* settings, std::string* error);
 
-// Reads zelvina.toml in the current directory into settings. found is false
-// when there is none (no fault: the game's own values).
-bool LoadGameSettings(GameSettings* settings, bool* found, std::string* error);
+// Reads zelvina.toml in the current directory (or in dir) into settings.
+// found is false when there is none (no fault: the game's own values).
+bool LoadGameSettings(GameSettings* settings, bool* found, std::string* error,
+                      const std::string& dir = "");
 
 // The settings as zelvina.toml lines, each marked as set in the file or
 // the game's own, for `zeldata settings`.

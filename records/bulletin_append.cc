@@ -105,7 +105,7 @@ int RenderGrowingBulletin(const std::string& dir, const std::string& base,
                           std::string_view title, const std::vector<std::string>& lines,
                           const SourceEnd& source, bool continues_source) {
   RenderColours colours;
-  std::vector<PipedRun> runs = PipedRunsFrom(lines, colours);
+  std::vector<PipedRun> runs = PipedRunsFrom(BulletinPage(lines), colours);
   int shown_foreground = 7;
   const std::string documents[3] = {
       kAnsiHead + AnsiBody(runs, shown_foreground) + kAnsiTail,

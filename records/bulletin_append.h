@@ -26,7 +26,8 @@ struct SourceEnd {
 // The source as it is now; inode 0 when it cannot be found.
 SourceEnd SourceEndOf(const std::string& path);
 
-// Renders the bulletin whole from the lines it shows, replacing each file
+// Renders the bulletin whole from the lines it shows (under the heading
+// every bulletin page has, BulletinPage), replacing each file
 // atomically, and notes where the rendering ends. continues_source: the
 // source ends with a whole line (and has one), so that lines appended to it
 // are lines of their own in the bulletin; otherwise no note is written.

@@ -1,5 +1,9 @@
 #include "records/bulletin_render.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 
 #include "door/cp437.h"
 #include "door/door.h"
@@ -20,6 +24,68 @@ constexpr const char* kPalette[16] = {
 
 // ANSI colour numbers run red-green-blue; the PC's run blue-green-red.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  double r, g, b;  // 0..255
+};
+
+Rgb ParseHex(const char* hex) {
+  unsigned r = 0, g = 0, b = 0;
+  std::sscanf(hex, "#%2x%2x%2x", &r, &g, &b);
+  return {double(r), double(g), double(b)};
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(Rgb c) {
+  auto channel = [](double v) {
+    v /= 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(Rgb a, Rgb b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a run's letters get on the page: "" where the PC's colour
+// reads well on its background (WCAG's 4.5:1), else that colour moved
+// toward black or white, whichever gets there in fewer steps, so that
+// yellow stays yellowish.
+std::string ReadableColour(int foreground, int background) {
+  constexpr double kReadable = 4.5;
+  Rgb fg = ParseHex(kPalette[foreground]), bg = ParseHex(kPalette[background]);
+  if (Contrast(fg, bg) >= kReadable) return "";
+  Rgb chosen = Contrast({0, 0, 0}, bg) > Contrast({255, 255, 255}, bg) ? Rgb{0, 0, 0}
+                                                                         : Rgb{255, 255, 255};
+  bool found = false;
+  for (int step = 1; step <= 20 && !found; ++step) {
+    double t = step / 20.0;
+    for (double target : {0.0, 255.0}) {
+      Rgb mixed = {fg.r + (target - fg.r) * t, fg.g + (target - fg.g) * t,
+                   fg.b + (target - fg.b) * t};
+      if (Contrast(mixed, bg) >= kReadable) {
+        chosen = mixed;
+        found = true;
+        break;
+      }
+    }
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(chosen.r)),
+                static_cast<unsigned>(std::lround(chosen.g)),
+                static_cast<unsigned>(std::lround(chosen.b)));
+  return hex;
+}
+
+// Words, names and numbers are read; blocks, lines and dots are art and
+// keep the PC's colours.
+bool HasReadableText(std::string_view cp437) {
+  for (char c : cp437)
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  return false;
+}
 
 std::string Sgr(int foreground, int background) {
   std::string code = "\x1b[0;";
@@ -141,7 +207,11 @@ std::string HtmlHead(std::string_view title) {
       "</title>\n<style>\n"
       "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
       "pre.screen { font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", Consolas, "
-      "\"Courier New\", monospace; font-size: 16px; line-height: 1.0; margin: 0; }\n";
+      "\"Courier New\", monospace; font-size: 16px; line-height: 1.25; margin: 0; }\n"
+      // Each run fills its whole line, so a background never covers the
+      // descenders of the line above (g, y, p, j) and rows of background
+      // meet without a gap.
+      "pre.screen span { display: inline-block; height: 1.25em; vertical-align: top; }\n";
   for (int colour = 0; colour < 16; ++colour)
     out += ".f" + std::to_string(colour) + " { color: " + kPalette[colour] + "; }\n";
   for (int colour = 0; colour < 8; ++colour)
@@ -159,7 +229,11 @@ std::string HtmlBody(const std::vector<PipedRun>& runs) {
     }
     out += "<span class=\"f" + std::to_string(run.foreground);
     if (run.background != 0) out += " b" + std::to_string(run.background);
-    out += "\">" + HtmlText(run.text) + "</span>";
+    out += "\"";
+    std::string readable =
+        HasReadableText(run.text) ? ReadableColour(run.foreground, run.background & 7) : "";
+    if (!readable.empty()) out += " style=\"color: " + readable + "\"";
+    out += ">" + HtmlText(run.text) + "</span>";
   }
   return out;
 }

@@ -42,7 +42,11 @@ std::string RunsToAnsi(const std::vector<PipedRun>& runs);
 std::string PipedToPlainText(const std::vector<std::string>& lines);
 std::string RunsToPlainText(const std::vector<PipedRun>& runs);
 // A self-contained UTF-8 HTML page: the text in a monospace block, every
-// colour a CSS class, no scripts and nothing fetched from elsewhere.
+// colour a CSS class, no scripts and nothing fetched from elsewhere. Words
+// and numbers in a colour that reads badly on its background (below
+// 4.5:1, yellow on the grey box) get a darker or lighter shade of it; each
+// line is exactly one line high, so no background covers a letter of the
+// line above or below.
 std::string PipedToHtml(std::string_view title, const std::vector<std::string>& lines);
 std::string RunsToHtml(std::string_view title, const std::vector<PipedRun>& runs);
 

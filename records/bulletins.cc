@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "door/door.h"
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -24,11 +25,10 @@ constexpr char kTopTitle[] = "Zelvina: top virii";
 // every save is not.
 int logged_error = 0;
 
-std::string Stamp() {
+std::string Today() {
   LocalTime now = NowLocal();
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day,
-                now.hour, now.minute);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
   return text;
 }
 
@@ -56,7 +56,7 @@ std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
   count = count == 0 ? kPlayerSlots : count - 1;
   std::vector<std::string> lines = {
       "|13Zelvina |05\xFA |15top virii |05\xFA |07" + IntToStr(count) +
-          (count == 1 ? " virus" : " viruses") + " on the hard drive|08, |07as of " + Stamp(),
+          (count == 1 ? " virus" : " viruses") + " on the hard drive",
       ""};
   // Pairs of boxes, as the top list's pages show them; the bulletin has
   // room for every virus.
@@ -74,7 +74,20 @@ std::vector<std::string> TopBulletinLines(const ScoreImage& image) {
     }
     lines.emplace_back();
   }
+  // What the marks after the names mean.
+  lines.push_back("|02A |07alive|08, |04D |07dead until the next day's first visit");
   return lines;
+}
+
+std::vector<std::string> BulletinPage(const std::vector<std::string>& lines) {
+  // Every page says whose board it is and on which day it was written.
+  const std::string& board = game_settings.board_name;
+  std::vector<std::string> page = {
+      (board.empty() ? std::string() : "|15" + board + " |08\xFA ") + "|07Zelvina |08\xFA |07" +
+          Today(),
+      ""};
+  page.insert(page.end(), lines.begin(), lines.end());
+  return page;
 }
 
 void UpdateBulletin(const std::string& base, std::string_view title,
@@ -94,7 +107,7 @@ void NoteBulletinError(const std::string& base, int error) {
 
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
                   const std::vector<std::string>& lines) {
-  std::vector<PipedRun> runs = PipedRuns(lines);
+  std::vector<PipedRun> runs = PipedRuns(BulletinPage(lines));
   return WriteBulletinDocuments(dir, base, RunsToAnsi(runs), RunsToPlainText(runs),
                                 RunsToHtml(title, runs));
 }

@@ -40,8 +40,13 @@ void NoteBulletinError(const std::string& base, int error);
 // side by side, 16 entries a box, every in-use record in the order the next
 // top list shows them.
 std::vector<std::string> TopBulletinLines(const ScoreImage& image);
-// Writes <dir>/<base>.ans, .txt and .html. Returns 0 or the first error
-// number met (the other files are still tried).
+// The lines as a bulletin page shows them: first a heading with the
+// board's name (zelvina.toml's board_name, when set), the game's and
+// today's date, then an empty line.
+std::vector<std::string> BulletinPage(const std::vector<std::string>& lines);
+// Writes <dir>/<base>.ans, .txt and .html, the lines under the page's
+// heading. Returns 0 or the first error number met (the other files are
+// still tried).
 int WriteBulletin(const std::string& dir, const std::string& base, std::string_view title,
                   const std::vector<std::string>& lines);
 // Writes the three documents as <dir>/<base>.ans, .txt and .html (the

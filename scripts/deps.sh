@@ -6,8 +6,8 @@
 #                   the game links (toml11; libcrypto for the league's
 #                   packet signatures) (make play, make install)
 #   deps.sh [test]  that, and what the tests need: GoogleTest, libvterm,
-#                   libfaketime, Google Benchmark, Chromium (the bulletin
-#                   screenshots), binkd (the league's mailer), man (the
+#                   libfaketime, Google Benchmark, Chromium and libpng (the
+#                   bulletin screenshots), binkd (the league's mailer), man (the
 #                   manual page check), Node.js and npm (the caller's
 #                   terminal as xterm.js; the build installs @xterm/headless
 #                   from tests/e2e/xterm/package-lock.json with npm ci)
@@ -18,7 +18,7 @@
 #                   libclang-rt-14-dev on Debian 12)
 set -e
 need="g++ binutils cmake make libtoml11-dev libssl-dev"
-tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libvterm-dev binkd man-db groff-base bsdextrautils nodejs npm"
+tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libpng-dev libvterm-dev binkd man-db groff-base bsdextrautils nodejs npm"
 case ${1:-test} in
   play) ;;
   test) need="$need $tests" ;;

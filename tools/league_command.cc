@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "door/game_settings.h"
 #include "door/sysop_log.h"
 #include "league/league_config.h"
 #include "league/league_exchange.h"
@@ -41,6 +42,11 @@ int LeagueCommand(const std::vector<std::string>& args) {
     std::filesystem::current_path(args[1], ec);
     if (ec) return Fault(args[1] + ": " + ec.message());
   }
+  // The league bulletin it may rewrite names this game's board; a bad
+  // zelvina.toml leaves the game's own values, as a visit does.
+  bool settings_found = false;
+  std::string settings_error;
+  LoadGameSettings(&game_settings, &settings_found, &settings_error);
   LeagueConfig config;
   bool found = false;
   std::string error;

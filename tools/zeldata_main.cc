@@ -131,10 +131,20 @@ void LogChange(const std::string& changed_file, const std::string& message) {
                 SysopLogLine(NowLocal(), "zeldata", message));
 }
 
+// The settings of the game in dir ("" for here), so that the bulletins a
+// command rewrites name that game's board. A bad zelvina.toml leaves the
+// game's own values, as a visit does; `zeldata settings` says what is wrong.
+void UseGameSettingsOf(const std::string& dir) {
+  bool found = false;
+  std::string error;
+  LoadGameSettings(&game_settings, &found, &error, dir);
+}
+
 // rename and delete: NAME is matched without colour codes, in any case.
 int Repair(const std::vector<std::string>& args, size_t names) {
   if (args.size() != names && args.size() != names + 1) return Usage(), 2;
   std::string path = args.size() > names ? args[names] : "scores.dat";
+  UseGameSettingsOf(std::filesystem::path(path).parent_path().string());
   std::string message;
   bool done = names == 2 ? RenameVirus(path, args[0], args[1], message)
                          : DeleteVirus(path, args[0], message);

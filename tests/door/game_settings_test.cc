@@ -10,7 +10,7 @@ namespace {
 
 TEST(GameSettings, EveryKeyAtItsBoundsAndNoFileMeansTheGamesOwn) {
   struct Case {
-    const char* file;
+    std::string file;
     GameSettings expected;
   };
   GameSettings own;
@@ -35,6 +35,8 @@ TEST(GameSettings, EveryKeyAtItsBoundsAndNoFileMeansTheGamesOwn) {
       {"idle_virus_days = 15  # as the game's own, but in calendar days\n",
        with(15, 15, 3, 5, 2)},
       {"time_warning_minutes = 10\n", with(15, 15, 3, 10, 8)},
+      {"board_name = \"X\"\n", with(15, 15, 3, 5, 16)},
+      {"board_name = '" + std::string(30, 'B') + "'\n", with(15, 15, 3, 5, 16)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -47,6 +49,11 @@ TEST(GameSettings, EveryKeyAtItsBoundsAndNoFileMeansTheGamesOwn) {
     EXPECT_EQ(read.time_warning_minutes, c.expected.time_warning_minutes);
     EXPECT_EQ(read.set_in_file, c.expected.set_in_file);
     EXPECT_EQ(read.IdleDaysSet(), (c.expected.set_in_file & 2) != 0);
+    if (c.expected.set_in_file & 16) {
+      EXPECT_EQ(read.board_name, c.file.substr(14, c.file.size() - 16));
+    } else {
+      EXPECT_EQ(read.board_name, "");
+    }
   }
 }
 
@@ -82,6 +89,13 @@ TEST(GameSettings, BadFilesAreRefusedWithTheirPlaceAndChangeNothing) {
       {"# caf\xe9\n", "line 1 column 6: "},  // Latin-1, not UTF-8
       {"a = " + std::string(40, '[') + "\n", "line 1 column 37: "},
       {std::string("battles_per_day = 5\0\n", 21), "holds a NUL byte"},
+      {"board_name = \"\"\n", "line 1 column 14: \"board_name\" must be 1 to 30 printable"},
+      {"board_name = '" + std::string(31, 'B') + "'\n", "line 1 column 14: \"board_name\" must"},
+      {"board_name = \" Pond\"\n", "line 1 column 14: \"board_name\" must"},
+      {"board_name = \"|14Pond\"\n", "line 1 column 14: \"board_name\" must"},
+      {"board_name = \"Caf\u00e9\"\n", "line 1 column 14: \"board_name\" must"},
+      {"board_name = \"a\\\"b\"\n", "line 1 column 14: \"board_name\" must"},
+      {"board_name = 5\n", "line 1 column 14: \"board_name\" must"},
       {std::string(kMaxGameSettingsBytes + 1, '#'), "larger than 16384 bytes"},
   };
   for (const Case& c : cases) {
@@ -121,14 +135,17 @@ TEST(GameSettings, TextMarksWhatTheFileSet) {
             "idle_virus_days = 15        # the game's own rule: 15 days within a month, or from "
             "the 14th\n"
             "inactivity_minutes = 3      # the game's own\n"
-            "time_warning_minutes = 5    # the game's own\n");
-  ASSERT_TRUE(ParseGameSettings("idle_virus_days = 0\ntime_warning_minutes = 30\n", &settings,
-                                nullptr));
+            "time_warning_minutes = 5    # the game's own\n"
+            "# board_name unset: the bulletins name no board\n");
+  ASSERT_TRUE(ParseGameSettings(
+      "idle_virus_days = 0\ntime_warning_minutes = 30\nboard_name = \"The Pond\"\n", &settings,
+      nullptr));
   EXPECT_EQ(GameSettingsText(settings),
             "battles_per_day = 15        # the game's own\n"
             "idle_virus_days = 0         # set in zelvina.toml\n"
             "inactivity_minutes = 3      # the game's own\n"
-            "time_warning_minutes = 30   # set in zelvina.toml\n");
+            "time_warning_minutes = 30   # set in zelvina.toml\n"
+            "board_name = \"The Pond\"     # set in zelvina.toml\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // `zeldata settings` prints what is in force.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/e2e/harness.h"
@@ -67,13 +68,15 @@ TEST(Settings, ZeldataPrintsTheSettingsInForce) {
        "idle_virus_days = 15        # the game's own rule: 15 days within a month, or from the "
        "14th\n"
        "inactivity_minutes = 3      # the game's own\n"
-       "time_warning_minutes = 5    # the game's own\n"},
-      {"inactivity_minutes = 10\n", 0,
+       "time_warning_minutes = 5    # the game's own\n"
+       "# board_name unset: the bulletins name no board\n"},
+      {"inactivity_minutes = 10\nboard_name = \"Pond of the Long Name, Ltd.\"\n", 0,
        "battles_per_day = 15        # the game's own\n"
        "idle_virus_days = 15        # the game's own rule: 15 days within a month, or from the "
        "14th\n"
        "inactivity_minutes = 10     # set in zelvina.toml\n"
-       "time_warning_minutes = 5    # the game's own\n"},
+       "time_warning_minutes = 5    # the game's own\n"
+       "board_name = \"Pond of the Long Name, Ltd.\" # set in zelvina.toml\n"},
       {"inactivity_minutes = 0\n", 1,
        "zeldata: zelvina.toml: line 1 column 22: \"inactivity_minutes\" must be a whole number "
        "from 1 to 60, not 0 (the game plays with its own settings)\n"},
@@ -94,6 +97,43 @@ TEST(Settings, ZeldataPrintsTheSettingsInForce) {
   }
   EXPECT_EQ(RunZeldata(dir, "settings /no/such/dir", out), 1);
   EXPECT_EQ(RunZeldata(dir, "settings a b", out), 2);
+}
+
+TEST(Settings, ZeldatasBulletinsNameTheBoardOfTheGameChanged) {
+  GameDir dir;
+  dir.InstallShippedData();
+  WritePlayers(dir, {{1, KnownPlayer("Jay", "Blue Jay")}});
+  // zeldata rewrites the bulletins where the game keeps them.
+  std::filesystem::create_directory(dir.File("bulletins"));
+  struct Case {
+    const char* file;  // nullptr: none
+    std::string heading;
+  } cases[] = {
+      {"board_name = \"The Pond\"\n", "The Pond \xFA Zelvina \xFA "},
+      {nullptr, "Zelvina \xFA "},
+      // A bad file: the game's own values, so no board, as a visit does.
+      {"board_name = \"|14Pond\"\n", "Zelvina \xFA "},
+  };
+  const char* names[] = {"Green Jay", "Blue Jay", "Green Jay"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    if (c.file) dir.Write("zelvina.toml", c.file);
+    else std::filesystem::remove(dir.File("zelvina.toml"));
+    std::string out;
+    // Run from elsewhere with the player file named.
+    ASSERT_EQ(RunCommand("cd / && '" ZELVINA_BUILD_DIR "/tools/zeldata' rename '" +
+                             std::string(i == 1 ? "Green Jay" : "Blue Jay") + "' '" + names[i] +
+                             "' '" + dir.path() + "/scores.dat'",
+                         out),
+              0);
+    std::string top = dir.Read("bulletins/top.txt");
+    // The heading is the page's first line: the board (or none), the
+    // game and the day.
+    EXPECT_TRUE(std::regex_match(top.substr(0, top.find('\r')),
+                                 std::regex(c.heading + "[0-9]{4}-[0-9]{2}-[0-9]{2}")))
+        << top;
+  }
 }
 
 }  // namespace

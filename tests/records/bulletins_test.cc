@@ -56,7 +56,7 @@ TEST(BulletinRender, HtmlIsSelfContainedUtf8WithColoursAsClasses) {
   EXPECT_NE(page.find(".f13 { color: #ff55ff; }"), std::string::npos);
   EXPECT_NE(page.find(".b4 { background: #aa0000; }"), std::string::npos);
   EXPECT_NE(page.find("<span class=\"f5\">\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 </span>"
-                      "<span class=\"f12 b4\">hot</span>\n"
+                      "<span class=\"f12 b4\" style=\"color: #ffb3b3\">hot</span>\n"
                       "<span class=\"f7 b4\">\xE2\x96\x88\xE2\x96\x93\xE2\x96\x92\xE2\x96\x91 "
                       "\xC2\xAB\xC2\xBB</span>\n</pre>"),
             std::string::npos)
@@ -163,7 +163,9 @@ TEST_F(BulletinFiles, SavesNewsEntriesAndTheDailyPassRewriteThem) {
   CheckMaintenance();
   EXPECT_EQ(Bulletin("news.txt").find("did something"), std::string::npos);
   EXPECT_NE(Bulletin("news.txt").find("Todays Headline:"), std::string::npos);
-  EXPECT_EQ(Bulletin("top.txt").find(" D "), std::string::npos);
+  std::string revived = Bulletin("top.txt");
+  EXPECT_EQ(revived.substr(0, revived.find("A alive, D dead")).find(" D "), std::string::npos)
+      << revived;
   std::string log;
   ReadWholeFile(kSysopLogFile, log);
   EXPECT_NE(log.find("maintenance: 0 players deleted; 2 revived"), std::string::npos) << log;

@@ -112,9 +112,9 @@ TEST(FirstRun, DepsWithoutRootSaysOnlyWhatToInstall) {
     std::vector<std::string> asked, not_asked;
   } cases[] = {
       {{"play"}, {"g++", "cmake", "libtoml11-dev"},
-       {"libgtest-dev", "chromium", "binkd", "faketime", "libvterm-dev", "man-db", "clang"}},
+       {"libgtest-dev", "chromium", "binkd", "faketime", "libvterm-dev", "libpng-dev", "man-db", "clang"}},
       {{}, {"g++", "libtoml11-dev", "libgtest-dev", "chromium", "binkd", "man-db"}, {"clang"}},
-      {{"test"}, {"g++", "libgtest-dev", "chromium", "binkd", "libvterm-dev"}, {"clang"}},
+      {{"test"}, {"g++", "libgtest-dev", "chromium", "libpng-dev", "binkd", "libvterm-dev"}, {"clang"}},
       {{"check"}, {"g++", "libgtest-dev", "chromium", "clang", "libclang-rt-dev"}, {}},
   };
   for (const Case& c : cases) {
