@@ -22,13 +22,46 @@ class Growth : public Visit {
   }
 };
 
-TEST(GoalTable, SizesAndOrdinals) {
-  const int32_t sizes[12] = {64,    128,    256,     512,      1024,      2048,
-                             4096,  10000,  100000,  1000000,  10000000,  100000000};
-  for (int k = 0; k < 12; ++k) EXPECT_EQ(goal_table[k].size, sizes[k]) << "level " << k + 1;
-  EXPECT_STREQ(goal_table[1].ordinal, "second");
-  EXPECT_STREQ(goal_table[11].ordinal, "twelveth");
-  EXPECT_STREQ(goal_table[11].goal_text, "infect Operating Systems, and leave nothing behind");
+// Each level is reached at its size and not a byte below, and its rise is
+// told with its own ordinal: the size table seen through growth itself.
+TEST_F(Growth, EachLevelIsReachedAtItsSizeAndNotAByteBelow) {
+  struct Case {
+    int next_level;
+    int32_t size;
+    const char* ordinal;
+  } cases[] = {
+      {2, 128, "second"},        {3, 256, "third"},          {4, 512, "fourth"},
+      {5, 1024, "fifth"},        {6, 2048, "sixth"},         {7, 4096, "seventh"},
+      {8, 10000, "eighth"},      {9, 100000, "ninth"},       {10, 1000000, "tenth"},
+      {11, 10000000, "eleventh"}, {12, 100000000, "twelveth"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.next_level);
+    player.stealth_level = static_cast<uint8_t>(c.next_level - 1);
+    player.riddle_today = 0;
+    player.max_size = c.size - 1;
+    ClearSent();
+    Keys(" ");
+    TryToGrow();
+    EXPECT_NE(Screen().find("you need 1 bytes more."), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("What purrs"), std::string::npos) << "no riddle below the size";
+    EXPECT_EQ(player.stealth_level, c.next_level - 1);
+
+    player.max_size = c.size;
+    ClearSent();
+    Script script({0});
+    Keys(" cat\r   ");
+    TryToGrow();
+    EXPECT_EQ(player.stealth_level, c.next_level);
+    EXPECT_NE(Screen().find(std::string("Your Stealth will be increased to the ") + c.ordinal +
+                            " level!\r\n"),
+              std::string::npos)
+        << Screen();
+  }
+  EXPECT_NE(Screen().find("You new goal is to:\r\n"
+                          "infect Operating Systems, and leave nothing behind\r\n"),
+            std::string::npos)
+      << Screen();
 }
 
 TEST_F(Growth, RightAnswerInAnotherCaseRaisesTheLevel) {
