@@ -5,6 +5,7 @@
 
 #include "community/mail.h"
 #include "records/le_fields.h"
+#include "tests/records/file_events.h"
 // The visit fixture of the combat tests: temporary game dir, memory port,
 // scripted generator, player file helpers.
 #include "tests/combat/combat_fixture.h"
@@ -188,7 +189,8 @@ TEST_F(SpyVisit, AReceiverMovedByAnotherNodesSaveStillGetsThePods) {
 }
 
 // The giver's purse is stored with the gift: a visit cut off before its
-// next save does not keep the pods the receiver already has.
+// next save does not keep the pods the receiver already has. The lookup
+// reads scores.dat once, and one replace stores both records.
 TEST_F(SpyVisit, TheGiversPodsAreStoredWithTheGift) {
   caller.user_alias = "Caller";
   player_slot = 1;
@@ -196,8 +198,12 @@ TEST_F(SpyVisit, TheGiversPodsAreStoredWithTheGift) {
   ASSERT_TRUE(player_on_file);
   player.pods = 20;  // found this visit, not stored yet
   Keys("blob\r7\r ");
+  FileEvents events;
+  ASSERT_TRUE(events.Watching());
   TransferPods();
   ASSERT_NE(Screen().find("Success!"), std::string::npos) << Screen();
+  EXPECT_EQ(events.Opens(kScoresFile), 1);
+  EXPECT_EQ(events.Replaces(kScoresFile), 1);
   EXPECT_EQ(player.pods, 12);
   int givers = 0;
   for (int slot = 1; slot <= 2; ++slot) {

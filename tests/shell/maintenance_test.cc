@@ -17,6 +17,7 @@
 #include "tests/league/packet_sample.h"
 #include "records/le_fields.h"
 #include "shell/maintenance.h"
+#include "tests/records/file_events.h"
 #include "tests/records/game_dir_fixture.h"
 
 TEST(MaintenanceRules, DeletionByDateOfLastSave) {
@@ -169,17 +170,20 @@ TEST(MaintenanceRules, PassRevivesRefillsAndClampsTheLevel) {
 
 using MaintenanceTest = GameDirTest;
 
+// A pass is one store of scores.dat; maint.dat is written when the pass
+// ran or there was none, and left alone when the day's pass is done.
 TEST_F(MaintenanceTest, StampDecidesThePassAndIsRewritten) {
   struct Case {
     const char* stamp;  // nullptr: no maint.dat
     const char* heading;
     bool revived;
+    int stamp_writes;
   };
   const Case cases[] = {
-      {nullptr, nullptr, false},
-      {"22\r\n12\r\n", nullptr, false},
-      {"21\r\n12\r\n", "Running Maintenance....", true},
-      {"22\r\n11\r\n", "Running Daily Maintenance....", true},
+      {nullptr, nullptr, false, 1},
+      {"22\r\n12\r\n", nullptr, false, 0},
+      {"21\r\n12\r\n", "Running Maintenance....", true, 1},
+      {"22\r\n11\r\n", "Running Daily Maintenance....", true, 1},
   };
   for (const Case& c : cases) {
     Player dead = Virus("D", "Deadbeat", 64);
@@ -190,7 +194,10 @@ TEST_F(MaintenanceTest, StampDecidesThePassAndIsRewritten) {
     port.output.clear();
     port.input = " ";
     port.input_pos = 0;
+    FileEvents events;
     CheckMaintenance();
+    EXPECT_EQ(events.Replaces(kScoresFile), c.revived ? 1 : 0);
+    EXPECT_EQ(events.Replaces(kMaintFile), c.stamp_writes);
     std::string stamp;
     ASSERT_TRUE(ReadWholeFile(kMaintFile, stamp));
     EXPECT_EQ(stamp, "22\r\n12\r\n");
