@@ -22,8 +22,9 @@ namespace {
 constexpr int kProbeWaitMs = 500;
 // The probe: a position report, one two-byte UTF-8 character (e acute),
 // another report. A UTF-8 terminal moves one column for it, a single-byte
-// terminal two.
-constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n";
+// terminal two. Then the cursor as far down and right as it goes and a
+// third report: the screen's rows.
+constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n\x1b[999;999H\x1b[6n";
 
 // The UTF-8 form of every byte 80h-FFh, built once.
 const std::string* HighByteTable() {
@@ -85,6 +86,16 @@ int ReadReports(Report* reports, int wanted) {
 
 bool CallerUsesUtf8() { return ThisVisit().line.utf8; }
 
+int CallerScreenRows() {
+  SerialPort* port = ThisVisit().line.port;
+  if (caller.local_mode || !port) return 0;
+  // What the line says now (a resized window), then what the terminal
+  // answered at the start, then what the BBS wrote.
+  if (port->WindowRows() > 0) return port->WindowRows();
+  if (ThisVisit().line.probe_rows > 0) return ThisVisit().line.probe_rows;
+  return caller.screen_length;
+}
+
 namespace door_internal {
 
 void SendToCaller(std::string_view bytes) {
@@ -106,10 +117,11 @@ void FindCallerCharset() {
   // Straight to the line: the probe is no part of the game's screen.
   ThisVisit().line.port->SendBlock(kProbe);
   ThisVisit().line.port->Flush();
-  Report reports[2];
-  int got = ReadReports(reports, 2);
+  Report reports[3];
+  int got = ReadReports(reports, 3);
+  if (got == 3) ThisVisit().line.probe_rows = reports[2].row;
   int width = 2;  // what the character took; a silent terminal is CP437
-  if (got == 2 && reports[1].row == reports[0].row) {
+  if (got >= 2 && reports[1].row == reports[0].row) {
     width = reports[1].column - reports[0].column;
     ThisVisit().line.utf8 = width == 1;
   }

@@ -24,6 +24,8 @@ struct CallerInfo {
   uint16_t minutes_left = 0;
   uint8_t ansi = 0;           // 1: caller takes ANSI colour and cursor codes
   uint8_t page_length = 24;
+  // The screen length a DOOR.SYS or CHAIN.TXT gave; 0 when it gave none.
+  uint8_t screen_length = 0;
   // DOOR32.SYS only: the socket descriptor it names (-1 when none).
   int door32_socket = -1;
   // The BBS's node number from the drop file; 0 when it names none.
@@ -39,6 +41,9 @@ extern CallerCharset caller_charset;
 // True when the caller's terminal takes UTF-8 (the game's CP437 goes out
 // translated).
 bool CallerUsesUtf8();
+// The rows of the caller's screen, as the line, the terminal or the drop
+// file tells them; 0 when nothing did (the game's screens are 25 rows).
+int CallerScreenRows();
 
 // --- Start-up and shutdown ---
 void InstallDoorHooks();

@@ -25,6 +25,8 @@ struct CallerLine {
   // The caller's terminal is UTF-8: every byte 80h-FFh sent is translated
   // from CP437, and UTF-8 keys come back as their CP437 byte.
   bool utf8 = false;
+  // The rows the terminal reported at the start; 0 when it did not.
+  int probe_rows = 0;
 };
 
 // The caller's minutes and what a key wait watches.

@@ -126,6 +126,7 @@ uint8_t ReadDoorSys(const std::string& name, CallerInfo& info) {
   info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 19)));
   info.ansi = Line(lines, 20) == "GR" ? 1 : 0;
   info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 21)));
+  info.screen_length = info.page_length;
   info.user_alias = CleanName(Line(lines, 36));
   info.local_mode = info.comm_port == 0;
   return result;
@@ -138,6 +139,7 @@ uint8_t ReadChainTxt(const std::string& name, CallerInfo& info) {
   info.user_alias = CleanName(Line(lines, 2));
   info.user_name = CleanName(Line(lines, 3));
   info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
+  info.screen_length = info.page_length;
   info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 14)));
   info.local_mode = StrToInt(Line(lines, 15)) == 0;
   info.minutes_left = MinutesLeftFrom(WholeNumber(Line(lines, 16)) / 60);

@@ -121,6 +121,13 @@ bool StreamPort::Carrier() {
   return carrier_;
 }
 
+int StreamPort::WindowRows() {
+  if (telnet_) return decoder_.window_rows;
+  struct winsize size = {};
+  if (in_fd_ >= 0 && ioctl(in_fd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
+  return 0;
+}
+
 void StreamPort::SendBlock(std::string_view bytes) {
   if (telnet_) {
     TelnetEncode(bytes, output_);

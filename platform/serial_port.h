@@ -45,6 +45,9 @@ class SerialPort {
   // True while a byte the caller typed ahead (sent before now) is ready:
   // what a prompt that refused an answer drops.
   virtual bool TypedAheadReady() { return CharReady(); }
+  // The rows of the caller's window as the line tells them (a telnet
+  // client's NAWS, a terminal's size); 0 when it does not.
+  virtual int WindowRows() { return 0; }
 };
 
 // A stream port: reads in_fd, writes out_fd. With telnet on, the caller's
@@ -63,6 +66,7 @@ class StreamPort : public SerialPort {
   void SendBlock(std::string_view bytes) override;
   void Flush() override;
   int PollFd() const override { return in_fd_; }
+  int WindowRows() override;
 
   // Number of write system calls made so far (for measurements).
   int64_t write_calls() const { return write_calls_; }

@@ -6,6 +6,22 @@ constexpr uint8_t kSe = 0xF0;
 constexpr uint8_t kSb = 0xFA;
 constexpr uint8_t kWill = 0xFB;
 constexpr uint8_t kDont = 0xFE;
+constexpr uint8_t kNaws = 31;
+
+void KeepSubByte(TelnetDecoder& decoder, uint8_t c) {
+  if (decoder.sub_length < sizeof decoder.sub) decoder.sub[decoder.sub_length] = c;
+  if (decoder.sub_length < 0xFFFFFFFF) ++decoder.sub_length;
+}
+
+// IAC SE: a window size of NAWS, 0 (unknown) sides left as they were.
+void EndSub(TelnetDecoder& decoder) {
+  if (decoder.sub_length != 5 || decoder.sub[0] != kNaws) return;
+  int columns = decoder.sub[1] << 8 | decoder.sub[2];
+  int rows = decoder.sub[3] << 8 | decoder.sub[4];
+  if (columns > 0) decoder.window_columns = static_cast<uint16_t>(columns);
+  if (rows > 0) decoder.window_rows = static_cast<uint16_t>(rows);
+}
+
 }  // namespace
 
 void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
@@ -33,6 +49,7 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
           decoder.state = TelnetDecoder::kOption;
         } else if (c == kSb) {
           decoder.state = TelnetDecoder::kSub;
+          decoder.sub_length = 0;
         } else {
           decoder.state = TelnetDecoder::kData;  // NOP, GA, AYT and the rest
         }
@@ -41,14 +58,23 @@ void TelnetDecode(TelnetDecoder& decoder, std::string_view raw,
         decoder.state = TelnetDecoder::kData;
         break;
       case TelnetDecoder::kSub:
-        if (c == kIacByte) decoder.state = TelnetDecoder::kSubIac;
+        if (c == kIacByte) {
+          decoder.state = TelnetDecoder::kSubIac;
+        } else {
+          KeepSubByte(decoder, c);
+        }
         break;
       case TelnetDecoder::kSubIac:
         // IAC SE ends the subnegotiation and IAC IAC is a byte inside it;
         // any other command ends a malformed one and is taken as itself.
         if (c == kSe) {
+          EndSub(decoder);
           decoder.state = TelnetDecoder::kData;
-        } else if (c == kIacByte || c == kSb) {
+        } else if (c == kIacByte) {
+          KeepSubByte(decoder, c);
+          decoder.state = TelnetDecoder::kSub;
+        } else if (c == kSb) {
+          decoder.sub_length = 0;
           decoder.state = TelnetDecoder::kSub;  // IAC SB: a new one starts
         } else if (c >= kWill && c <= kDont) {
           decoder.state = TelnetDecoder::kOption;

@@ -105,6 +105,11 @@ std::vector<std::string> ExchangePriceList() {
 void ShowExchangeScreen() {
   ClearScreen();
   std::vector<std::string> lines = ExchangeScreenLines();
+  // The blank row and the rule on top are there to scroll away under the
+  // prompt on 25 rows; a 24-row screen is drawn without them, so that
+  // nothing of the picture scrolls away.
+  int rows = CallerScreenRows();
+  if (rows > 0 && rows < 25) lines.erase(lines.begin(), lines.begin() + 2);
   for (const std::string& line : lines) WritePipedLine(line);
   WritePiped("|14Your Choice|15: |02");
 }

@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ double ConnectToTitle(bool answering) {
     _exit(127);
   }
   close(door_end);
-  // The terminal: a UTF-8 one reports the probe's character one column wide.
+  // The terminal: a UTF-8 one of 80 x 25 reports the probe's character one
+  // column wide, then the bottom corner.
+  static const char* const kAnswers[] = {"\x1b[1;1R", "\x1b[1;2R", "\x1b[25;80R"};
   std::string visible;
   std::string line;
   int state = 0;
@@ -137,7 +140,7 @@ double ConnectToTitle(bool answering) {
     line.append(got);
     for (size_t at; answering && (at = line.find("\x1b[6n")) != std::string::npos;) {
       line.erase(0, at + 4);
-      std::string answer = reports++ == 0 ? "\x1b[1;1R" : "\x1b[1;2R";
+      std::string answer = kAnswers[std::min(reports++, 2)];
       if (write(caller_end, answer.data(), answer.size()) < 0) break;
     }
     AppendVisible(got, state, visible);

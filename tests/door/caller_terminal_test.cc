@@ -12,7 +12,7 @@ namespace {
 
 using door_internal::FindCallerCharset;
 
-constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n";
+constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n\x1b[999;999H\x1b[6n";
 
 class CallerTerminalTest : public ::testing::Test {
  protected:
@@ -37,13 +37,15 @@ TEST_F(CallerTerminalTest, ProbeTellsUtf8FromSingleByteTerminals) {
     std::string answer;  // what the terminal sends back
     bool utf8;
     std::string erase;   // what the door sends after the probe
+    int rows;            // the screen's rows as the door then knows them
   } cases[] = {
-      {"Utf8", "\x1b[5;10R\x1b[5;11R", true, "\x1b[5;10H \x1b[5;10H"},
-      {"SingleByte", "\x1b[5;10R\x1b[5;12R", false, "\x1b[5;10H  \x1b[5;10H"},
+      {"Utf8", "\x1b[5;10R\x1b[5;11R\x1b[24;80R", true, "\x1b[5;10H \x1b[5;10H", 24},
+      {"SingleByte", "\x1b[5;10R\x1b[5;12R\x1b[25;80R", false, "\x1b[5;10H  \x1b[5;10H", 25},
       // Wrapped at the right edge: no telling, CP437 stays.
-      {"Wrapped", "\x1b[5;80R\x1b[6;2R", false, "\x1b[5;80H  \x1b[5;80H"},
-      {"OneAnswer", "\x1b[5;10R", false, "\x1b[5;10H  \x1b[5;10H"},
-      {"Silent", "", false, "\b\b  \b\b"},
+      {"Wrapped", "\x1b[5;80R\x1b[6;2R\x1b[43;132R", false, "\x1b[5;80H  \x1b[5;80H", 43},
+      {"TwoAnswers", "\x1b[5;10R\x1b[5;11R", true, "\x1b[5;10H \x1b[5;10H", 0},
+      {"OneAnswer", "\x1b[5;10R", false, "\x1b[5;10H  \x1b[5;10H", 0},
+      {"Silent", "", false, "\b\b  \b\b", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +55,7 @@ TEST_F(CallerTerminalTest, ProbeTellsUtf8FromSingleByteTerminals) {
     port_.output.clear();
     FindCallerCharset();
     EXPECT_EQ(CallerUsesUtf8(), c.utf8);
+    EXPECT_EQ(CallerScreenRows(), c.rows);
     // The probe went out at once; its erase waits to go with the first
     // screen, in the same write.
     EXPECT_EQ(port_.output, kProbe);
@@ -60,6 +63,38 @@ TEST_F(CallerTerminalTest, ProbeTellsUtf8FromSingleByteTerminals) {
     // Nothing of it reached the local screen.
     EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
   }
+}
+
+// The rows come from the line when it tells them, else from the terminal's
+// answer, else from the drop file.
+TEST_F(CallerTerminalTest, ScreenRowsFromTheLineTheTerminalOrTheDropFile) {
+  struct RowsPort : MemoryPort {
+    int rows = 0;
+    int WindowRows() override { return rows; }
+  };
+  struct Case {
+    const char* name;
+    int line_rows;
+    const char* answer;
+    uint8_t drop_file;
+    int rows;
+  } cases[] = {
+      {"line", 30, "\x1b[1;1R\x1b[1;2R\x1b[24;80R", 23, 30},
+      {"terminal", 0, "\x1b[1;1R\x1b[1;2R\x1b[24;80R", 23, 24},
+      {"drop file", 0, "", 23, 23},
+      {"nothing", 0, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowsPort port;
+    InstallPortForTest(&port);
+    port.rows = c.line_rows;
+    port.input = c.answer;
+    caller.screen_length = c.drop_file;
+    FindCallerCharset();
+    EXPECT_EQ(CallerScreenRows(), c.rows);
+  }
+  InstallPortForTest(&port_);
 }
 
 TEST_F(CallerTerminalTest, KeysTypedDuringTheProbeStayAndReportsNeverAreKeys) {

@@ -53,6 +53,7 @@ TEST_F(DropFilesTest, DoorSysFieldsWithEveryLineEnding) {
     EXPECT_EQ(info.minutes_left, 45);
     EXPECT_EQ(info.ansi, 1);
     EXPECT_EQ(info.page_length, 23);
+    EXPECT_EQ(info.screen_length, 23);
     EXPECT_EQ(info.user_alias, "Slimequeen");
     EXPECT_FALSE(info.local_mode);
   }

@@ -8,6 +8,7 @@
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
+#include "tests/e2e/harness_vterm.h"
 
 namespace e2e {
 namespace {
@@ -16,12 +17,13 @@ constexpr char kExchangePrompt[] = "Your Choice: ";
 
 // A known virus with the given pods, standing at the exchange's prompt.
 struct ExchangeVisit {
-  explicit ExchangeVisit(uint16_t pods, const std::string& name = "Gunk") {
+  explicit ExchangeVisit(uint16_t pods, const std::string& name = "Gunk",
+                         DoorOptions options = {}) {
     WriteMaintStamp(dir);
     Player gunk = KnownPlayer("Tester", name);
     gunk.pods = pods;
     WritePlayers(dir, {{1, gunk}});
-    door = std::make_unique<Door>(dir);
+    door = std::make_unique<Door>(dir, options);
   }
   bool Enter() {
     if (!EnterAsKnownVirus(*door)) return false;
@@ -66,6 +68,51 @@ struct ExchangeVisit {
   GameDir dir;
   std::unique_ptr<Door> door;
 };
+
+// The row of a terminal as text (CP437; "?" where CP437 has no glyph).
+std::string TerminalRow(const CallerTerminal& terminal, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) {
+    int ch = terminal.Cp437At(column, row);
+    text += ch < 0 ? '?' : static_cast<char>(ch);
+  }
+  return text;
+}
+
+// The exchange needs 25 rows: on a screen of 24, as the drop file or the
+// telnet client tells it, it is drawn so that nothing of it scrolls away.
+TEST(ExchangeVisitTest, TheScreenFitsTwentyFourRows) {
+  const std::string naws24("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0", 9);
+  const std::string naws25("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9);
+  struct Case {
+    const char* name;
+    Line line;
+    std::string window;  // sent by the caller's client at the start
+    int rows;
+    const char* top;     // the start of the terminal's first row
+  } cases[] = {
+      {"DOOR.SYS says 24", Line::kPipe, "", 24, "   \xdc\xdc\xdc"},
+      {"telnet says 24", Line::kSocket, naws24, 24, "   \xdc\xdc\xdc"},
+      {"telnet says 25", Line::kSocket, naws25, 25, "\xdf\xdf\xdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorOptions options;
+    options.line = c.line;
+    ExchangeVisit visit(5, "Gunk", options);
+    visit.door->Send(c.window);
+    ASSERT_TRUE(visit.Enter()) << VisibleText(visit.door->Output());
+    visit.door->Collect(ScaledMs(100));
+    CallerTerminal terminal(false, c.rows);
+    terminal.Feed(visit.door->Output());
+    EXPECT_EQ(TerminalRow(terminal, 1).substr(0, 3 + (c.rows == 24 ? 3 : 0)), c.top)
+        << TerminalRow(terminal, 1);
+    EXPECT_NE(TerminalRow(terminal, c.rows - 5).find("Exchange Protoplasm"), std::string::npos)
+        << TerminalRow(terminal, c.rows - 5);
+    EXPECT_EQ(TerminalRow(terminal, c.rows).substr(0, 13), "Your Choice: ");
+    EXPECT_EQ(terminal.CursorRow(), c.rows);
+  }
+}
 
 TEST(ExchangeVisitTest, BuysWithExactlyEnoughAndRefusesOnePodShort) {
   ExchangeVisit visit(5);

@@ -35,8 +35,8 @@ struct CallerTerminal::Private {
   }
 };
 
-CallerTerminal::CallerTerminal(bool utf8) : p_(new Private), utf8_(utf8) {
-  p_->vt = vterm_new(25, 80);
+CallerTerminal::CallerTerminal(bool utf8, int rows) : p_(new Private), utf8_(utf8) {
+  p_->vt = vterm_new(rows, 80);
   // Always UTF-8 inside: a CP437 terminal's bytes are turned into their
   // glyphs in Feed, as a BBS client draws them.
   vterm_set_utf8(p_->vt, 1);

@@ -15,7 +15,8 @@ class CallerTerminal {
  public:
   // utf8: a UTF-8 terminal; otherwise a CP437 terminal (bytes 80h-FFh are
   // the PC's glyphs, as a BBS client or a CP437 translator shows them).
-  explicit CallerTerminal(bool utf8);
+  // rows: the screen's height (80 columns always).
+  explicit CallerTerminal(bool utf8, int rows = 25);
   ~CallerTerminal();
   CallerTerminal(const CallerTerminal&) = delete;
   CallerTerminal& operator=(const CallerTerminal&) = delete;

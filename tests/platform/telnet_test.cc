@@ -55,6 +55,39 @@ TEST(Telnet, LongSubnegotiationIsDroppedWholeUpToItsEnd) {
   EXPECT_EQ(Decode({"\xff\xfa\x1f" "AA\xff\xfa" "BB\xff\xf0" "n"}), "n");
 }
 
+// The client's window size (NAWS) is kept, its latest report counting; an
+// FFh in it comes doubled. A malformed one or one of another option
+// changes nothing.
+TEST(Telnet, WindowSizeIsKept) {
+  using namespace std::string_literals;
+  struct Case {
+    std::vector<std::string> reads;
+    int columns;
+    int rows;
+  } cases[] = {
+      {{"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s}, 80, 24},
+      {{"\xff\xfa"s, "\x1f\x00"s, "\x50\x00\x19\xff"s, "\xf0"s}, 80, 25},
+      {{"\xff\xfa\x1f\x00\xff\xff\x00\x30\xff\xf0"s}, 255, 48},
+      {{"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s, "\xff\xfa\x1f\x00\x84\x00\x2b\xff\xf0"s},
+       132, 43},
+      {{"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s, "\xff\xfa\x1f\x00\x00\x00\x00\xff\xf0"s},
+       80, 24},                                                       // 0: not known
+      {{"\xff\xfa\x1f\x00\x50\x00\xff\xf0"s}, 0, 0},                // too short
+      {{"\xff\xfa\x1f\x00\x50\x00\x18\x00\xff\xf0"s}, 0, 0},        // too long
+      {{"\xff\xfa\x18\x00\x50\x00\x18\xff\xf0"s}, 0, 0},            // not NAWS
+      {{"\xff\xfa\x1f\x00\x50\xff\xfa\x1f\x00\x28\x00\x10\xff\xf0"s}, 40, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.reads));
+    TelnetDecoder decoder;
+    std::string out;
+    for (const std::string& raw : c.reads) TelnetDecode(decoder, raw, out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(decoder.window_columns, c.columns);
+    EXPECT_EQ(decoder.window_rows, c.rows);
+  }
+}
+
 TEST(Telnet, EncodeDoublesFFh) {
   std::string out;
   TelnetEncode(std::string("a\xff\xff" "b\r\n\0", 7), out);
