@@ -379,6 +379,20 @@ void Door::Collect(int timeout_ms) {
   }
 }
 
+void Door::AwaitOutput(int timeout_ms) {
+  const size_t before = output_.size();
+  int64_t end = NowMs() + timeout_ms;
+  while (output_.size() == before) {
+    int64_t left = end - NowMs();
+    if (left <= 0) return;
+    if (!Running()) {
+      Drain();
+      return;
+    }
+    Pump(static_cast<int>(left > 50 ? 50 : left));
+  }
+}
+
 int Door::WaitExit(int timeout_ms) {
   int64_t end = NowMs() + ScaledMs(timeout_ms);
   while (Running()) {

@@ -82,6 +82,10 @@ class Door {
   // Reads what the door writes for timeout_ms as it is, not scaled (less
   // when the door ends first): a pause between looks at the output.
   void Collect(int timeout_ms);
+  // Reads what the door writes until something more comes on the line,
+  // the door ends or timeout_ms (not scaled) pass: a wait for the next
+  // output that returns as soon as there is some.
+  void AwaitOutput(int timeout_ms);
   // Output after the mark, without moving it.
   std::string Pending() const;
   void Mark();  // sets the mark at the end of the output so far

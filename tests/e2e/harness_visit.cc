@@ -137,7 +137,7 @@ bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
     }
     if (NowMs() >= deadline) return false;
     bool running = door.Running();
-    door.Collect(30);
+    door.AwaitOutput(30);
     if (!running) return FindVisible(door.Pending(), text).found &&
                          WaitForVisible(door, text, 0);
   }
@@ -177,7 +177,7 @@ bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& ans
       if (FindVisible(door.Pending(), goal).found) return WaitForVisible(door, goal, 0);
       return false;
     }
-    door.Collect(30);
+    door.AwaitOutput(30);
   }
 }
 
