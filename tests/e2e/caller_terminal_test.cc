@@ -31,34 +31,21 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 class TerminalVisit {
  public:
   TerminalVisit(GameDir& dir, const TerminalCase& c)
-      : door_(dir, Options(c.line, c.utf8)), terminal_(c.utf8), utf8_(c.utf8) {}
+      : door_(dir, Options(c.line, c.utf8)),
+        terminal_(c.utf8),
+        link_(door_,
+              [this](std::string_view bytes) {
+                terminal_.Feed(bytes);
+                return terminal_.TakeAnswers();
+              }),
+        utf8_(c.utf8) {}
 
   Door& door() { return door_; }
   CallerTerminal& terminal() { return terminal_; }
 
-  // Hands the door's new output to the terminal and its answers back. The
-  // pause is scaled, so Settle's quiet moment and UntilTitle's limit grow
-  // with a slower build.
-  void Sync() {
-    door_.Collect(ScaledMs(20));
-    std::string all = door_.Output();
-    if (fed_ < all.size()) {
-      terminal_.Feed(std::string_view(all).substr(fed_));
-      fed_ = all.size();
-    }
-    std::string answers = terminal_.TakeAnswers();
-    if (!answers.empty()) door_.Send(answers);
-  }
-  // Syncs until the output has been still for a moment (the door waits
-  // for a key then).
-  void Settle() {
-    size_t seen = std::string::npos;
-    for (int quiet = 0; quiet < 6;) {
-      Sync();
-      quiet = door_.Output().size() == seen ? quiet + 1 : 0;
-      seen = door_.Output().size();
-    }
-  }
+  // Hands the door's new output to the terminal and its answers back.
+  void Sync() { link_.Sync(); }
+  void Settle() { link_.Settle(); }
   // Plays through answers until goal shows, the terminal kept in step.
   bool Until(std::string_view goal, const std::vector<Answer>& answers = {}) {
     bool reached = PlayUntil(door_, goal, answers);
@@ -138,8 +125,8 @@ class TerminalVisit {
   }
   Door door_;
   CallerTerminal terminal_;
+  TerminalLink link_;
   bool utf8_;
-  size_t fed_ = 0;
 };
 
 class CallerTerminalVisit : public ::testing::TestWithParam<TerminalCase> {};

@@ -144,7 +144,8 @@ bool WaitForVisible(Door& door, std::string_view text, int timeout_ms) {
 }
 
 bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& answers,
-               const std::vector<std::string>& stop, int timeout_ms) {
+               const std::vector<std::string>& stop, int timeout_ms,
+               const std::function<void(const Answer&)>& before_answer) {
   int64_t deadline = NowMs() + ScaledMs(timeout_ms);
   for (;;) {
     std::string pending = door.Pending();
@@ -169,6 +170,7 @@ bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& ans
       MarkPast(door, best_end);
       if (goal_first) return true;
       if (stop_first) return false;
+      if (before_answer) before_answer(*best);
       door.Send(best->send);
       continue;
     }
@@ -178,6 +180,26 @@ bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& ans
       return false;
     }
     door.AwaitOutput(30);
+  }
+}
+
+void TerminalLink::Sync() {
+  door_.Collect(ScaledMs(20));
+  std::string all = door_.Output();
+  std::string answers;
+  if (fed_ < all.size()) {
+    answers = feed_(std::string_view(all).substr(fed_));
+    fed_ = all.size();
+  }
+  if (!answers.empty()) door_.Send(answers);
+}
+
+void TerminalLink::Settle() {
+  size_t seen = std::string::npos;
+  for (int quiet = 0; quiet < 6;) {
+    Sync();
+    quiet = door_.Output().size() == seen ? quiet + 1 : 0;
+    seen = door_.Output().size();
   }
 }
 

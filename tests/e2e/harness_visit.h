@@ -3,6 +3,7 @@
 // caller's screen, and the way from the title to the main menu prompt.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,12 +45,35 @@ bool WaitForVisible(Door& door, std::string_view text, int timeout_ms = 5000);
 // Plays on through prompts until goal shows: whenever the visible text of
 // one of answers' first members appears, sends the second. Returns false on
 // timeout, when the door ends first, or when a text of stop appears.
+// before_answer, when given, is called before each answer goes (a test
+// that looks at every screen looks there).
 struct Answer {
   std::string when;
   std::string send;
 };
 bool PlayUntil(Door& door, std::string_view goal, const std::vector<Answer>& answers,
-               const std::vector<std::string>& stop = {}, int timeout_ms = 15000);
+               const std::vector<std::string>& stop = {}, int timeout_ms = 15000,
+               const std::function<void(const Answer&)>& before_answer = nullptr);
+
+// Keeps a caller's terminal in step with the door: the door's new output
+// goes to feed, which draws it and returns what the terminal answered; the
+// answers go back to the door.
+class TerminalLink {
+ public:
+  using Feed = std::function<std::string(std::string_view)>;
+  TerminalLink(Door& door, Feed feed) : door_(door), feed_(std::move(feed)) {}
+  // A moment's collecting (20 ms, scaled, so the quiet moment of Settle
+  // grows with a slower build), then the new output handed over.
+  void Sync();
+  // Syncs until the output has been still for a moment (the door waits
+  // for a key then).
+  void Settle();
+
+ private:
+  Door& door_;
+  Feed feed_;
+  size_t fed_ = 0;
+};
 
 // The usual answers on the way in: the key pauses, the news prompt
 // (continue), waiting mail (next message).

@@ -249,4 +249,29 @@ SeenColours SeenOnLightTheme(const TermCell& cell) {
   return {bg, fg, cell.fg.kind == TermColour::kDefault};
 }
 
+std::string LightBackgroundFaults(const TermScreen& screen) {
+  std::ostringstream out;
+  int found = 0;
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      const TermCell& cell = screen.At(column, row);
+      SeenColours seen = SeenOnLightTheme(cell);
+      const char* fault = nullptr;
+      if (cell.Visible() && seen.fg == seen.bg) {
+        fault = "text in its background's colour";
+      } else if (seen.terminal_background) {
+        fault = cell.Visible() ? "text on the terminal's background"
+                               : "blank on the terminal's background";
+      }
+      if (fault == nullptr) continue;
+      if (found++ < 3) {
+        out << "row " << row << " column " << column << ": " << fault << " in\n  "
+            << screen.Row(row) << "\n";
+      }
+    }
+  }
+  if (found > 3) out << "... " << found << " cells\n";
+  return out.str();
+}
+
 }  // namespace e2e

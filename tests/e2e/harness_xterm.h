@@ -104,4 +104,11 @@ SeenColours SeenOnLightTheme(const TermCell& cell);
 inline constexpr uint32_t kLightThemeText = 0x000000;
 inline constexpr uint32_t kLightThemeBackground = 0xFFFFFF;
 
+// What a light-background terminal shows wrongly on a screen of the game
+// (whose screens are all on its own black): visible text in its
+// background's colour, and text or blank cells left on the terminal's own
+// background. Empty when there is none; else the first few, with their
+// rows.
+std::string LightBackgroundFaults(const TermScreen& screen);
+
 }  // namespace e2e

@@ -55,6 +55,42 @@ TEST(XtermHarness, CellsKeepTheirColoursAndAttributes) {
   EXPECT_TRUE(SeenOnLightTheme(screen.At(1, 1)).terminal_background);
 }
 
+// The light-background reading finds what black-on-white terminals show
+// wrongly, and nothing on a screen the game set black first.
+TEST(XtermHarness, LightBackgroundFaultsAreTheCellsLeftToTheTerminal) {
+  struct Case {
+    const char* bytes;
+    const char* fault;  // in the first fault named; "" for none
+  } cases[] = {
+      {"\x1b[0;40m\x1b[2J\x1b[1;37mWhite \x1b[0;36;40mcyan\x1b[K", ""},
+      {"\x1b[0;40m\x1b[2J\x1b[0;1;44mblue\x1b[0;30;47mblack", ""},
+      // Cleared before a colour is set: the terminal's white everywhere.
+      {"\x1b[2J\x1b[37;40mgrey", "row 1 column 5: blank on the terminal's background"},
+      {"\x1b[2J\x1b[H\x1b[37mgrey", "row 1 column 1: text on the terminal's background"},
+      // A reset in the middle: what follows is on the terminal's white.
+      {"\x1b[0;40m\x1b[2J\x1b[1;37mA\x1b[0mB", "row 1 column 2: text on the terminal's"},
+      // The background set, the text colour left: black on black.
+      {"\x1b[0;40m\x1b[2J\x1b[39mdark", "row 1 column 1: text in its background's colour"},
+      {"\x1b[0;47m\x1b[2J\x1b[37mlight", "row 1 column 1: text in its background's colour"},
+      // Inverse: the terminal's black text colour as the background.
+      {"\x1b[0;40m\x1b[2J\x1b[7mX", "row 1 column 1: text in its background's colour"},
+      {"\x1b[0;40m\x1b[2J\x1b[0;7mX", "row 1 column 1: text on the terminal's background"},
+      // Hidden text and blanks are no text; a blank on black is fine.
+      {"\x1b[0;40m\x1b[2J\x1b[8;30mhidden   ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    XtermTerminal terminal({.rows = 24});
+    terminal.Feed(c.bytes);
+    std::string faults = LightBackgroundFaults(terminal.Screen());
+    if (*c.fault == '\0') {
+      EXPECT_EQ(faults, "");
+    } else {
+      EXPECT_EQ(faults.rfind(c.fault, 0), 0u) << faults;
+    }
+  }
+}
+
 TEST(XtermHarness, CP437BytesAreThePCsGlyphs) {
   XtermTerminal terminal({.utf8 = false});
   terminal.Feed("\xDB\xC9\x81");

@@ -1,0 +1,226 @@
+// Whole visits as xterm.js shows them, at 80 x 25 and at 80 x 24, the keys
+// and pastes sent as xterm.js sends them. At every menu each cursor and
+// editing key and a paste change nothing on the screen; every screen reads
+// right on a light-background terminal (black text on white); and a second
+// terminal with PuTTY's Backspace (at column 1 it goes up to the end of the
+// line above) shows the same cells, so no erase left a stray letter. The
+// day's battles, quiz and flirt show that no key ran a command.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/harness_visit.h"
+#include "tests/e2e/harness_xterm.h"
+
+namespace e2e {
+namespace {
+
+struct XtermCase {
+  const char* name;
+  Line line;
+  int rows;
+  bool utf8;
+};
+
+void PrintTo(const XtermCase& c, std::ostream* os) { *os << c.name; }
+
+// The cursor and editing keys, alone and with the modifiers terminals send
+// them with.
+const char* const kKeys[] = {
+    "up",         "down",       "right",      "left",       "home",      "end",
+    "pgup",       "pgdn",       "insert",     "delete",     "ctrl-up",   "ctrl-down",
+    "ctrl-right", "ctrl-left",  "shift-home", "ctrl-end",   "shift-pgup", "ctrl-pgdn",
+    "shift-insert", "ctrl-delete", "alt-left", "shift-right"};
+// Menu letters of every menu, in a paste of several lines.
+const char kPasteText[] = "Quit? yes\nSewers: BAWL\nM F N 1 2 3 R\n";
+
+// The DOOR.SYS of a caller whose terminal has `rows` rows (its screen
+// length, line 21). DOOR32.SYS has no such line: a socket caller's terminal
+// is taken to have 25.
+std::string DoorSysWithRows(int rows) {
+  std::string text = DoorSys("Tester", "Test Caller", 60, true);
+  size_t at = 0;
+  for (int line = 1; line < 21; ++line) at = text.find("\r\n", at) + 2;
+  return text.replace(at, text.find("\r\n", at) - at, std::to_string(rows));
+}
+
+DoorOptions Options(const XtermCase& c) {
+  DoorOptions options;
+  options.line = c.line;
+  const char* charset = c.utf8 ? "utf8" : "cp437";
+  if (c.line == Line::kSocket) {
+    options.drop_file_name = "door32.sys";
+    options.drop_file_contents = Door32Sys(2, 5, "Tester", "Test Caller", 60, true);
+  } else {
+    options.drop_file_name = "door.sys";
+    options.drop_file_contents = DoorSysWithRows(c.rows);
+  }
+  options.args = {"-c", charset, options.drop_file_name};
+  return options;
+}
+
+class XtermVisit {
+ public:
+  XtermVisit(GameDir& dir, const XtermCase& c)
+      : door_(dir, Options(c)),
+        xterm_({.columns = 80, .rows = c.rows, .utf8 = c.utf8}),
+        putty_({.columns = 80, .rows = c.rows, .putty_backspace = true, .utf8 = c.utf8}),
+        link_(door_, [this](std::string_view bytes) {
+          putty_.Feed(bytes);
+          putty_.TakeAnswers();
+          xterm_.Feed(bytes);
+          return xterm_.TakeAnswers();
+        }) {}
+
+  Door& door() { return door_; }
+
+  // Hands the door's new output to both terminals, and xterm.js's answers
+  // back to the door.
+  void Settle() { link_.Settle(); }
+  // Plays through answers until goal shows, then checks the screen it
+  // settles on.
+  bool Until(std::string_view goal, const std::vector<Answer>& answers = {},
+             const std::vector<std::string>& stop = {}) {
+    bool reached = PlayUntil(door_, goal, answers, stop, 15000, [this](const Answer& answer) {
+      Settle();
+      CheckScreen(answer.when);
+    });
+    Settle();
+    if (reached) CheckScreen(goal);
+    return reached;
+  }
+  void Send(std::string_view keys) { door_.Send(keys); }
+
+  // The screen reads right on a light background, and PuTTY shows what
+  // xterm.js shows.
+  void CheckScreen(std::string_view where) {
+    SCOPED_TRACE(std::string(where));
+    TermScreen screen = xterm_.Screen();
+    EXPECT_EQ(LightBackgroundFaults(screen), "");
+    TermScreen on_putty = putty_.Screen();
+    EXPECT_EQ(on_putty.Differences(screen, 3), "") << "PuTTY against xterm.js";
+    EXPECT_EQ(on_putty.wrapped_backspaces, 0) << "a Backspace at column 1";
+  }
+
+  // At a menu: every key and a paste, each as xterm.js sends it, leave the
+  // screen as it was.
+  void KeysChangeNothing(std::string_view where) {
+    SCOPED_TRACE(std::string(where));
+    TermScreen before = xterm_.Screen();
+    EXPECT_TRUE(before.bracketed_paste) << "pastes are told from typing";
+    std::string keys;
+    for (const char* key : kKeys) keys += xterm_.Key(key);
+    keys += xterm_.Paste(kPasteText);
+    size_t output = door_.Output().size();
+    door_.Send(keys);
+    Settle();
+    EXPECT_EQ(xterm_.Screen().Differences(before, 3), "")
+        << VisibleText(door_.Output().substr(output));
+  }
+
+ private:
+  Door door_;
+  XtermTerminal xterm_;
+  XtermTerminal putty_;
+  TerminalLink link_;
+};
+
+std::optional<Player> Stored(const std::vector<Player>& records, const std::string& handle) {
+  for (size_t slot = 1; slot < records.size(); ++slot)
+    if (!records[slot].slot_free && records[slot].handle.Get() == handle) return records[slot];
+  return std::nullopt;
+}
+
+class XtermCallerVisit : public ::testing::TestWithParam<XtermCase> {};
+
+TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
+  GameDir dir;
+  dir.InstallShippedData();
+  XtermVisit visit(dir, GetParam());
+  Door& door = visit.door();
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  visit.Send(" ");
+  // The answers on the way from one menu to the next: the pauses, the new
+  // virus's name, the questions of a special file met instead of a fight.
+  const std::vector<Answer> on_the_way = {
+      {"[Press Any Key]", " "},
+      {"Choose A Name for yourself: ", "Slimey\r"},
+      {"Open it? ", "\r"},
+      {"to save her? ", "\r"},
+      {"Listen to him? ", "\r"},
+  };
+  // Each menu as it shows, and the letter that goes on from it once the
+  // keys have been sent there.
+  struct Step {
+    const char* menu;
+    char key;
+  };
+  auto at_menus = [&](std::initializer_list<Step> steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.menu);
+      ASSERT_TRUE(visit.Until(step.menu, on_the_way)) << VisibleText(door.Output());
+      visit.KeysChangeNothing(step.menu);
+      // The first fault is the one to read: the visit goes no further.
+      if (HasFailure()) return;
+      visit.Send(std::string(1, step.key));
+    }
+  };
+  at_menus({
+      {"Do you want to become a virus? ", 'Y'},
+      {"What kind of Virus Are You?", 'M'},
+      {"esterday's News: ", 'C'},
+      {"End of message command: ", 'N'},
+      {kMainMenuPrompt, 'S'},
+      {"[Sewers]", 'C'},
+      {"Say Something? ", 'N'},  // the slime board
+      {"[Sewers]", 'E'},
+      {"Your Choice: ", 'Q'},  // the exchange
+      {"[Sewers]", 'F'},
+      {"Whatcha gunna do: ", 'N'},  // the flirt: a nod
+      {"[Sewers]", 'R'},
+      {kMainMenuPrompt, 'B'},
+      {"Choice: [ ]", 'S'},  // the battle menu: a scan uses a battle
+  });
+  if (HasFailure()) return;
+  // A special file met instead of a fight leads back to the battle menu,
+  // where the next scan uses another battle.
+  int scans = 1;
+  while (!visit.Until("Your Choice: ", on_the_way, {"Choice: [ ]"})) {
+    ASSERT_LT(scans, 10) << VisibleText(door.Output());
+    visit.Send("S");
+    ++scans;
+  }
+  visit.KeysChangeNothing("the fight");
+  visit.Send("A");  // abandon
+  at_menus({
+      {"Choice: [ ]", 'R'},
+      {kMainMenuPrompt, 'A'},
+      {"Your Choice: ", 'R'},  // the attack menu
+      {kMainMenuPrompt, 'Q'},
+  });
+  if (HasFailure()) return;
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << "the quit's top list";
+  visit.Send(" ");
+  EXPECT_EQ(door.WaitExit(10000), 0);
+  visit.Settle();
+  visit.CheckScreen("farewell");
+
+  std::optional<Player> slimey = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_TRUE(slimey.has_value());
+  EXPECT_EQ(slimey->battles_left, 15 - scans);
+  EXPECT_EQ(slimey->attacks_left, 1);
+  EXPECT_EQ(slimey->quiz_today, 0);
+  EXPECT_EQ(slimey->flirted_today, 1) << "the one nod";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, XtermCallerVisit,
+    ::testing::Values(XtermCase{"Pty80x24Cp437", Line::kPty, 24, false},
+                      XtermCase{"Socket80x25Utf8", Line::kSocket, 25, true}),
+    [](const ::testing::TestParamInfo<XtermCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
