@@ -38,6 +38,18 @@ constexpr char32_t kHigh[128] = {
 
 constexpr char32_t kDelGlyph = 0x2302;  // 7Fh, the "house"
 
+// 80h-FFh as ASCII, in the order of kHigh.
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"   // 80h
+    "EaAooouuyOUcLYPf"   // 90h
+    "aiounNao?--24!<>"   // A0h
+    ":%#|++++++|+++++"   // B0h
+    "++++-++++++++=++"   // C0h
+    "+++++++++++#_##^"   // D0h
+    "aBGpSsutFTOd8fen"   // E0h
+    "=+><()/~o..vn2# ";  // F0h
+static_assert(sizeof kAsciiHigh == 129, "one stand-in for each byte 80h-FFh");
+
 struct ReverseEntry {
   char32_t code_point;
   uint8_t byte;
@@ -70,6 +82,10 @@ const ReverseTable& Reverse() {
 }
 
 }  // namespace
+
+char Cp437AsciiStandIn(uint8_t byte) {
+  return byte >= 0x80 ? kAsciiHigh[byte - 0x80] : static_cast<char>(byte);
+}
 
 char32_t Cp437ToUnicode(uint8_t byte) {
   if (byte < 0x20) return kLow[byte];

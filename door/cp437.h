@@ -16,6 +16,12 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // other fonts (Greek beta, micro sign, ohm sign) map to their PC glyph.
 int UnicodeToCp437(char32_t code_point);
 
+// The ASCII character that stands in for a CP437 byte 80h-FFh on a screen
+// that can show neither UTF-8 nor the PC's glyphs: a letter without its
+// accent, lines and corners as "-", "|", "=" and "+", blocks as "#", shades
+// as ":" "%" "#". Other bytes are returned as they are.
+char Cp437AsciiStandIn(uint8_t byte);
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 

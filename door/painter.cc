@@ -68,13 +68,14 @@ void AppendGlyph(std::string& out, uint8_t ch, bool utf8) {
     out += ' ';
   } else if (utf8) {
     AppendUtf8(out, Cp437ToUnicode(ch));
-  } else if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch <= 0x9F)) {
-    // A control byte sent raw would move the terminal's cursor or worse;
-    // 80h-9Fh are controls too (9Bh a CSI, 9Dh an OSC) to a terminal that
-    // is not UTF-8.
+  } else if (ch < 0x20 || ch == 0x7F) {
+    // A control byte sent raw would move the terminal's cursor or worse.
     out += '.';
   } else {
-    out += static_cast<char>(ch);
+    // What a locale that is not UTF-8 makes of bytes 80h-FFh is not known
+    // (Latin-1 letters, controls, or pieces of characters that shift the
+    // columns): the art goes out as ASCII stand-ins, one column each.
+    out += Cp437AsciiStandIn(ch);
   }
 }
 

@@ -41,6 +41,21 @@ TEST(Cp437, LookAlikesAndMissingCharacters) {
   }
 }
 
+// Every byte 80h-FFh has a printable ASCII stand-in, one column wide; the
+// letters keep their letter, lines and blocks their shape.
+TEST(Cp437, AsciiStandIns) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    char c = Cp437AsciiStandIn(static_cast<uint8_t>(byte));
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << std::hex << byte;
+  }
+  const std::pair<uint8_t, char> known[] = {
+      {0x80, 'C'}, {0x99, 'O'}, {0xA4, 'n'}, {0xB0, ':'}, {0xB3, '|'}, {0xBA, '|'},
+      {0xC4, '-'}, {0xCD, '='}, {0xC9, '+'}, {0xDA, '+'}, {0xDB, '#'}, {0xDC, '_'},
+      {0xDF, '^'}, {0xE1, 'B'}, {0xFE, '#'}, {0xFF, ' '}, {'A', 'A'}, {0x20, ' '},
+  };
+  for (const auto& [byte, c] : known) EXPECT_EQ(Cp437AsciiStandIn(byte), c) << std::hex << int(byte);
+}
+
 TEST(Cp437, TextConversions) {
   EXPECT_EQ(Cp437ToUtf8("\xae" "ab\xaf"), "\xc2\xab" "ab\xc2\xbb");
   EXPECT_EQ(Cp437ToUtf8(std::string("\0\xdb", 2)), std::string("\0\xe2\x96\x88", 4));

@@ -43,17 +43,18 @@ TEST(Painter, OneChangedCellPaintsAShortSequence) {
                 "\x1b[5;10H\x1b[0;93;44mX\x1b[H"},
            Case{"blinking red", 'X', 0x84, true, "\x1b[5;10H\x1b[0;31;40;5mX\x1b[H"},
            Case{"box glyph as UTF-8", 0xC4, 0x07, true, "\x1b[5;10H\xe2\x94\x80\x1b[H"},
-           Case{"box glyph raw", 0xC4, 0x07, false, "\x1b[5;10H\xc4\x1b[H"},
+           Case{"box glyph as ASCII", 0xC4, 0x07, false, "\x1b[5;10H-\x1b[H"},
+           Case{"block as ASCII", 0xDB, 0x07, false, "\x1b[5;10H#\x1b[H"},
+           Case{"accented letter as ASCII", 0x99, 0x07, false, "\x1b[5;10HO\x1b[H"},
            Case{"control glyph as UTF-8", 0x0C, 0x07, true,
                 "\x1b[5;10H\xe2\x99\x80\x1b[H"},
            Case{"control glyph raw is made safe", 0x1B, 0x07, false,
                 "\x1b[5;10H.\x1b[H"},
            // 9Bh, a cent sign in CP437, is a CSI to a terminal that is not UTF-8.
-           Case{"C1 control byte raw is made safe", 0x9B, 0x07, false,
-                "\x1b[5;10H.\x1b[H"},
+           Case{"C1 control byte as ASCII", 0x9B, 0x07, false, "\x1b[5;10Hc\x1b[H"},
            Case{"C1 byte as its glyph", 0x9B, 0x07, true, "\x1b[5;10H\xc2\xa2\x1b[H"},
-           Case{"first letter past the controls raw", 0xA0, 0x07, false,
-                "\x1b[5;10H\xa0\x1b[H"},
+           Case{"first letter past the controls as ASCII", 0xA0, 0x07, false,
+                "\x1b[5;10Ha\x1b[H"},
            Case{"NUL is a blank", 0x00, 0x70, true, "\x1b[5;10H\x1b[0;30;47m \x1b[H"},
        }) {
     ScreenModel now;

@@ -1,8 +1,9 @@
 // The sysop's screen of a local game, read back from the pseudo-terminal
 // the door paints on: the painted cells must be what the door drew, in a
-// UTF-8 locale (glyphs as UTF-8) and in a single-byte one (raw bytes).
+// UTF-8 locale (glyphs as UTF-8) and in a single-byte one (ASCII stand-ins).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -61,6 +62,20 @@ TEST_P(ConsolePaint, LocalGameShowsPromptAndStatusLine) {
   EXPECT_EQ(painted.Attribute(1, 25), 0x70);
   EXPECT_EQ(painted.Attribute(7, 25), 0x71);
   EXPECT_EQ(painted.Attribute(44, 25), 0x78);
+
+  // The title's art: the PC's glyphs in a UTF-8 locale, ASCII stand-ins in
+  // any other, where each byte is one column whatever the terminal does.
+  ASSERT_TRUE(WaitForRow(door, painted, fed, 17, "Press Any Key"));
+  bool high = false;
+  for (int row = 1; row <= 24; ++row) {
+    for (char c : painted.Row(row)) high = high || static_cast<unsigned char>(c) >= 0x80;
+  }
+  EXPECT_EQ(high, GetParam().utf8);
+  if (!GetParam().utf8) {
+    std::string output = door.Output();
+    EXPECT_TRUE(std::none_of(output.begin(), output.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  }
 
   door.Send("\x1bz");  // Alt-Z: the key help
   ASSERT_TRUE(WaitForRow(door, painted, fed, 25, "Alt-C  Chat"));

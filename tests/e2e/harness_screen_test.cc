@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "door/cp437.h"
 #include "door/local_console.h"
 #include "tests/e2e/harness_screen.h"
 
@@ -20,8 +21,8 @@ void ExpectSameScreen(const PaintedScreen& painted, const ScreenModel& model,
       const ScreenCell& cell = model.cells[row - 1][column - 1];
       uint8_t expected = cell.ch;
       if (expected == 0) expected = ' ';
-      if (!utf8 && (expected < 0x20 || expected == 0x7F || (expected >= 0x80 && expected <= 0x9F)))
-        expected = '.';
+      if (!utf8 && (expected < 0x20 || expected == 0x7F)) expected = '.';
+      if (!utf8) expected = static_cast<uint8_t>(Cp437AsciiStandIn(expected));
       ASSERT_EQ(static_cast<uint8_t>(text[column - 1]), expected)
           << "column " << column << " row " << row;
       ASSERT_EQ(painted.Attribute(column, row), cell.attr)

@@ -70,7 +70,7 @@ ScriptRun RunScript(const std::string& script, const std::vector<std::string>& e
 
 std::string Path() { return std::string("PATH=") + std::getenv("PATH"); }
 
-TEST(FirstRun, TerminalCheckSaysInOneLineWhatTheTerminalLacks) {
+TEST(FirstRun, TerminalCheckSaysWhatTheTerminalLacksWithinItsWidth) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   std::setlocale(LC_CTYPE, "C");
   struct Case {
@@ -82,11 +82,14 @@ TEST(FirstRun, TerminalCheckSaysInOneLineWhatTheTerminalLacks) {
       {132, 50, "C.UTF-8", ""},
       {79, 25, "C.UTF-8", "Zelvina needs a terminal of 80x25 or more (this one is 79x25).\n"},
       {80, 24, "C.UTF-8", "Zelvina needs a terminal of 80x25 or more (this one is 80x24).\n"},
-      {80, 25, "C",
-       "Zelvina needs a UTF-8 locale to show its art (this one is C: try LANG=C.UTF-8 make play).\n"},
+      {80, 25, "C", "Zelvina needs a UTF-8 locale for its art (C here): try LANG=C.UTF-8 make play.\n"},
+      // Wrapped between words, within the terminal's width.
+      {80, 25, "en_US.ISO-8859-15",
+       "Zelvina needs a UTF-8 locale for its art (en_US.ISO-8859-15 here): try\n"
+       "LANG=C.UTF-8 make play.\n"},
       {70, 20, "C",
-       "Zelvina needs a terminal of 80x25 or more (this one is 70x20) and a UTF-8 locale to show "
-       "its art (this one is C: try LANG=C.UTF-8 make play).\n"},
+       "Zelvina needs a terminal of 80x25 or more (this one is 70x20) and a\n"
+       "UTF-8 locale for its art (C here): try LANG=C.UTF-8 make play.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.lang);
