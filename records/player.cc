@@ -21,7 +21,7 @@
 #include "records/score_file.h"
 #include "records/score_store.h"
 
-Player player, outgoing;
+Player player;
 uint16_t player_slot = 0;
 bool player_on_file = false;
 
@@ -67,7 +67,6 @@ bool CreateMissingPlayerFile() {
   bool created = false;
   ChangeScores([&](ScoreFile& file) {
     if (file.existed) return;
-    outgoing = FreePlayer();
     file.changed = created = true;  // the blank records the store began with
   });
   return created;
@@ -94,8 +93,6 @@ LoginResult LoginPlayer() {
   int free_slot = FirstFreeSlot(image);
   if (free_slot == 0) return LoginResult::kGameFull;
   player_slot = static_cast<uint16_t>(free_slot);
-  outgoing = BlankPlayer();
-  outgoing.handle.Set(CallerHandle());
   return LoginResult::kNewCaller;
 }
 
@@ -138,11 +135,11 @@ FoundRecord LookUpVirus(const std::string& typed, ScoreSnapshot* snapshot) {
   return found;
 }
 
-NameVerdict StoreNewPlayerRecord() {
+NameVerdict StoreNewPlayerRecord(const Player& record) {
   NameVerdict verdict = NameVerdict::kAccepted;
   bool full = false;
   ChangeScores([&](ScoreFile& file) {
-    verdict = JudgeVirusName(outgoing.virus_name.Get(), file.image, "");
+    verdict = JudgeVirusName(record.virus_name.Get(), file.image, "");
     if (verdict != NameVerdict::kAccepted) return;
     // Another node may have taken the slot while this caller typed a name.
     if (SlotInUse(file.image, player_slot)) {
@@ -153,8 +150,8 @@ NameVerdict StoreNewPlayerRecord() {
       }
       player_slot = static_cast<uint16_t>(free_slot);
     }
-    PutRecord(file, player_slot, outgoing);
-    stored_at_load = outgoing;
+    PutRecord(file, player_slot, record);
+    stored_at_load = record;
     player_on_file = true;
   });
   if (full) RefuseFullGame();  // told after the lock, which no wait may hold
@@ -233,8 +230,7 @@ bool StoreInPlayIn(ScoreFile& file) {
   }
   image[own].slot_free = 1;
   int slot = FirstFreeSlot(image);
-  outgoing = StoredForm(player);
-  PutRecord(file, slot, outgoing);
+  PutRecord(file, slot, StoredForm(player));
   slot = SortScoreImage(image, slot);
   player_slot = static_cast<uint16_t>(slot);
   player = image[slot];

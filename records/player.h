@@ -65,9 +65,8 @@ inline const char kScoresFile[] = "scores.dat";
 // A record of zero bytes.
 Player BlankPlayer();
 
-// The two buffers of the run.
-extern Player player;        // the player in play
-extern Player outgoing;      // the outgoing record
+// The player in play.
+extern Player player;
 
 // The caller's slot (1..100).
 extern uint16_t player_slot;
@@ -84,8 +83,8 @@ bool CreateMissingPlayerFile();
 // What the login found for the caller.
 enum class LoginResult {
   kFound,      // the caller's record is the player in play, the new day's reset applied
-  kNewCaller,  // no record: player_slot is the first free slot, outgoing a blank
-               // record holding the caller's handle, ready for creation
+  kNewCaller,  // no record: player_slot is the first free slot, ready for
+               // creation
   kGameFull,   // no record and no free slot
 };
 // Looks the caller's handle up in scores.dat (the highest slot in use that
@@ -139,12 +138,12 @@ void ClearDailyFlags(Player& p);
 // Clears the daily flags when the record was last saved on another day of
 // the month.
 void ApplyNewDayReset(Player& p);
-// New-player creation's first write: the outgoing record goes into the
+// New-player creation's first write: the new virus's record goes into the
 // player slot, or into the first free slot when another node took that one
 // meanwhile (player_slot follows); a full game refuses the caller. The name
 // is judged again under the lock, since another node may have taken it
 // while this caller chose a gender: kTaken then, and nothing is written.
-NameVerdict StoreNewPlayerRecord();
+NameVerdict StoreNewPlayerRecord(const Player& record);
 
 // The exchange's rename: judges the name against the stored names (the
 // caller's own record left out) and, when it is accepted, stores the player

@@ -197,10 +197,9 @@ void CreatePlayer() {
     // during this first visit, find a virus with its starting values, not
     // one of no maximum size and no last visit (which the pass would
     // delete, and whose refill the save would add to the caller's own).
-    outgoing = StoredForm(player);
     // The name is judged again as the record is written: another node may
     // have taken it while this caller chose a gender.
-    if (StoreNewPlayerRecord() == NameVerdict::kAccepted) break;
+    if (StoreNewPlayerRecord(StoredForm(player)) == NameVerdict::kAccepted) break;
     MoveCursor(1, 20);
     NameRefused("|13  Another virus took that name just now.  Try again");
     ShowWelcomeScreen();

@@ -26,7 +26,6 @@ class GameDirTest : public ::testing::Test {
     caller.user_name = "test caller";
     today = {22, 12, 2026};
     player = BlankPlayer();
-    outgoing = BlankPlayer();
     player_slot = 0;
     player_on_file = false;
     quit_request = false;

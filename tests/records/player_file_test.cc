@@ -64,18 +64,12 @@ TEST_F(PlayerFileTest, LoginAnswersFoundNewCallerOrFullGame) {
     WriteSlots(all);
     caller.user_alias = c.alias;
     player_slot = 0;
-    outgoing = Virus("STALE", "Stale", 5);
     port.output.clear();
     EXPECT_EQ(LoginPlayer(), c.result) << c.alias << " " << c.free_slot;
     EXPECT_EQ(player_on_file, c.result == LoginResult::kFound) << c.free_slot;
     EXPECT_EQ(port.Sent(), "") << "the shell writes the login's screen";
     if (c.result == LoginResult::kGameFull) continue;
     EXPECT_EQ(player_slot, c.slot) << c.free_slot;
-    if (c.result == LoginResult::kNewCaller) {
-      Player expected = BlankPlayer();
-      expected.handle.Set("TESTER");
-      EXPECT_EQ(EncodePlayer(outgoing), EncodePlayer(expected)) << c.free_slot;
-    }
   }
 }
 

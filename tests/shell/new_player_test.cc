@@ -134,10 +134,10 @@ TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
   // took it.
   WriteSlots({{1, Virus("OTHER", "Other", 64)}});
   player_slot = 1;
-  outgoing = BlankPlayer();
-  outgoing.handle.Set("TESTER");
-  outgoing.virus_name.Set("Mine");
-  StoreNewPlayerRecord();
+  Player mine = BlankPlayer();
+  mine.handle.Set("TESTER");
+  mine.virus_name.Set("Mine");
+  StoreNewPlayerRecord(mine);
   EXPECT_EQ(player_slot, 2);
   ScoreImage image = Stored();
   EXPECT_EQ(image[1].handle.Get(), "OTHER");
@@ -148,7 +148,7 @@ TEST_F(NewPlayerTest, SlotTakenMeanwhileByAnotherNodeMovesToTheNextFree) {
   WriteSlots(all);
   std::string before;
   ReadWholeFile(kScoresFile, before);
-  EXPECT_EQ(RunVisitPart(StoreNewPlayerRecord), 0);
+  EXPECT_EQ(RunVisitPart([&] { StoreNewPlayerRecord(mine); }), 0);
   std::string after;
   ReadWholeFile(kScoresFile, after);
   EXPECT_EQ(after, before);
