@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +70,45 @@ constexpr uint32_t kSixteen[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x000
                                    0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
+std::string Describe(const TermColour& colour) {
+  switch (colour.kind) {
+    case TermColour::kDefault: return "default";
+    case TermColour::kPalette: return "colour " + std::to_string(colour.value);
+    case TermColour::kRgb: {
+      char text[8];
+      snprintf(text, sizeof text, "#%06X", colour.value);
+      return text;
+    }
+  }
+  return "?";
+}
+
+// A cell as "'x' on colour 0 in colour 7, bold".
+std::string Describe(const TermCell& cell) {
+  std::string text = "'";
+  AppendUtf8(text, cell.code == 0 ? U' ' : cell.code);
+  text += "' in " + Describe(cell.fg) + " on " + Describe(cell.bg);
+  const std::pair<bool, const char*> flags[] = {
+      {cell.bold, "bold"},     {cell.dim, "dim"},         {cell.italic, "italic"},
+      {cell.underline, "underline"}, {cell.blink, "blink"}, {cell.inverse, "inverse"},
+      {cell.invisible, "hidden"}};
+  for (const auto& [on, name] : flags)
+    if (on) text += std::string(", ") + name;
+  return text;
+}
+
+// The cell as the eye sees it: an empty cell is a space, and a space's
+// text colour and its bold or blink show nowhere (unless inverse or
+// underlined).
+TermCell Look(TermCell cell) {
+  if (cell.code == 0) cell.code = U' ';
+  if (cell.code == U' ' && !cell.inverse && !cell.underline) {
+    cell.fg = TermColour{};
+    cell.bold = cell.dim = cell.italic = cell.blink = cell.invisible = false;
+  }
+  return cell;
+}
+
 }  // namespace
 
 std::string TermScreen::Row(int row) const {
@@ -91,10 +131,11 @@ std::string TermScreen::Differences(const TermScreen& other, int at_most) const 
   for (int row = 1; row <= rows; ++row) {
     bool row_differs = false;
     for (int column = 1; column <= columns; ++column) {
-      if (At(column, row) == other.At(column, row)) continue;
+      if (Look(At(column, row)) == Look(other.At(column, row))) continue;
       if (!row_differs && shown < at_most) {
-        out << "row " << row << " from column " << column << ":\n  " << Row(row) << "\n  "
-            << other.Row(row) << "\n";
+        out << "row " << row << " from column " << column << ": "
+            << Describe(At(column, row)) << " against " << Describe(other.At(column, row))
+            << ":\n  " << Row(row) << "\n  " << other.Row(row) << "\n";
       }
       if (!row_differs) ++shown;
       row_differs = true;

@@ -43,8 +43,9 @@ struct TermScreen {
   }
   // One row's characters, UTF-8, trailing blanks kept.
   std::string Row(int row) const;
-  // The first cells that differ from other's, described (empty: the same
-  // cells and cursor).
+  // The first cells that look different from other's, described (empty:
+  // the same and the cursor in the same place). A blank is a blank whatever
+  // its text colour, whether written as a space or erased.
   std::string Differences(const TermScreen& other, int at_most = 8) const;
 };
 

@@ -91,6 +91,26 @@ TEST(XtermHarness, LightBackgroundFaultsAreTheCellsLeftToTheTerminal) {
   }
 }
 
+// Screens compare as they look: a blank is a blank whether erased or
+// written as a space, whatever its text colour; its background counts.
+TEST(XtermHarness, DifferencesAreWhatTheEyeSees) {
+  XtermTerminal erased, written, blue;
+  erased.Feed("\x1b[0;40m\x1b[2J\x1b[HAB");
+  written.Feed("\x1b[0;40m\x1b[2J\x1b[H\x1b[1;35mAB\x1b[0;40m\x1b[1;33m" + std::string(78, ' ') +
+               "\x1b[H\x1b[0;40mAB");
+  blue.Feed("\x1b[0;40m\x1b[2J\x1b[HAB\x1b[44m \x1b[D");
+  EXPECT_EQ(written.Screen().Differences(erased.Screen()), "");
+  std::string differs = blue.Screen().Differences(erased.Screen());
+  EXPECT_EQ(differs.rfind("row 1 from column 3: ' ' in default on colour 4 against ' ' in "
+                          "default on colour 0:", 0),
+            0u)
+      << differs;
+  // Inverse: the blank shows its text colour.
+  XtermTerminal inverse;
+  inverse.Feed("\x1b[0;40m\x1b[2J\x1b[HAB\x1b[7m \x1b[D");
+  EXPECT_EQ(inverse.Screen().Differences(erased.Screen()).rfind("row 1 from column 3:", 0), 0u);
+}
+
 TEST(XtermHarness, CP437BytesAreThePCsGlyphs) {
   XtermTerminal terminal({.utf8 = false});
   terminal.Feed("\xDB\xC9\x81");

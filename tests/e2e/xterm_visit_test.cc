@@ -37,17 +37,18 @@ const char* const kKeys[] = {
 // Menu letters of every menu, in a paste of several lines.
 const char kPasteText[] = "Quit? yes\nSewers: BAWL\nM F N 1 2 3 R\n";
 
-// The DOOR.SYS of a caller whose terminal has `rows` rows (its screen
-// length, line 21). DOOR32.SYS has no such line: a socket caller's terminal
-// is taken to have 25.
-std::string DoorSysWithRows(int rows) {
-  std::string text = DoorSys("Tester", "Test Caller", 60, true);
+// A CR LF text with its line'th line (1-based) replaced by value.
+std::string WithLine(std::string text, int line, const std::string& value) {
   size_t at = 0;
-  for (int line = 1; line < 21; ++line) at = text.find("\r\n", at) + 2;
-  return text.replace(at, text.find("\r\n", at) - at, std::to_string(rows));
+  for (int i = 1; i < line; ++i) at = text.find("\r\n", at) + 2;
+  return text.replace(at, text.find("\r\n", at) - at, value);
 }
 
-DoorOptions Options(const XtermCase& c) {
+// The caller's line and drop file: on a pseudo-terminal a DOOR.SYS with
+// the terminal's rows as its screen length (line 21) and, when node is
+// not 0, the node on line 4 (for the sysop's --monitor); DOOR32.SYS has no
+// such lines, so a socket caller's terminal is taken to have 25 rows.
+DoorOptions Options(const XtermCase& c, int node) {
   DoorOptions options;
   options.line = c.line;
   const char* charset = c.utf8 ? "utf8" : "cp437";
@@ -56,7 +57,9 @@ DoorOptions Options(const XtermCase& c) {
     options.drop_file_contents = Door32Sys(2, 5, "Tester", "Test Caller", 60, true);
   } else {
     options.drop_file_name = "door.sys";
-    options.drop_file_contents = DoorSysWithRows(c.rows);
+    std::string text = WithLine(DoorSys("Tester", "Test Caller", 60, true), 21,
+                                std::to_string(c.rows));
+    options.drop_file_contents = node == 0 ? text : WithLine(text, 4, std::to_string(node));
   }
   options.args = {"-c", charset, options.drop_file_name};
   return options;
@@ -64,8 +67,8 @@ DoorOptions Options(const XtermCase& c) {
 
 class XtermVisit {
  public:
-  XtermVisit(GameDir& dir, const XtermCase& c)
-      : door_(dir, Options(c)),
+  XtermVisit(GameDir& dir, const XtermCase& c, int node = 0)
+      : door_(dir, Options(c, node)),
         xterm_({.columns = 80, .rows = c.rows, .utf8 = c.utf8}),
         putty_({.columns = 80, .rows = c.rows, .putty_backspace = true, .utf8 = c.utf8}),
         link_(door_, [this](std::string_view bytes) {
@@ -76,9 +79,10 @@ class XtermVisit {
         }) {}
 
   Door& door() { return door_; }
+  TermScreen Screen() { return xterm_.Screen(); }
 
-  // Hands the door's new output to both terminals, and xterm.js's answers
-  // back to the door.
+  // Feeds both terminals until the door's output has been still for a
+  // moment, xterm.js's answers sent back.
   void Settle() { link_.Settle(); }
   // Plays through answers until goal shows, then checks the screen it
   // settles on.
@@ -214,6 +218,55 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
   EXPECT_EQ(slimey->attacks_left, 1);
   EXPECT_EQ(slimey->quiz_today, 0);
   EXPECT_EQ(slimey->flirted_today, 1) << "the one nod";
+}
+
+// After the sysop's chat the caller's screen is the game's again, every
+// cell with its colours as they were: xterm.js tells the game's black from
+// the terminal's own background, which a light terminal shows white. The
+// chat's screen reads right there too, and so does the kick's farewell.
+TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
+  GameDir dir;
+  dir.InstallShippedData();
+  XtermVisit visit(dir, {"Pty80x25Utf8", Line::kPty, 25, true}, 3);
+  Door& door = visit.door();
+  std::vector<Answer> answers = EntryAnswers();
+  answers.push_back({"Do you want to become a virus? ", "Y"});
+  answers.push_back({"Choose A Name for yourself: ", "Slimey\r"});
+  answers.push_back({"What kind of Virus Are You?", "M"});
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt, answers)) << VisibleText(door.Output());
+  visit.Send("B");
+  ASSERT_TRUE(visit.Until("Choice: [ ]")) << VisibleText(door.Output());
+  const TermScreen game = visit.Screen();
+
+  DoorOptions sysop;
+  sysop.line = Line::kLocal;
+  sysop.args = {"--monitor", "3"};
+  Door monitor(dir, sysop);
+  // The monitor shows the caller's screen and its status line.
+  ASSERT_TRUE(WaitForVisible(monitor, "Alt-Z Help")) << VisibleText(monitor.Output());
+  monitor.Send("\x1b" "c");
+  ASSERT_TRUE(visit.Until("Chat mode engaged...")) << VisibleText(door.Output());
+  monitor.Send("Hello from the sysop\r");
+  ASSERT_TRUE(visit.Until("Hello from the sysop")) << VisibleText(door.Output());
+  visit.Send("Hi back\r");
+  ASSERT_TRUE(visit.Until("Hi back")) << VisibleText(door.Output());
+  monitor.Send("\x1b");  // a lone Esc ends the chat
+  ASSERT_TRUE(visit.Until("Chat mode complete...")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Screen().Differences(game), "");
+
+  // The battle menu takes its keys as before.
+  visit.Send("V");
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  monitor.Send("\x1bk");  // Alt-K: the kick
+  EXPECT_EQ(door.WaitExit(), 0);
+  visit.Settle();
+  visit.CheckScreen("kicked");
+  TermScreen told = visit.Screen();
+  EXPECT_EQ(told.cursor_column, 1);
+  ASSERT_GT(told.cursor_row, 1);
+  EXPECT_EQ(told.Row(told.cursor_row - 1),
+            "The sysop has ended your visit." + std::string(49, ' '));
+  EXPECT_EQ(monitor.WaitExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
