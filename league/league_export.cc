@@ -104,6 +104,9 @@ bool BeginLink(const LeagueConfig& config, const LeagueLink& link, LinkWork* wor
   if (!removed.empty())
     LeagueNote(report, "export to " + link_text + ": removed a stale " + work->busy + " (" +
                            removed + ")");
+  const std::string call = JoinPath(work->directory, CallFileName(link.address));
+  if (std::string why = RemoveStaleCall(call, config.busy_age); !why.empty())
+    LeagueNote(report, "export to " + link_text + ": removed a stale " + call + " (" + why + ")");
   // The flow file is read now, while nothing is changed yet: a damaged one
   // stops this link's export before a packet is made.
   work->flow = JoinPath(work->directory, FlowFileName(link.address));

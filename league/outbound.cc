@@ -89,6 +89,7 @@ std::string OutboundFor(const LeagueConfig& config, const FtnAddress& link) {
 std::string FlowFileName(const FtnAddress& link) { return Hex(link.net, 4) + Hex(link.node, 4) + ".flo"; }
 
 std::string BusyFileName(const FtnAddress& link) { return Hex(link.net, 4) + Hex(link.node, 4) + ".bsy"; }
+std::string CallFileName(const FtnAddress& link) { return Hex(link.net, 4) + Hex(link.node, 4) + ".csy"; }
 
 std::string ReplaceFlowLines(std::string_view flow_text, const std::vector<std::string>& ours,
                              const std::string& new_path) {
@@ -129,12 +130,23 @@ long BusyOwner(std::string_view text) {
   return digits > 0 ? pid : 0;
 }
 
+bool ProcessGone(long pid) {
+  if (pid <= 0 || pid == ::getpid()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  // A killed process whose parent has not reaped it yet (a mailer's
+  // session child, orphaned when its parent was killed too) still
+  // answers; it runs no more all the same.
+  std::string stat;
+  if (!ReadFileHead("/proc/" + std::to_string(pid) + "/stat", 512, stat)) return false;
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
 std::string StaleBusyReason(const std::string& busy_path, int64_t max_age) {
   std::string text;
   if (!ReadFileHead(busy_path, 64, text)) return "";
   long pid = BusyOwner(text);
-  if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-    return "its process " + std::to_string(pid) + " is gone";
+  if (ProcessGone(pid)) return "its process " + std::to_string(pid) + " is gone";
   struct stat st;
   if (::stat(busy_path.c_str(), &st) != 0) return "";
   int64_t age = static_cast<int64_t>(std::time(nullptr)) - static_cast<int64_t>(st.st_mtime);
@@ -152,6 +164,12 @@ int ClaimBusyRemovingStale(const std::string& busy_path, int64_t max_age, std::s
   return ClaimBusy(busy_path);
 }
 
+std::string RemoveStaleCall(const std::string& call_path, int64_t max_age) {
+  std::string why = StaleBusyReason(call_path, max_age);
+  if (why.empty() || std::remove(call_path.c_str()) != 0) return "";
+  return why;
+}
+
 std::vector<std::string> RemoveStaleOutboundTemps(const std::string& directory) {
   std::vector<std::string> removed;
   for (const std::string& name : FilesIn(directory)) {
@@ -164,9 +182,7 @@ std::vector<std::string> RemoveStaleOutboundTemps(const std::string& directory) 
     bool flow = base.size() == 12 && EndsWithNoCase(base, ".flo") &&
                 base.substr(0, 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
     if (!LooksLikePacketName(base) && !flow) continue;
-    long pid = std::stol(std::string(digits));
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-      continue;
+    if (!ProcessGone(std::stol(std::string(digits)))) continue;
     if (std::remove((std::filesystem::path(directory) / name).c_str()) == 0) removed.push_back(name);
   }
   return removed;

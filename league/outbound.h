@@ -34,6 +34,8 @@ std::string OutboundFor(const LeagueConfig& config, const FtnAddress& link);
 // "00640002.flo" and "00640002.bsy" of a link.
 std::string FlowFileName(const FtnAddress& link);
 std::string BusyFileName(const FtnAddress& link);
+// "00640002.csy": the mailer's mark of a call to the link in progress.
+std::string CallFileName(const FtnAddress& link);
 
 // The most a flow file may hold: it lists the files waiting for one link,
 // a path a line, so 64 KB is hundreds of them. A bigger one is damaged.
@@ -57,6 +59,13 @@ void FreeBusy(const std::string& busy_path);
 std::string StaleBusyReason(const std::string& busy_path, int64_t max_age);
 // ClaimBusy after removing a stale .bsy; *removed tells why one was.
 int ClaimBusyRemovingStale(const std::string& busy_path, int64_t max_age, std::string* removed);
+// Whether a process id names no running process: none has it, or it is
+// a zombie (killed, not reaped yet).
+bool ProcessGone(long pid);
+// A mailer killed during a call leaves its .csy, and the mailer calls the
+// link no more while it is there: a stale one (by the rule of a .bsy) is
+// removed. Returns why it was, or "" when none was removed.
+std::string RemoveStaleCall(const std::string& call_path, int64_t max_age);
 // The league's temporary files that a killed run left in an outbound (a
 // packet or flow file's "<name>.tmp<pid>" whose process is gone) removed;
 // their names.

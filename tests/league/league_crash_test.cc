@@ -12,6 +12,7 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "league/league_state.h"
+#include "league/outbound.h"
 #include "records/le_fields.h"
 #include "tests/league/league_fixture.h"
 
@@ -39,6 +40,12 @@ bool RunKilledAt(int n, const std::function<void()>& step) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Polls a condition every 10 ms for up to ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) ::usleep(10 * 1000);
+  return done();
 }
 
 class LeagueCrashTest : public LeagueDir {
@@ -147,10 +154,16 @@ TEST_F(LeagueCrashTest, ATossKilledAtAnyStepDeliversEachMailOnce) {
 // A .bsy whose owner is gone, or older than busy_age, is removed with a
 // line; one a running process holds, or a fresh one without a number, is
 // the mailer's session and is left alone.
-TEST_F(LeagueCrashTest, AStaleBusyFileIsRemovedALiveOneIsLeft) {
+// The mailer's .csy of a call killed half-way follows the .bsy's rule:
+// while it is there the mailer never calls the link again.
+TEST_F(LeagueCrashTest, AStaleBusyOrCallFileIsRemovedALiveOneIsLeft) {
   pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
+  // Killed and not reaped yet: it still answers kill(pid, 0).
+  pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessGone(zombie); }));
   const struct {
     const char* what;
     std::string text;
@@ -158,6 +171,7 @@ TEST_F(LeagueCrashTest, AStaleBusyFileIsRemovedALiveOneIsLeft) {
     bool stale;
   } cases[] = {
       {"owner gone", std::to_string(gone) + "\n", 0, true},
+      {"owner killed, not reaped", std::to_string(zombie) + "\n", 0, true},
       {"owner running", std::to_string(::getppid()) + "\n", 0, false},
       {"no number, fresh", "", 0, false},
       {"no number, 13 hours old", "", 13, true},
@@ -167,18 +181,28 @@ TEST_F(LeagueCrashTest, AStaleBusyFileIsRemovedALiveOneIsLeft) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("out");
     std::filesystem::create_directories("out");
-    ReplaceFile("out/00640002.bsy", c.text);
-    if (c.age_hours > 0) {
-      auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(c.age_hours);
-      std::filesystem::last_write_time("out/00640002.bsy", when);
+    for (const char* mark : {"out/00640002.bsy", "out/00640002.csy"}) {
+      ReplaceFile(mark, c.text);
+      if (c.age_hours > 0) {
+        auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(c.age_hours);
+        std::filesystem::last_write_time(mark, when);
+      }
     }
     std::vector<std::string> report = Export();
     EXPECT_EQ(Waiting().size(), c.stale ? 1u : 0u);
     EXPECT_EQ(std::filesystem::exists("out/00640002.bsy"), !c.stale);
+    // A busy link is left before its .csy is looked at.
+    EXPECT_EQ(std::filesystem::exists("out/00640002.csy"), !c.stale);
     ASSERT_FALSE(report.empty());
     EXPECT_NE(report[0].find(c.stale ? "removed a stale" : "is busy"), std::string::npos)
         << report[0];
+    if (c.stale) {
+      ASSERT_GE(report.size(), 2u);
+      EXPECT_NE(report[1].find("removed a stale out/00640002.csy"), std::string::npos)
+          << report[1];
+    }
   }
+  ::waitpid(zombie, nullptr, 0);
 }
 
 }  // namespace
