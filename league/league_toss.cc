@@ -75,15 +75,17 @@ void MoveAside(const std::string& inbound, const Aside& aside, std::vector<std::
   std::string target = JoinPath(bad, aside.name);
   for (int n = 1; std::filesystem::exists(target, ec) && n < 1000; ++n)
     target = JoinPath(bad, aside.name + "." + std::to_string(n));
+  // The reason is logged before the move: a toss killed between the two
+  // leaves the packet in the inbound, set aside (and told) again next time,
+  // never in bad/ with nothing said of why.
+  LeagueNote(report, "toss: " + aside.name + " set aside in " + bad + ": " + aside.why +
+                         " (zeldata league retry puts it back once mended)");
   std::filesystem::rename(JoinPath(inbound, aside.name), target, ec);
   if (ec) {
     // Left where it is, it is looked at again by the next toss.
-    LeagueNote(report, "toss: " + aside.name + " is bad (" + aside.why + ") but cannot be moved to " +
-                           bad + ": " + ec.message());
-    return;
+    LeagueNote(report, "toss: " + aside.name + " cannot be moved to " + bad + ": " +
+                           ec.message() + "; it stays in the inbound");
   }
-  LeagueNote(report, "toss: " + aside.name + " set aside in " + bad + ": " + aside.why +
-                         " (zeldata league retry puts it back once mended)");
 }
 
 // Whether a board name is one another board (or this one) uses.
