@@ -34,6 +34,13 @@ TEST(LeagueConfig, ReadsAGoodFile) {
   EXPECT_EQ(FindLink(config, {1, 5, 8}), nullptr);
 }
 
+// "x.x.x...": a dotted key of that many parts.
+std::string DottedKey(int parts) {
+  std::string key = "x";
+  for (int i = 1; i < parts; ++i) key += ".x";
+  return key;
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);
@@ -77,6 +84,8 @@ TEST(LeagueConfig, BadFilesAreOneClearLine) {
       {Replace(good, "Board A", "Board \xff"), "line 1 column 16: not valid UTF-8"},
       {Replace(good, "Board A", "Board \xc0\x80"), "not valid UTF-8"},
       {good + std::string(70 * 1024, '#'), "larger than"},
+      {DottedKey(30000) + " = 1\n" + good,
+       "line 1 column 1: a dotted key of more than 8 parts"},
   };
   for (const Case& c : cases) {
     LeagueConfig config;

@@ -49,8 +49,10 @@ TEST_F(LeagueStateTest, MailIsQueuedOnlyForAKnownBoard) {
               "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
               "[[link]]\naddress = \"2:100/2\"\nname = \"Board B\"\n[[link]]\naddress = \"2:100/4\"\n");
   LeagueState state;
-  state.boards.push_back({{2, 100, 4}, "Board D", 3, TodayNumber(), {2, 100, 4}, TodayNumber(), {}, {}});
-  state.boards.push_back({{2, 100, 5}, "Board E", 3, TodayNumber(), {2, 100, 5}, TodayNumber(), {}, {}});  // no longer a link
+  state.boards.push_back({{2, 100, 4}, "Board D", 3, TodayNumber(), {2, 100, 4}, TodayNumber(),
+                          {{"Delta", "", 500, 1, false}}, {}});
+  state.boards.push_back({{2, 100, 5}, "Board E", 3, TodayNumber(), {2, 100, 5}, TodayNumber(),
+                          {{"Echo", "", 900, 1, false}}, {}});  // no longer a link
   SaveLeagueState(state);
   struct Case {
     std::string from, to, board;
@@ -79,6 +81,11 @@ TEST_F(LeagueStateTest, MailIsQueuedOnlyForAKnownBoard) {
   EXPECT_EQ(queue[0].mail.to_name, "Bravo");
   EXPECT_EQ(queue[0].in_packet, 0u);
   EXPECT_EQ(queue[2].link, (FtnAddress{2, 100, 4}));
+  // The ranking holds the boards mail can reach and no other: Board E,
+  // dropped from league.toml, is in neither.
+  std::vector<std::string> ranked;
+  for (const LeagueVirus& v : LeagueRanking()) ranked.push_back(v.name + "@" + v.board);
+  EXPECT_EQ(ranked, (std::vector<std::string>{"Delta@Board D"}));
 }
 
 TEST_F(LeagueStateTest, MailTextIsCleanedAndEndsAtItsFirstEmptyLine) {

@@ -13,14 +13,29 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
+struct Case {
+  std::string text;
+  bool within;
+  int line, column;  // of the fault
+};
+
+// Each text judged by the check, with the fault's place when it fails.
+void ExpectEach(const std::vector<Case>& cases,
+                bool (*within)(std::string_view, TomlNestingFault*)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    TomlNestingFault fault;
+    EXPECT_EQ(within(c.text, &fault), c.within);
+    if (!c.within) {
+      EXPECT_EQ(fault.line, c.line);
+      EXPECT_EQ(fault.column, c.column);
+    }
+  }
+}
+
 // What counts as nesting and what does not: brackets in strings and
 // comments are text; closing brackets give the levels back.
 TEST(TomlNesting, CountsOnlyTheBracketsOfValues) {
-  struct Case {
-    std::string text;
-    bool within;
-    int line, column;  // of the fault
-  };
   const std::vector<Case> cases = {
       {"a = " + Repeat("[", 32) + Repeat("]", 32) + "\n", true, 0, 0},
       {"a = " + Repeat("[", 33) + "\n", false, 1, 37},
@@ -36,19 +51,30 @@ TEST(TomlNesting, CountsOnlyTheBracketsOfValues) {
       {"a = '\xC3\xA9' # \n b = " + Repeat("[", 40), false, 2, 6 + 32},
       {"a = 'unclosed\nb = " + Repeat("[", 40), false, 2, 5 + 32},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 60));
-    TomlNestingFault fault;
-    EXPECT_EQ(TomlNestingWithin(c.text, &fault), c.within);
-    if (!c.within) {
-      EXPECT_EQ(fault.line, c.line);
-      EXPECT_EQ(fault.column, c.column);
-    }
-  }
+  ExpectEach(cases, TomlNestingWithin);
+}
+
+// A dotted key is counted part by part, blanks around the dots allowed;
+// the dots of numbers, strings and comments are no key's. toml11 takes
+// time growing with the square of the parts: 32,000 took seconds.
+TEST(TomlDottedKeys, CountsThePartsOfOneKey) {
+  const std::vector<Case> cases = {  // the fault: where the longest key begins
+      {"a" + Repeat(".a", 7) + " = 1\n", true, 0, 0},
+      {"a" + Repeat(".a", 8) + " = 1\n", false, 1, 1},
+      {"x = 1\n  a . \"b\" . 'c'" + Repeat(" . d", 6) + " = 1\n", false, 2, 3},
+      {"[a" + Repeat(".b", 8) + "]\n", false, 1, 2},
+      {"a" + Repeat(".a", 32000) + " = 1\n", false, 1, 1},
+      {"a.b = 1.5\nc.d = 3.25e2\n", true, 0, 0},
+      {"v = \"" + Repeat("a.", 100) + "\"\n", true, 0, 0},
+      {"# " + Repeat("a.", 100) + "\nb = 1\n", true, 0, 0},
+      {"a = [" + Repeat("1.5, ", 100) + "]\n", true, 0, 0},
+  };
+  ExpectEach(cases, TomlDottedKeysWithin);
 }
 
 TEST(TomlNesting, FaultTextNamesTheBound) {
   EXPECT_EQ(TomlNestingFaultText(), "arrays or inline tables nested deeper than 32");
+  EXPECT_EQ(TomlDottedKeyFaultText(), "a dotted key of more than 8 parts");
 }
 
 }  // namespace
