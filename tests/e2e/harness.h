@@ -142,6 +142,8 @@ std::string Cp437TerminalText(std::string_view bytes);
 // words): its exit code (-1 when it did not exit), and what it wrote on
 // standard output and standard error together.
 int RunZeldata(const GameDir& dir, const std::string& arguments, std::string& output);
+// Debian's libfaketime for LD_PRELOAD ("" when it is not installed).
+std::string FakeTimeLibrary();
 // Runs a shell command line: its exit code (-1 when it did not exit), and
 // what it wrote on standard output.
 int RunCommand(const std::string& command, std::string& output);

@@ -144,24 +144,40 @@ bool LoggedOk(const std::string& log, size_t offset, const std::string& start) {
 std::string ConfigText(const Mailer& self, const std::string& self_address,
                        const std::string& listen, const Mailer& peer,
                        const std::string& peer_host, const std::string& password) {
-  std::string text;
-  text += "log " + self.Log() + "\n";
-  text += "loglevel 6\nconlog 0\n";
-  text += "pid-file " + self.root + "/binkd.pid\n";
-  text += "domain fidonet " + self.Outbound() + " 1\n";
-  text += "address " + self_address + "@fidonet\n";
-  text += "sysname \"Zelvina test board " + self.address + "\"\n";
-  text += "sysop \"Test Sysop\"\nlocation \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n";
-  if (!listen.empty()) text += "listen " + listen + "\n";
-  text += "inbound " + self.Inbound() + "\n";
-  text += "inbound-nonsecure " + self.UnprotectedInbound() + "\n";
-  // Files being received wait here, so the inbound holds whole files only.
-  text += "temp-inbound " + self.root + "/partial\n";
-  text += "node " + peer.address + "@fidonet " + peer_host + " " + password + "\n";
-  return text + self.extra_config;
+  return BinkdConfigText(self, self_address, listen, self.Log(), self.root + "/binkd.pid",
+                         {{peer.address, peer_host, password}});
 }
 
 }  // namespace
+
+std::string BinkdConfigText(const Mailer& spool, const std::string& address,
+                            const std::string& listen, const std::string& log,
+                            const std::string& pid_file, const std::vector<BinkdNode>& nodes) {
+  std::string text;
+  text += "log " + log + "\n";
+  text += "loglevel 6\nconlog 0\n";
+  text += "pid-file " + pid_file + "\n";
+  text += "domain fidonet " + spool.Outbound() + " 1\n";
+  text += "address " + address + "@fidonet\n";
+  text += "sysname \"Zelvina test board " + spool.address + "\"\n";
+  text += "sysop \"Test Sysop\"\nlocation \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n";
+  if (!listen.empty()) text += "listen " + listen + "\n";
+  text += "inbound " + spool.Inbound() + "\n";
+  text += "inbound-nonsecure " + spool.UnprotectedInbound() + "\n";
+  // Files being received wait here, so the inbound holds whole files only.
+  text += "temp-inbound " + spool.root + "/partial\n";
+  for (const BinkdNode& node : nodes)
+    text += "node " + node.address + "@fidonet " + node.host + " " + node.password + "\n";
+  return text + spool.extra_config;
+}
+
+void MakeSpool(const Mailer& spool) {
+  std::error_code ignored;
+  for (const std::string& dir : {spool.Outbound(), spool.Inbound(), spool.UnprotectedInbound(),
+                                 spool.root + "/partial"}) {
+    std::filesystem::create_directories(dir, ignored);
+  }
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
                       int timeout_ms) {
@@ -228,13 +244,8 @@ LoopbackMailers::LoopbackMailers() {
   a_.root = root_ + "/a";
   b_.address = "1:250/12";
   b_.root = root_ + "/b";
-  std::error_code ignored;
-  for (const Mailer* m : {&a_, &b_}) {
-    for (const std::string& dir :
-         {m->Outbound(), m->Inbound(), m->UnprotectedInbound(), m->root + "/partial"}) {
-      std::filesystem::create_directories(dir, ignored);
-    }
-  }
+  MakeSpool(a_);
+  MakeSpool(b_);
 }
 
 LoopbackMailers::~LoopbackMailers() {
@@ -344,14 +355,14 @@ bool PollBinkd(const std::string& config, const std::string& log, const std::str
 }
 
 bool PollBinkdKilled(const std::string& config, const std::string& log, const std::string& dir,
-                     const std::string& peer_address) {
+                     const std::string& peer_address, const std::string& kill_after) {
   size_t offset = FileSize(log);
   int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   int pid = Spawn({BinkdBinary(), "-p", "-P", peer_address, config}, dir, out);
   if (out >= 0) close(out);
   if (pid < 0) return false;
-  // Killed once it has connected, before it logs its session done.
-  bool connected = WaitForLogLine(log, offset, "connected", &pid, kSessionLimitMs);
+  // Killed once it has got that far, before it logs its session done.
+  bool connected = WaitForLogLine(log, offset, kill_after, &pid, kSessionLimitMs);
   if (pid > 0) KillGroup(pid);
   return connected;
 }

@@ -41,14 +41,31 @@ void StopBinkdServer(int* pid);
 bool PollBinkd(const std::string& config, const std::string& log, const std::string& dir,
                const std::string& self_address, const std::string& peer_address,
                const std::string& server_log, int* server_pid, std::string* error);
-// The same poll killed as soon as it has connected (a session that dies
-// in the middle); true when it was killed.
+// The same poll killed as soon as its log holds kill_after ("connected":
+// before any file; "sending": with a file on the way), a session that dies
+// in the middle; true when it was killed there.
 bool PollBinkdKilled(const std::string& config, const std::string& log, const std::string& dir,
-                     const std::string& peer_address);
+                     const std::string& peer_address, const std::string& kill_after = "connected");
 
 // The BSO flow file of a node of the default zone, "Z:NET/NODE" to
 // "nnnnmmmm.flo" (net and node in four lower-case hex digits each).
 std::string FlowFileName(const std::string& address);
+
+struct Mailer;
+// A node a binkd configuration knows: its address, where to call it ("-":
+// it calls us) and the session password ("-": none).
+struct BinkdNode {
+  std::string address, host, password;
+};
+// A whole binkd.conf for a mailer's spool (its outbound, inbounds and
+// partial folder): calling itself address, listening on listen
+// ("127.0.0.1:PORT"; "" for one that only calls), with its own log and pid
+// file, knowing the nodes.
+std::string BinkdConfigText(const Mailer& spool, const std::string& address,
+                            const std::string& listen, const std::string& log,
+                            const std::string& pid_file, const std::vector<BinkdNode>& nodes);
+// Makes a mailer's spool folders.
+void MakeSpool(const Mailer& spool);
 
 // One board's mailer.
 struct Mailer {
