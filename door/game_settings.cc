@@ -1,7 +1,7 @@
 #include "door/game_settings.h"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <exception>
 #include <sstream>
 #include <toml.hpp>
@@ -20,7 +20,7 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-std::string At(int line, int column) {
+std::string At(int64_t line, int64_t column) {
   return "line " + std::to_string(line) + " column " + std::to_string(column) + ": ";
 }
 
@@ -144,7 +144,7 @@ bool LoadGameSettings(GameSettings* settings, bool* found, std::string* error,
   if (!ReadFileHead(path, kMaxGameSettingsBytes + 1, bytes, &size)) {
     *found = errno != ENOENT;
     if (!*found) return false;
-    return Fail(error, std::string("cannot be read: ") + std::strerror(errno));
+    return Fail(error, "cannot be read: " + IoErrorReason(errno));
   }
   *found = true;
   return ParseGameSettings(bytes, settings, error);

@@ -23,9 +23,9 @@ inline constexpr int kNotRegularFile = EMEDIUMTYPE;
 int OpenGameFile(const std::string& name, int flags);
 
 // Reads a whole file. False when it cannot be opened or read (errno tells
-// why; a directory in place of the file gives EISDIR). For the tools and the
-// tests: the game reads its files through ReadFileHead, bounded by what it
-// uses of them.
+// why; a directory in place of the file gives EISDIR). For the tests only:
+// the game and its tools read their files through ReadFileHead, bounded by
+// what they use of them.
 bool ReadWholeFile(const std::string& name, std::string& out);
 
 // Reads at most limit bytes from the start of a file, whatever its size, so

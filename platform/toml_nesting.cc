@@ -6,8 +6,8 @@ namespace {
 struct Cursor {
   std::string_view text;
   size_t at = 0;
-  int line = 1;
-  int column = 1;
+  int64_t line = 1;
+  int64_t column = 1;
 
   bool AtEnd() const { return at >= text.size(); }
   char Peek() const { return text[at]; }

@@ -7,6 +7,7 @@
 // TOML, so the data tools and league.toml share one rule.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,8 @@ constexpr int kMaxTomlNesting = 32;
 // kMaxTomlNesting + 1. Lines count from 1 at each LF; column counts the
 // characters of that line before it, from 1, as the UTF-8 check does.
 struct TomlNestingFault {
-  int line = 0;
-  int column = 0;
+  int64_t line = 0;  // 64 bits, as the UTF-8 check's
+  int64_t column = 0;
 };
 
 // True when no array, inline table or table header in the text opens more

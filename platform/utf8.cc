@@ -33,7 +33,7 @@ size_t ReadUtf8Character(std::string_view text, size_t pos, char32_t& code_point
 }
 
 bool IsValidUtf8(std::string_view text, Utf8Fault* fault) {
-  int line = 1, column = 1;
+  int64_t line = 1, column = 1;
   for (size_t pos = 0; pos < text.size();) {
     char32_t cp;
     size_t length = ReadUtf8Character(text, pos, cp);

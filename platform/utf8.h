@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,11 @@ size_t ReadUtf8Character(std::string_view text, size_t pos, char32_t& code_point
 // column counts the characters of that line before the bad byte, from 1, so
 // an editor's "column" lands on it; offset is the bad byte's offset in the
 // whole text.
+// Both count in 64 bits: a line of more than 2^31 characters is counted
+// right, not wrapped round.
 struct Utf8Fault {
-  int line = 0;
-  int column = 0;
+  int64_t line = 0;
+  int64_t column = 0;
   size_t offset = 0;
   unsigned char byte = 0;
 };

@@ -2,10 +2,10 @@
 
 #include "door/cp437.h"
 
-bool SourceToCp437(std::string_view utf8, std::string& out, int& bad_column) {
+bool SourceToCp437(std::string_view utf8, std::string& out, int64_t& bad_column) {
   out.clear();
   bad_column = 0;
-  int column = 0;
+  int64_t column = 0;
   for (size_t pos = 0; pos < utf8.size();) {
     ++column;
     size_t length = 0;

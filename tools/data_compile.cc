@@ -55,7 +55,7 @@ struct Reader {
 bool ConvertText(Reader& r, const TomlValue& v, const std::string& field,
                  size_t max_bytes, std::string& out) {
   if (!v.is_string()) return r.Fail(v, field, "must be a string");
-  int column = 0;
+  int64_t column = 0;
   if (!SourceToCp437(v.as_string().str, out, column)) {
     return r.Fail(v, field,
                   "character " + std::to_string(column) +
@@ -335,7 +335,7 @@ bool CompileText(Reader& r, std::string_view source, std::string& out,
     if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     line_starts.push_back(out.size());
     std::string bytes;
-    int column = 0;
+    int64_t column = 0;
     if (!SourceToCp437(line, bytes, column)) {
       return r.Fail(static_cast<int>(line_starts.size()), "",
                     "character " + std::to_string(column) + " is not in code page 437");
@@ -445,6 +445,11 @@ bool CompileSource(DataFile kind, std::string_view source, const std::string& fi
   TomlNestingFault nesting;
   if (toml && !TomlNestingWithin(source, &nesting)) {
     error = {file_name, nesting.line, nesting.column, "", TomlNestingFaultText()};
+    return false;
+  }
+  // Nor does one read a key of thousands of dotted parts in linear time.
+  if (toml && !TomlDottedKeysWithin(source, &nesting)) {
+    error = {file_name, nesting.line, nesting.column, "", TomlDottedKeyFaultText()};
     return false;
   }
   bool compiled = false;

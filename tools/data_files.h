@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,8 @@ size_t SourceByteLimit(DataKind kind);
 
 struct DataError {
   std::string file;
-  int line = 0;       // 0 when the fault is not on one line
-  int column = 0;     // in characters; 0 when not known
+  int64_t line = 0;    // 0 when the fault is not on one line
+  int64_t column = 0;  // in characters; 0 when not known
   std::string field;  // empty when no single field is at fault
   std::string message;
 };

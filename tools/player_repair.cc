@@ -15,7 +15,7 @@
 namespace {
 
 bool ToCp437(const std::string& utf8, std::string& out, std::string& message) {
-  int bad_column = 0;
+  int64_t bad_column = 0;
   if (SourceToCp437(utf8, out, bad_column)) return true;
   message = "\"" + utf8 + "\": character " + std::to_string(bad_column) +
             " is not in code page 437";

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/platform/zero_pages.h"
 
 namespace {
 
@@ -75,6 +78,20 @@ TEST(TomlDottedKeys, CountsThePartsOfOneKey) {
 TEST(TomlNesting, FaultTextNamesTheBound) {
   EXPECT_EQ(TomlNestingFaultText(), "arrays or inline tables nested deeper than 32");
   EXPECT_EQ(TomlDottedKeyFaultText(), "a dotted key of more than 8 parts");
+}
+
+// The column of a fault after more than 2^31 characters on its line is
+// counted in full, not wrapped round.
+TEST(TomlNesting, ALineLongerThan2To31CharactersKeepsItsColumn) {
+  const size_t before = (size_t{1} << 31) + 5;
+  const std::string deep = Repeat("[", 33);
+  ZeroPages pages(before + deep.size());
+  ASSERT_TRUE(pages.mapped());
+  deep.copy(pages.data() + before, deep.size());
+  TomlNestingFault fault;
+  EXPECT_FALSE(TomlNestingWithin(pages.text(), &fault));
+  EXPECT_EQ(fault.line, 1);
+  EXPECT_EQ(fault.column, static_cast<int64_t>(before) + 33);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/utf8.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/platform/zero_pages.h"
 
 namespace {
 
@@ -63,6 +66,20 @@ TEST(Utf8, FaultTextNamesTheByteAndTheColumnUnit) {
   Utf8Fault fault;
   ASSERT_FALSE(IsValidUtf8("x\xE9", &fault));
   EXPECT_EQ(Utf8FaultText(fault), "not valid UTF-8 (byte E9h; columns count characters)");
+}
+
+// A line of more than 2^31 characters (NUL bytes, then a bad one) is
+// counted in full: the column is not wrapped round (nor undefined).
+TEST(Utf8, ALineLongerThan2To31CharactersKeepsItsColumn) {
+  const size_t before = (size_t{1} << 31) + 5;
+  ZeroPages pages(before + 2);
+  ASSERT_TRUE(pages.mapped());
+  pages.data()[before] = '\xFF';
+  Utf8Fault fault;
+  EXPECT_FALSE(IsValidUtf8(pages.text(), &fault));
+  EXPECT_EQ(fault.line, 1);
+  EXPECT_EQ(fault.column, static_cast<int64_t>(before) + 1);
+  EXPECT_EQ(fault.offset, before);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ TEST(Cp437Text, EveryByteSurvivesTheSourceForm) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   std::string back;
-  int column = 0;
+  int64_t column = 0;
   ASSERT_TRUE(SourceToCp437(Cp437ToSource(all), back, column)) << column;
   EXPECT_EQ(back, all);
   // Line ends and tabs stay as they are, so text files keep their lines.
@@ -28,7 +29,7 @@ TEST(Cp437Text, NamesTheColumnOfTheFirstCharacterItCannotHold) {
                         Case{"\xFF", 1},                       // not UTF-8 at all
                         Case{"\xEF\xBF\xBD", 1}}) {            // the replacement character
     std::string out;
-    int column = 0;
+    int64_t column = 0;
     EXPECT_FALSE(SourceToCp437(c.utf8, out, column)) << c.utf8;
     EXPECT_EQ(column, c.column) << c.utf8;
   }

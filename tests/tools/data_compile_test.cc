@@ -244,6 +244,19 @@ TEST(CompileErrors, DeeplyNestedArraysAreRefusedBeforeTheParser) {
       << FormatDataError(error);
 }
 
+// toml11 takes time growing with the square of a dotted key's parts: a key
+// of thousands of parts is refused where it begins, before the parser.
+TEST(CompileErrors, ADottedKeyOfManyPartsIsRefusedBeforeTheParser) {
+  std::string key;
+  for (int i = 0; i < 50000; ++i) key += "a.";
+  for (DataFile kind : {kLevel3, kRiddles, kLaugh}) {
+    std::string out;
+    DataError error;
+    ASSERT_FALSE(CompileSource(kind, "# many parts\n  " + key + "b = 1\n", "data/x", out, error));
+    EXPECT_EQ(FormatDataError(error), "data/x:2:3: a dotted key of more than 8 parts");
+  }
+}
+
 TEST(CompileErrors, ATextLineLongerThanTheGameReadsIsRefused) {
   std::string out;
   DataError error;
