@@ -10,12 +10,13 @@
 #include "platform/files.h"
 
 // Whole records in a file of fixed-size records, or -1 when it cannot be
-// used (errno tells why).
+// used (errno tells why). A FIFO, device or socket in its place is refused
+// as every game file's reader refuses it, not counted as an empty file.
 static int64_t RecordCount(const std::string& name, int64_t record_size) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return -1;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     return -1;
   }
   return st.st_size / record_size;

@@ -16,7 +16,7 @@ constexpr int32_t kMostTargets = 65535;
 // The targets that can be drawn from a level file (records 1 .. K-1, at
 // most kMostTargets): 0 when it holds only record 0 or less; -1 when the
 // file cannot be used, errno telling why (ENOENT missing, EISDIR a
-// directory in its place).
+// directory in its place, kNotRegularFile a FIFO, device or socket).
 int32_t CountTargets(int level);
 // Reads target record index; false when the file cannot be read (errno
 // tells why) or the record is not all there (errno EIO).

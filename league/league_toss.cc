@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -271,7 +270,7 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
     std::string bytes;
     int64_t size = 0;
     if (!ReadFileHead(path, kMaxPacketBytes, bytes, &size)) {
-      LeagueNote(report, "toss: cannot read " + path + ": " + std::strerror(errno));
+      LeagueNote(report, "toss: cannot read " + path + ": " + IoErrorReason(errno));
       continue;
     }
     Aside aside{name, "", false, {}};

@@ -109,4 +109,22 @@ TEST_F(LevelFiles, HugeFilesAreBoundedAndDirectoriesSayWhy) {
   EXPECT_EQ(errno, EIO);
 }
 
+// A FIFO or a device in place of a level file or of riddles.dat is
+// refused (kNotRegularFile), as every reader of a game file refuses it,
+// not counted as a file without records.
+TEST_F(LevelFiles, AFifoOrADeviceIsRefusedNotCountedEmpty) {
+  ASSERT_EQ(mkfifo("level4.dat", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "level7.dat"), 0);
+  for (int level : {4, 7}) {
+    SCOPED_TRACE(level);
+    errno = 0;
+    EXPECT_EQ(CountTargets(level), -1);
+    EXPECT_EQ(errno, kNotRegularFile);
+  }
+  ASSERT_EQ(mkfifo(kRiddlesFile, 0600), 0);
+  errno = 0;
+  EXPECT_EQ(CountRiddles(), 0);
+  EXPECT_EQ(errno, kNotRegularFile);
+}
+
 }  // namespace

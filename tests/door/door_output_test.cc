@@ -272,6 +272,47 @@ TEST_F(DoorOutputTest, CallerTextKeepsColoursAndShowsEveryOtherCodeAsText) {
   }
 }
 
+// Every code the writer knows and every byte, in a caller's text between
+// two letters: the colours (|00-|23 and the backtick ones) act as in the
+// game's own text; every other two digits, |CL and |CR show as typed and
+// break no line; C0 controls and DEL never reach the line; every other
+// byte goes as it is.
+TEST_F(DoorOutputTest, CallerTextOfEveryCodeAndEveryByte) {
+  caller.ansi = 1;
+  auto sent = [&](const std::string& text) {
+    SetColour(7, 0);
+    FlushOutput();
+    port_.output.clear();
+    WritePiped(text);
+    FlushOutput();
+    return port_.output;
+  };
+  for (int n = 0; n <= 99; ++n) {
+    const std::string typed = "a|" + std::string(1, static_cast<char>('0' + n / 10)) +
+                              static_cast<char>('0' + n % 10) + "b";
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(sent(CallerText(typed)), sent(typed));
+    EXPECT_EQ(sent(typed) == typed, n > 23);
+  }
+  for (int c = 0x20; c < 0x7F; ++c) {
+    const std::string typed = std::string("a`") + static_cast<char>(c) + "b";
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(sent(CallerText(typed)), sent(typed));
+  }
+  for (const std::string code : {"|CL", "|CR", "|cl", "|Cr"}) {
+    SCOPED_TRACE(code);
+    const int lines = line_count;
+    EXPECT_EQ(sent(CallerText("a" + code + "b")), "a" + code + "b");
+    EXPECT_EQ(line_count, lines);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string typed = std::string("a") + static_cast<char>(byte) + "b";
+    const bool control = byte < 0x20 || byte == 0x7F;
+    EXPECT_EQ(sent(CallerText(typed)), control ? "ab" : typed);
+  }
+}
+
 class DisplayFileTest : public DoorOutputTest {
  protected:
   void SetUp() override {

@@ -48,6 +48,9 @@ const GameFile kGameFiles[] = {
     {"zelvina.nws", "", false, true},  {"mail.dat", "", false, true},
     {"slime.dat", "SC", false, true},  {"instruct.doc", "?", false, true},
     {"league.toml", "", false, true},  {"league.dat", "O", true, false},
+    {"leagueq.dat", "O", true, false}, {"zelvina.toml", "", false, true},
+    {"level1.dat", "B", false, true},  {"laugh.dat", "BL", false, true},
+    {"zelvina.old", "DY", false, true},
 };
 
 // What stands in the game file's place.
@@ -65,7 +68,9 @@ TEST(HostileFiles, AFifoOrAnUnreachableGameFileIsRefusedWithItsReason) {
       GameDir dir;
       dir.InstallShippedData();
       WriteMaintStamp(dir);
-      WritePlayers(dir, {{1, KnownPlayer("Host", "Hosty")}});
+      Player host = KnownPlayer("Host", "Hosty");
+      host.size = host.max_size / 2;  // a laugh would heal it
+      WritePlayers(dir, {{1, host}});
       if (file.in_league) dir.Write("league.toml", kLeagueToml);
       const std::string path = dir.path() + "/" + file.name;
       std::filesystem::remove(path);
