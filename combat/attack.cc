@@ -202,7 +202,7 @@ void FightVirus() {
                        "|15A|08>|07bandon this attack"};
   do {
     if (!FightRound(menu, defender.size, ExchangeBlowsWithVirus)) return;
-  } while (!defender.dead && !player.dead && !quit_request);
+  } while (!defender.dead && !player.dead);
   if (player.dead) {
     TellDead();
   } else if (defender.dead && defender.pods > 1) {
@@ -239,7 +239,7 @@ const AttackKey kAttackKeys[] = {
 
 void AttackMenu() {
   const std::string keys = MenuKeys(kAttackKeys);
-  while (!player.dead && !quit_request) {
+  while (!player.dead) {
     ClearScreen();
     WritePipedLine("|07You have |15" + IntToStr(player.attacks_left) + "|07 attacks left today.");
     WritePipedLine("|07You have |15" + IntToStr(player.size) + "|07 of |15" +

@@ -291,7 +291,7 @@ void BattleMenu() {
     return;
   }
   const std::string keys = MenuKeys(kBattleKeys);
-  while (!player.dead && !quit_request) {
+  while (!player.dead) {
     ClearScreen();
     DrawTarget(count);
     ShowBattleScreen();

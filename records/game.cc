@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 
 GameDate today;
-bool quit_request = false;
 int32_t (*random_hook)(int32_t n) = nullptr;
 
 namespace {

@@ -1,5 +1,5 @@
-// State that belongs to the whole run: today's date, the quit request and
-// the one random generator.
+// State that belongs to the whole run: today's date and the one random
+// generator.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@ struct GameDate {
   uint16_t day = 0, month = 0, year = 0;
 };
 extern GameDate today;      // read once at start-up
-extern bool quit_request;   // set by the main menu to end the visit
 
 // Reads today's date from the clock and seeds the generator from the time
 // of day.

@@ -109,10 +109,7 @@ void Visit() {
   CheckMaintenance();
   OpenPlayerFile();
   NewsPrompt();
-  quit_request = false;
-  do {
-    MainMenu();
-  } while (!quit_request);
+  while (MainMenu()) continue;
   QuitSequence();
   LogVisitEnd("quit");
 }

@@ -43,12 +43,11 @@ void WriteMailFromMenu() {
   WriteMail();
 }
 
-void Quit() { quit_request = true; }
-
 // The main menu: every key, the rows its entries stand on, the status
 // panel beside them and what each key does. The shown entries take rows 11
 // on in this order; an entry only of a board in a league leaves its row
-// empty on a board of its own; a hidden key (no label) takes no row.
+// empty on a board of its own; a hidden key (no label) takes no row. Q (no
+// procedure) leaves the menu for the farewell.
 struct MenuKey {
   char key;
   const char* label;      // after the key; nullptr: a hidden key
@@ -72,7 +71,7 @@ constexpr MenuKey kMenu[] = {
     {kLeagueRankingKey, "|15ther |07B|15oards", true,
      [] { return std::string("|07B|13attles |07L|13eft|07:"); }, ShowLeagueRanking},
     {'Q', "|15uit |07G|15ame", false,
-     [] { return PadVisible("|14" + IntToStr(player.battles_left), 17); }, Quit},
+     [] { return PadVisible("|14" + IntToStr(player.battles_left), 17); }, nullptr},
     {'*', nullptr, false, NoPanel, ShowAboutAuthors},
     {'D', nullptr, false, NoPanel, NewsPrompt},
 };
@@ -135,12 +134,11 @@ void ShowAboutAuthors() {
   PressAnyKey();
 }
 
-void MainMenu() {
+bool MainMenu() {
   ReadMail();
   if (player.dead) {
-    quit_request = true;
     TellDead();
-    return;
+    return false;
   }
   // league.toml is read once a menu, for its line and its key.
   const bool in_league = LeagueActive();
@@ -153,5 +151,8 @@ void MainMenu() {
   }
   char key = HotKey(keys, true);
   BlankLines(1);
-  if (const MenuKey* entry = FindMenuEntry(kMenu, key)) entry->run();
+  const MenuKey* entry = FindMenuEntry(kMenu, key);
+  if (entry->run == nullptr) return false;
+  entry->run();
+  return true;
 }

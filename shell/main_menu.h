@@ -1,6 +1,9 @@
 #pragma once
 
-void MainMenu();
+// One turn of the main menu: the mail, then the screen and one key. False
+// when the visit goes on to its farewell: the caller quit, or the virus is
+// dead today.
+bool MainMenu();
 // The main screen; a board in a league (in_league) offers its ranking on it.
 void ShowMainScreen(bool in_league);
 void ShowAboutAuthors();

@@ -115,7 +115,6 @@ class Visit : public ::testing::Test {
     player_slot = 1;
     player_on_file = false;  // a test that stores the player loads it first
     today = GameDate{22, 12, 2026};
-    quit_request = false;
     // The day's news, begun empty, so that News() holds only what the test
     // wrote.
     ReplaceFile("zelvina.nws", "");

@@ -28,7 +28,6 @@ class GameDirTest : public ::testing::Test {
     player = BlankPlayer();
     player_slot = 0;
     player_on_file = false;
-    quit_request = false;
   }
   void TearDown() override { UninstallPortForTest(); }
 

@@ -33,8 +33,7 @@ TEST_F(MainMenuTest, DeadVirusGetsItsMailThenTheDeadTextAndQuits) {
   ReplaceFile("zel-scr.1", "@OTHER\r\nnot this\r\n@TELLDEAD\r\n|04You are slime now.\r\n");
   player.dead = 1;
   port.input = "N" " ";
-  MainMenu();
-  EXPECT_TRUE(quit_request);
+  EXPECT_FALSE(MainMenu()) << "the visit goes on to its farewell";
   std::string screen = Visible();
   size_t mail = screen.find("before you go");
   size_t dead = screen.find("You are slime now.");
@@ -64,13 +63,11 @@ TEST_F(MainMenuTest, KeysLeadToTheirActivities) {
   for (const Case& c : cases) {
     LogIn("Slimy");
     ReplaceFile("instruct.doc", "HOW TO PLAY\r\n");
-    quit_request = false;
     port.output.clear();
     port.input = c.keys;
     port.input_pos = 0;
     SCOPED_TRACE(c.keys);
-    MainMenu();
-    EXPECT_EQ(quit_request, c.quits) << c.keys;
+    EXPECT_EQ(MainMenu(), !c.quits) << c.keys;
     EXPECT_EQ(port.input_pos, c.keys.size()) << c.keys;
     if (c.shows) { EXPECT_NE(Visible().find(c.shows), std::string::npos) << c.keys; }
   }
