@@ -1,6 +1,7 @@
 // Whole visits as xterm.js shows them, at 80 x 25 and at 80 x 24, the keys
 // and pastes sent as xterm.js sends them. At every menu each cursor and
-// editing key and a paste change nothing on the screen; every screen reads
+// editing key and a paste change nothing on the screen, and at every pause
+// all but Down and PgDn (which go on); every screen reads
 // right on a light-background terminal (black text on white); and a second
 // terminal with PuTTY's Backspace (at column 1 it goes up to the end of the
 // line above) shows the same cells, so no erase left a stray letter. The
@@ -91,6 +92,9 @@ class XtermVisit {
     bool reached = PlayUntil(door_, goal, answers, stop, 15000, [this](const Answer& answer) {
       Settle();
       CheckScreen(answer.when);
+      if (answer.when == "[Press Any Key]" || answer.when == "-More- ") {
+        KeysChangeNothing(answer.when, true);
+      }
     });
     Settle();
     if (reached) CheckScreen(goal);
@@ -110,13 +114,17 @@ class XtermVisit {
   }
 
   // At a menu: every key and a paste, each as xterm.js sends it, leave the
-  // screen as it was.
-  void KeysChangeNothing(std::string_view where) {
+  // screen as it was. At a pause Down and PgDn go on like a space, so they
+  // are not sent there.
+  void KeysChangeNothing(std::string_view where, bool at_pause = false) {
     SCOPED_TRACE(std::string(where));
     TermScreen before = xterm_.Screen();
     EXPECT_TRUE(before.bracketed_paste) << "pastes are told from typing";
     std::string keys;
-    for (const char* key : kKeys) keys += xterm_.Key(key);
+    for (std::string_view key : kKeys) {
+      bool goes_on = key.ends_with("down") || key.ends_with("pgdn");
+      if (!at_pause || !goes_on) keys += xterm_.Key(key);
+    }
     keys += xterm_.Paste(kPasteText);
     size_t output = door_.Output().size();
     door_.Send(keys);
@@ -145,12 +153,11 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
   dir.InstallShippedData();
   XtermVisit visit(dir, GetParam());
   Door& door = visit.door();
-  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
-  visit.Send(" ");
   // The answers on the way from one menu to the next: the pauses, the new
   // virus's name, the questions of a special file met instead of a fight.
   const std::vector<Answer> on_the_way = {
       {"[Press Any Key]", " "},
+      {"-More- ", " "},
       {"Choose A Name for yourself: ", "Slimey\r"},
       {"Open it? ", "\r"},
       {"to save her? ", "\r"},
@@ -203,6 +210,7 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
       {"Choice: [ ]", 'R'},
       {kMainMenuPrompt, 'A'},
       {"Your Choice: ", 'R'},  // the attack menu
+      {kMainMenuPrompt, '?'},  // the instructions, a page at a time
       {kMainMenuPrompt, 'Q'},
   });
   if (HasFailure()) return;
