@@ -23,6 +23,7 @@ struct TerminalCase {
   const char* name;
   Line line;
   bool utf8;
+  int rows = 25;  // the terminal's height
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
@@ -32,13 +33,14 @@ class TerminalVisit {
  public:
   TerminalVisit(GameDir& dir, const TerminalCase& c)
       : door_(dir, Options(c.line, c.utf8)),
-        terminal_(c.utf8),
+        terminal_(c.utf8, c.rows),
         link_(door_,
               [this](std::string_view bytes) {
                 terminal_.Feed(bytes);
                 return terminal_.TakeAnswers();
               }),
-        utf8_(c.utf8) {}
+        utf8_(c.utf8),
+        rows_(c.rows) {}
 
   Door& door() { return door_; }
   CallerTerminal& terminal() { return terminal_; }
@@ -97,7 +99,7 @@ class TerminalVisit {
         }
       }
     }
-    for (int column = 1; column <= 80; ++column) {
+    for (int column = 1; rows_ > 24 && column <= 80; ++column) {
       if (terminal_.CodePointAt(column, 25) != U' ' && shown++ < 8) {
         out << "row 25 column " << column << " is not blank on the caller's side\n";
       }
@@ -127,6 +129,7 @@ class TerminalVisit {
   CallerTerminal terminal_;
   TerminalLink link_;
   bool utf8_;
+  int rows_;
 };
 
 class CallerTerminalVisit : public ::testing::TestWithParam<TerminalCase> {};
@@ -141,6 +144,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   // The title, after the probe: nothing of it left on the screen.
   ASSERT_TRUE(visit.UntilTitle()) << door.Output();
   EXPECT_EQ(visit.Differences(), "") << "title";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "title";
   // The logo's blocks: Unicode on a UTF-8 terminal, CP437 bytes otherwise.
   std::string raw = door.Output();
   EXPECT_EQ(raw.find("\xe2\x96\x88") != std::string::npos, c.utf8);
@@ -171,6 +175,24 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("N");
   ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
   EXPECT_EQ(visit.Differences(), "") << "main menu";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "main menu";
+
+  // The exchange takes 25 rows, its blank top row scrolling away (and on
+  // the sysop's 24 its top rule too); on 24 rows it is drawn without them,
+  // and nothing scrolls.
+  visit.Send("S");
+  ASSERT_TRUE(visit.Until("[Sewers]")) << VisibleText(door.Output());
+  visit.Send("E");
+  ASSERT_TRUE(visit.Until("Your Choice: ")) << VisibleText(door.Output());
+  if (c.rows == 24) {
+    EXPECT_EQ(visit.Differences(), "") << "exchange";
+  }
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), c.rows == 24 ? 0 : 1) << "exchange";
+  EXPECT_EQ(visit.terminal().CursorRow(), c.rows);
+  visit.Send("Q");
+  ASSERT_TRUE(visit.Until("[Sewers]")) << VisibleText(door.Output());
+  visit.Send("R");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
 
   // Home, End, PgUp and Up in application mode change nothing here.
   size_t before = door.Output().size();
@@ -201,6 +223,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("?");
   ASSERT_TRUE(visit.Until("-More- ")) << VisibleText(door.Output());
   EXPECT_EQ(visit.Differences(), "") << "instructions";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "instructions' first page";
   visit.Send("N");
   ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
   EXPECT_EQ(visit.Differences(), "") << "instructions' end";
@@ -211,6 +234,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("B");
   ASSERT_TRUE(visit.Until("Battles Left Today")) << VisibleText(door.Output());
   EXPECT_EQ(visit.Differences(), "") << "battle";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "battle";
   visit.Send("R");
   ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
 
@@ -218,6 +242,7 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("L");
   ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
   EXPECT_EQ(visit.Differences(), "") << "top list";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "top list";
   visit.Send(" ");
   ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
   visit.Send("Q");
@@ -313,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TerminalCase{"PtyCp437", Line::kPty, false},
                       TerminalCase{"PtyUtf8", Line::kPty, true},
                       TerminalCase{"SocketCp437", Line::kSocket, false},
-                      TerminalCase{"SocketUtf8", Line::kSocket, true}),
+                      TerminalCase{"SocketUtf8", Line::kSocket, true},
+                      // 80x24, which the terminal reports to the door's probe.
+                      TerminalCase{"Socket80x24", Line::kSocket, true, 24}),
     [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -41,6 +41,16 @@ CallerTerminal::CallerTerminal(bool utf8, int rows) : p_(new Private), utf8_(utf
   // glyphs in Feed, as a BBS client draws them.
   vterm_set_utf8(p_->vt, 1);
   p_->screen = vterm_obtain_screen(p_->vt);
+  // A row pushed into the scrollback is a row scrolled off the top.
+  static const VTermScreenCallbacks kCallbacks = [] {
+    VTermScreenCallbacks callbacks = {};
+    callbacks.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+      ++*static_cast<int*>(user);
+      return 1;
+    };
+    return callbacks;
+  }();
+  vterm_screen_set_callbacks(p_->screen, &kCallbacks, &scrolled_off_);
   p_->state = vterm_obtain_state(p_->vt);
   vterm_screen_reset(p_->screen, 1);
 }
@@ -52,10 +62,23 @@ CallerTerminal::~CallerTerminal() {
 
 void CallerTerminal::Feed(std::string_view bytes) {
   std::string input = utf8_ ? std::string(bytes) : Cp437TerminalText(bytes);
+  // Fed up to each screen clear, after which the count of rows scrolled
+  // off starts again.
+  constexpr std::string_view kClear = "\x1b[2J";
+  size_t start = 0;
+  for (size_t at = input.find(kClear); at != std::string::npos; at = input.find(kClear, start)) {
+    WritePiece(std::string_view(input).substr(start, at + kClear.size() - start));
+    scrolled_off_ = 0;
+    start = at + kClear.size();
+  }
+  WritePiece(std::string_view(input).substr(start));
+}
+
+void CallerTerminal::WritePiece(std::string_view input) {
   // Fed up to each Backspace, so one that comes at column 1 is counted: on
   // PuTTY and GNU screen it moves to the end of the line above.
   size_t start = 0;
-  for (size_t at = input.find('\b'); at != std::string::npos; at = input.find('\b', at + 1)) {
+  for (size_t at = input.find('\b'); at != std::string_view::npos; at = input.find('\b', at + 1)) {
     vterm_input_write(p_->vt, input.data() + start, at - start);
     if (CursorColumn() == 1) ++backspaces_at_column_one_;
     start = at;

@@ -39,12 +39,16 @@ class CallerTerminal {
   // as xterm does; PuTTY and GNU screen move to column 80 of the line
   // above, where the text that follows then lands.
   int BackspacesAtColumnOne() const { return backspaces_at_column_one_; }
+  // Rows scrolled off the top since the last screen clear ("ESC [ 2 J").
+  int ScrolledOffSinceClear() const { return scrolled_off_; }
 
  private:
+  void WritePiece(std::string_view input);
   struct Private;
   Private* p_;
   bool utf8_;
   int backspaces_at_column_one_ = 0;
+  int scrolled_off_ = 0;
 };
 
 }  // namespace e2e
