@@ -100,7 +100,8 @@ bool NameTaken(const LeagueConfig& config, const LeagueState& state, const FtnAd
 
 // A board's ranking and headlines replaced (it moves to the end: the
 // boards stay in the order their news came).
-void PutBoard(const LeagueConfig& config, LeagueState* state, LeagueBoard board) {
+void PutBoard(const LeagueConfig& config, LeagueState* state, LeagueBoard board,
+              std::vector<std::string>* report) {
   state->boards.erase(std::remove_if(state->boards.begin(), state->boards.end(),
                                      [&](const LeagueBoard& b) { return b.address == board.address; }),
                       state->boards.end());
@@ -114,6 +115,9 @@ void PutBoard(const LeagueConfig& config, LeagueState* state, LeagueBoard board)
           (oldest == state->boards.end() || it->heard_day < oldest->heard_day))
         oldest = it;
     if (oldest == state->boards.end()) break;
+    LeagueNote(report, "toss: " + oldest->name + " (" + FtnAddressText(oldest->address) +
+                           ") is dropped from league.dat to make room: no longer linked, and "
+                           "the longest silent");
     state->boards.erase(oldest);
   }
   state->boards.push_back(std::move(board));
@@ -129,7 +133,8 @@ std::string ApplyRankings(const LeagueConfig& config, const Arrival& a, LeagueSt
   const LeaguePacket& p = a.packet;
   PutBoard(config, state,
            {p.from, p.board, p.sequence, TodayNumber(), p.from, DayNumber(p.year, p.month, p.day),
-            p.viruses, p.headlines});
+            p.viruses, p.headlines},
+           report);
   std::string text = RankingText(p.viruses.size(), p.headlines.size());
   if (p.forwarded.empty()) return text;
   if (!a.link->hub) {
@@ -156,7 +161,8 @@ std::string ApplyRankings(const LeagueConfig& config, const Arrival& a, LeagueSt
     }
     PutBoard(config, state,
              {s.origin, s.board, s.sequence, TodayNumber(), p.from,
-              DayNumber(s.year, s.month, s.day), s.viruses, s.headlines});
+              DayNumber(s.year, s.month, s.day), s.viruses, s.headlines},
+             report);
     ++taken;
   }
   return text + ", " + std::to_string(taken) + " boards through the hub";

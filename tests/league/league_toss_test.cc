@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "community/mail.h"
 #include "door/sysop_log.h"
 #include "league/league_state.h"
@@ -181,7 +183,13 @@ TEST_F(LeagueTossTest, BoardsNoLongerLinkedMakeRoomInAFullLeagueFile) {
   }
   SaveLeagueState(state);
   Deliver(FromBoardB(10));
-  Toss();
+  std::vector<std::string> report = Toss();
+  // The board forgotten is in the report and the sysop log.
+  const std::string dropped =
+      "toss: Old 1 (2:300/1) is dropped from league.dat to make room: no longer linked, and the "
+      "longest silent";
+  EXPECT_NE(std::find(report.begin(), report.end(), dropped), report.end());
+  EXPECT_NE(ReadFile(kSysopLogFile).find("league: " + dropped), std::string::npos);
   state = State();  // still readable
   ASSERT_EQ(state.boards.size(), kMaxLeagueLinks);
   EXPECT_EQ(state.boards.front().name, "Old 2");
@@ -199,8 +207,13 @@ TEST_F(LeagueTossTest, SilentBoardsLeaveTheRankingAfterFifteenDays) {
   EXPECT_TRUE(LeagueRanking().empty());
   EXPECT_TRUE(LeagueNewsLines().empty());
   // The pass drops its viruses and headlines but keeps the last sequence,
-  // so an old packet arriving late is still refused.
+  // so an old packet arriving late is still refused; the sysop log says so.
   LeagueDailyPass();
+  EXPECT_NE(ReadFile(kSysopLogFile)
+                .find("league: daily pass: Board B (2:100/2) leaves the ranking: silent for 16 "
+                      "days"),
+            std::string::npos)
+      << ReadFile(kSysopLogFile);
   LeagueState state = State();
   ASSERT_EQ(state.boards.size(), 1u);
   EXPECT_TRUE(state.boards[0].viruses.empty());
