@@ -91,6 +91,19 @@ TEST_F(LeagueCommandTest, ExportTossAndTop) {
   EXPECT_EQ(out_.find('\x1b'), std::string::npos) << out_;
   EXPECT_EQ(out_.find('\x07'), std::string::npos) << out_;
 
+  // A toss that could not read its inbound and an export whose link
+  // failed say so by their exit code too, for cron and binkd's exec line.
+  std::filesystem::rename(dir_.File("in"), dir_.File("in.away"));
+  EXPECT_EQ(Run({"toss", dir_.path()}), 1);
+  EXPECT_NE(out_.find("cannot be read"), std::string::npos) << out_;
+  std::filesystem::rename(dir_.File("in.away"), dir_.File("in"));
+  std::filesystem::remove_all(dir_.File("out"));
+  dir_.Write("out", "a file where the outbound should be");
+  EXPECT_EQ(Run({"export", dir_.path()}), 1);
+  EXPECT_NE(out_.find("cannot write in the outbound"), std::string::npos) << out_;
+  std::filesystem::remove(dir_.File("out"));
+  EXPECT_EQ(Run({"export", dir_.path()}), 0) << out_;
+
   dir_.Write("league.dat", "damaged");
   EXPECT_EQ(Run({"top", dir_.path()}), 0);
   EXPECT_NE(err_.find("league.dat is damaged"), std::string::npos) << err_;
