@@ -61,7 +61,12 @@ std::vector<LeagueMail> TakeMailsFor(std::vector<QueuedMail>& queue, const FtnAd
     q.in_packet = 0;
     if (mails.size() < kMaxPacketMails) {
       q.in_packet = sequence;
+      if (q.mail.first_packet == 0) q.mail.first_packet = sequence;
       mails.push_back(q.mail);
+    } else {
+      // In no packet now: a receiver that had one that carried it must
+      // not take it for delivered when it comes in a later one.
+      q.mail.first_packet = 0;
     }
     kept.push_back(std::move(q));
   }

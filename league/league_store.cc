@@ -34,6 +34,7 @@ void PutQueuedMail(ByteWriter& w, const QueuedMail& q) {
   PutFtnAddress(w, q.source.link);
   w.U32(q.source.sequence);
   w.U16(q.source.index);
+  w.U32(q.mail.first_packet);
   PutLeagueMail(w, q.mail);
 }
 
@@ -48,6 +49,7 @@ bool GetQueuedMail(ByteReader& r, uint16_t version, QueuedMail* q) {
     q->source.sequence = r.U32();
     q->source.index = r.U16();
   }
+  if (version >= 3) q->mail.first_packet = r.U32();
   if (GetLeagueMail(r, &q->mail)) r.ok = false;
   return r.ok;
 }

@@ -19,9 +19,9 @@
 inline const char kLeagueStateFile[] = "league.dat";
 inline const char kLeagueQueueFile[] = "leagueq.dat";
 // The version both files are written in. Version 2 adds the routes,
-// set-aside packets, pending mails and the journal; a version 1 file (none
-// of them) is still read.
-constexpr uint16_t kLeagueStoreVersion = 2;
+// set-aside packets, pending mails and the journal, version 3 a queued
+// mail's first packet; older files are still read.
+constexpr uint16_t kLeagueStoreVersion = 3;
 // The most mails waiting for all links together: a caller's mail beyond it
 // is refused, so the queue cannot grow without bound while a link is down.
 constexpr size_t kMaxQueuedMails = 1000;
@@ -46,7 +46,7 @@ constexpr size_t kMaxLeagueMailBytes = 1 + 2 * (1 + kMaxMailNameLength) +
                                        (1 + kMaxMailTopicLength) + 1 +
                                        kMaxMailLines * (1 + kMaxMailLineLength);
 constexpr size_t kMaxQueuedMailBytes = kFtnAddressBytes + 4 + 3 * kFtnAddressBytes + 1 +
-                                       kMaxBoardNameLength + 4 + 2 + kMaxLeagueMailBytes;
+                                       kMaxBoardNameLength + 4 + 2 + 4 + kMaxLeagueMailBytes;
 constexpr size_t kMaxPendingMailBytes = 3 * 256 + 1 + kMaxMailLines * 256;
 constexpr size_t kMaxLeagueStateBytes =
     6 + 4 + 2 + kMaxLeagueLinks * kMaxLeagueBoardBytes + 2 + kMaxSetAside * (kFtnAddressBytes + 4) +
@@ -77,7 +77,10 @@ struct MailSource {
 struct QueuedMail {
   FtnAddress link;         // the link it leaves by
   uint32_t in_packet = 0;  // sequence of the packet waiting with it; 0 before its first
-  LeagueMail mail;         // origin/destination zero: this board / the link's board
+  // origin/destination zero: this board / the link's board; first_packet:
+  // the first of our packets to the link that carried it, while every one
+  // since has carried it too (0 when none has, or one left it out).
+  LeagueMail mail;
   MailSource source;
 };
 

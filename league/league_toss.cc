@@ -46,6 +46,7 @@ struct Tally {
   std::string ranking;
   std::vector<size_t> pending;  // its mails in state.pending, by index
   int bounced = 0, forwarded = 0;
+  int again = 0;  // carried again, applied with an earlier packet
 };
 
 struct Aside {
@@ -198,13 +199,21 @@ void Bounce(const LeagueConfig& config, const Arrival& a, const LeagueMail& mail
   if (Journal(state, queued, std::move(q), report)) ++tally->bounced;
 }
 
+// applied_before: the newest packet from the sender applied before this
+// one (0 for none, or when this one is older: a set-aside packet put back,
+// whose mails are all delivered).
 void ApplyMails(const LeagueConfig& config, const Arrival& a, const ScoreImage& image,
-                LeagueState* state, size_t queued, Tally* tally,
+                uint32_t applied_before, LeagueState* state, size_t queued, Tally* tally,
                 std::vector<std::string>* report) {
   const LeaguePacket& p = a.packet;
   for (size_t i = 0; i < p.mails.size(); ++i) {
     const LeagueMail& mail = p.mails[i];
     const MailSource source{p.from, p.sequence, static_cast<uint16_t>(i)};
+    // Every packet since its first carried it: one of them was applied.
+    if (mail.first_packet != 0 && mail.first_packet <= applied_before) {
+      ++tally->again;
+      continue;
+    }
     if (!(mail.destination == config.address)) {
       const LeagueLink* on = config.hub ? RouteTo(config, *state, mail.destination) : nullptr;
       if (!on) {
@@ -215,6 +224,7 @@ void ApplyMails(const LeagueConfig& config, const Arrival& a, const ScoreImage& 
         continue;
       }
       QueuedMail q{on->address, 0, mail, source};
+      q.mail.first_packet = 0;  // our own packets number it from here
       if (Journal(state, queued, std::move(q), report)) ++tally->forwarded;
       continue;
     }
@@ -324,6 +334,8 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
   for (const Arrival& a : arrivals) {
     const LeaguePacket& p = a.packet;
     LeagueBoard* known = FindBoard(state, p.from);
+    const uint32_t applied_before =
+        known && p.sequence > known->last_sequence ? known->last_sequence : 0;
     const bool was_set_aside = TakeSetAside(&state, {p.from, p.sequence});
     if (was_set_aside) changed = true;
     Tally tally;
@@ -349,7 +361,7 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
       tally.ranking = ApplyRankings(config, a, &state, report);
       done.push_back(a.name);
     }
-    ApplyMails(config, a, image, &state, queue.size(), &tally, report);
+    ApplyMails(config, a, image, applied_before, &state, queue.size(), &tally, report);
     tallies.push_back(std::move(tally));
     changed = true;
   }
@@ -380,6 +392,8 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
     if (waiting > 0) line += ", " + std::to_string(waiting) + " waiting for room in mail.dat";
     line += ", " + std::to_string(t.bounced) + " bounced";
     if (t.forwarded > 0) line += ", " + std::to_string(t.forwarded) + " sent on";
+    if (t.again > 0)
+      line += ", " + std::to_string(t.again) + " carried again (delivered with an earlier packet)";
     LeagueNote(report, line);
   }
   if (changed) UpdateLeagueBulletins();

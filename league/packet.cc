@@ -104,6 +104,7 @@ bool ReadBody(ByteReader& r, uint16_t version, LeaguePacket* p, std::string* err
       m.origin = GetFtnAddress(r);
       m.origin_board = r.Text(kMaxBoardNameLength);
       m.destination = GetFtnAddress(r);
+      if (version >= 3) m.first_packet = r.U32();
       if (!r.ok) return Fail(error, "mail cut short");
       if (!m.origin_board.empty() && !ValidBoardName(m.origin_board))
         return Fail(error, "mail's board of origin not allowed");
@@ -251,6 +252,7 @@ std::string EncodeLeaguePacket(const LeaguePacket& p, std::string_view secret) {
     PutFtnAddress(body, m.origin);
     body.Text(m.origin_board);
     PutFtnAddress(body, m.destination);
+    body.U32(m.first_packet);
     PutLeagueMail(body, m);
   }
   ByteWriter w;
@@ -309,7 +311,7 @@ bool DecodeLeaguePacket(std::string_view bytes, LeaguePacket* packet, std::strin
   p.day = r.U8();
   uint32_t length = r.U32();
   uint32_t crc = r.U32();
-  // Version 2 may end in a MAC after the body.
+  // Version 2 and later may end in a MAC after the body.
   size_t rest = bytes.size() - kPacketHeaderSize;
   if (length == rest) {
     p.signed_packet = false;

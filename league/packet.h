@@ -9,7 +9,9 @@
 //     and the mails (and bounces) for the receiver or, through a hub, for
 //     boards beyond it;
 //   (version 2, a link with a secret) the HMAC-SHA256 of header and body
-//     under the link's secret, 32 bytes after the body.
+//     under the link's secret, 32 bytes after the body;
+//   (version 3) each mail's first packet, so that a mail carried again is
+//     known.
 //
 // Packets are outside input: DecodeLeaguePacket checks every count, length
 // and string, and any fault makes the whole packet bad.
@@ -24,7 +26,7 @@
 #include "league/league_state.h"
 
 constexpr char kPacketMagic[] = "ZLVP";
-constexpr uint16_t kPacketVersion = 2;
+constexpr uint16_t kPacketVersion = 3;
 constexpr size_t kPacketHeaderSize = 34;
 constexpr size_t kPacketMacSize = 32;
 // A hub's packet carries up to 100 boards' sections: 2 MB holds them all
@@ -56,6 +58,12 @@ struct LeagueMail {
   // towards its destination.
   FtnAddress origin, destination;
   std::string origin_board;
+  // The sequence of the first of the sender's packets that carried it (0:
+  // not told). A mail whose packet the mailer did send, though the sender
+  // never learned so (the session died before the mailer removed it), is
+  // carried again in the sender's next packet: a receiver that applied a
+  // packet at least that new has it already.
+  uint32_t first_packet = 0;
   bool operator==(const LeagueMail&) const = default;
 };
 
@@ -86,12 +94,12 @@ struct LeaguePacket {
   bool operator==(const LeaguePacket&) const = default;
 };
 
-// The packet's bytes, version 2, with the MAC under secret when secret is
+// The packet's bytes, version 3, with the MAC under secret when secret is
 // not empty. The packet must be within the bounds above (the exporter
 // builds it so); strings are written as they are.
 std::string EncodeLeaguePacket(const LeaguePacket& packet, std::string_view secret = {});
 
-// Reads a packet's bytes (version 1 or 2). False, with a short reason,
+// Reads a packet's bytes (version 1, 2 or 3). False, with a short reason,
 // when anything is wrong: too short or too long, magic, version, length,
 // checksum, a count or string length over its bound, a string that fails
 // the game's filters, a value out of its range, or bytes left over. Mail

@@ -105,6 +105,50 @@ TEST_F(LeagueDeliveryTest, ASetAsidePacketPutBackDeliversItsMails) {
   EXPECT_EQ(UnreadMails().size(), 1u);
 }
 
+// A packet the mailer sent, though the session died before it was taken
+// out of the outbound, goes again inside the next packet. Its mails keep
+// the number of the first packet that carried them, and a board that
+// applied that one (or a newer) takes them as delivered.
+TEST_F(LeagueDeliveryTest, AMailCarriedAgainAfterASessionDiedIsDeliveredOnce) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  WriteConfig("name = \"Board B\"\n");
+  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  ASSERT_EQ(QueueLeagueMail("Charlie", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
+  Export();
+  ASSERT_EQ(Waiting().size(), 1u);
+  const LeaguePacket first = ReadPacket("out/" + Waiting()[0]);
+  ASSERT_EQ(first.mails.size(), 1u);
+  EXPECT_EQ(first.mails[0].first_packet, first.sequence);
+  Export();  // the first is still in the outbound: replaced
+  ASSERT_EQ(Waiting().size(), 1u);
+  const LeaguePacket again = ReadPacket("out/" + Waiting()[0]);
+  EXPECT_GT(again.sequence, first.sequence);
+  ASSERT_EQ(again.mails.size(), 1u);
+  EXPECT_EQ(again.mails[0].first_packet, first.sequence);
+
+  // Board B's packet 10 came; its packet 20 brings that mail again, a new
+  // one, and one of a board that does not number its mails (version 2).
+  auto mail = [](const std::string& from, uint32_t first_packet, const std::string& line) {
+    LeagueMail m = MailTo("Charlie", from);
+    m.first_packet = first_packet;
+    m.lines = {line};
+    return m;
+  };
+  LeaguePacket p10 = FromBoardB(10);
+  p10.mails = {mail("Bravo", 10, "first sent in 10")};
+  Deliver(p10);
+  Toss();
+  LeaguePacket p20 = FromBoardB(20);
+  p20.mails = {p10.mails[0], mail("Delta", 20, "first sent in 20"), mail("Echo", 0, "not numbered")};
+  Deliver(p20);
+  std::string told;
+  for (const std::string& line : Toss()) told += line + "\n";
+  std::vector<std::string> lines;
+  for (const MailRecord& m : UnreadMails()) lines.push_back(m.text_lines[0].Get());
+  EXPECT_EQ(lines, (std::vector<std::string>{"first sent in 10", "first sent in 20", "not numbered"}));
+  EXPECT_NE(told.find("2 mails delivered, 0 bounced, 1 carried again"), std::string::npos) << told;
+}
+
 // Mail queued for a link dropped from league.toml comes back to its
 // sender with a notice, and our packet for that link leaves the outbound
 // so that it cannot go after all.

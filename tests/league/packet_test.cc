@@ -59,7 +59,7 @@ TEST(LeaguePacket, RoundTripsEveryField) {
   EXPECT_FALSE(out.signed_packet);
   // The header's fields sit where the format says, little-endian.
   EXPECT_EQ(bytes.substr(0, 4), "ZLVP");
-  EXPECT_EQ(bytes[4], 2);
+  EXPECT_EQ(bytes[4], kPacketVersion);
   EXPECT_EQ(static_cast<unsigned char>(bytes[8]), 100);  // sender's net
   EXPECT_EQ(static_cast<unsigned char>(bytes[18]), 42);  // sequence
   EXPECT_EQ(bytes.size(), kPacketHeaderSize + (static_cast<unsigned char>(bytes[26]) |
@@ -92,7 +92,7 @@ void SetU32(std::string& b, size_t at, uint32_t v) {
 TEST(LeaguePacket, DamageMakesThePacketBad) {
   const Damage cases[] = {
       {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }, "not a league packet"},
-      {"version", nullptr, [](std::string& b) { b[4] = 3; }, "version"},
+      {"version", nullptr, [](std::string& b) { b[4] = kPacketVersion + 1; }, "version"},
       {"checksum", nullptr, [](std::string& b) { b[kPacketHeaderSize + 3] ^= 1; }, "checksum"},
       {"length too big", nullptr,
        [](std::string& b) { SetU32(b, 26, static_cast<uint32_t>(b.size())); }, "length"},
