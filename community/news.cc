@@ -340,13 +340,13 @@ void ListNewsLines(const std::vector<std::string>& news_lines) {
     if (KeyWaiting()) key = UpperKey(GetKey());
     if (key == 'S') break;
     // At or past 22: a line with "|CR" codes in it may step over 22.
-    if (key == 'P' || line_count >= 22) {
+    if (key == 'P' || LinesOnPage() >= 22) {
       PressAnyKey();
       SetForeground(15);
-      line_count = 0;
+      SetLinesOnPage(0);
     }
   }
-  line_count = 0;
+  SetLinesOnPage(0);
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ int32_t StrToInt(std::string_view text);
 std::string IntToStr(int64_t n);
 
 // --- Output (both sides at once) ---
-extern uint8_t line_count;  // lines since the last clear screen or page pause
+// Lines written since the last clear screen or page pause, for a list that
+// pages itself; it sets the count again after its own pause.
+int LinesOnPage();
+void SetLinesOnPage(int lines);
 
 void SendRaw(std::string_view text);
 void SendLineRaw(std::string_view text);

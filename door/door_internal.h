@@ -55,6 +55,9 @@ struct VisitState {
   CallerLine line;
   VisitClock clock;
   SysopConsole console;
+  // Lines since the last clear screen or page pause (a byte: it wraps as
+  // the game's count always has).
+  uint8_t line_count = 1;
   bool started = false;    // DoorStartup opened the visit
   bool shut_down = false;  // DoorShutdown has run
 };

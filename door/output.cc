@@ -15,7 +15,6 @@
 
 using namespace door_internal;
 
-uint8_t line_count = 1;
 
 namespace {
 
@@ -109,6 +108,10 @@ std::string Pad(std::string_view text, int width, char fill) {
 
 }  // namespace
 
+int LinesOnPage() { return ThisVisit().line_count; }
+
+void SetLinesOnPage(int lines) { ThisVisit().line_count = static_cast<uint8_t>(lines); }
+
 void SendRaw(std::string_view text) {
   for (char c : text) LocalAnsiPut(c);
   SendToCaller(text);
@@ -117,7 +120,7 @@ void SendRaw(std::string_view text) {
 void SendLineRaw(std::string_view text) {
   SendRaw(text);
   SendRaw("\r\n");
-  ++line_count;
+  ++ThisVisit().line_count;
 }
 
 void WritePiped(std::string_view text) {
@@ -165,7 +168,7 @@ PipeCode ReadPipeCode(std::string_view text, size_t i) {
 void WritePipedLine(std::string_view text) {
   WritePiped(text);
   SendRaw("\r\n");
-  ++line_count;
+  ++ThisVisit().line_count;
 }
 
 void ClearScreen() {
@@ -174,7 +177,7 @@ void ClearScreen() {
   // ANSI terminal is erased and homed: many of today's terminals take a
   // form feed for a line feed.
   SendToCaller(caller.ansi == 1 ? "\x1b[2J\x1b[H" : "\x0c");
-  line_count = 1;
+  ThisVisit().line_count = 1;
 }
 
 void Backspace(int count) {
@@ -320,7 +323,7 @@ std::string ScreenFileForCaller(std::string_view bytes, bool ansi) {
 }
 
 void DisplayFile(const std::string& name, bool pause) {
-  line_count = 1;
+  ThisVisit().line_count = 1;
   std::string file = name;
   if (name.find('.') == std::string::npos) {
     file = caller.ansi == 1 && FileExists(name + ".ans") ? name + ".ans"
@@ -335,15 +338,15 @@ void DisplayFile(const std::string& name, bool pause) {
       break;
     }
     if (bytes[i] != '\n' || !pause) continue;
-    ++line_count;
+    ++ThisVisit().line_count;
     // A page length of 0 (a drop file that gives none) means no paging.
-    if (caller.page_length == 0 || line_count < caller.page_length) continue;
+    if (caller.page_length == 0 || ThisVisit().line_count < caller.page_length) continue;
     SendScreenFile(std::string_view(bytes).substr(start, i + 1 - start));
     start = i + 1;
     int answer = hooks.more_prompt ? hooks.more_prompt() : 1;
     if (answer == 2) return;
     if (answer == 3) pause = false;
-    line_count = 1;
+    ThisVisit().line_count = 1;
   }
   if (start < bytes.size()) SendScreenFile(std::string_view(bytes).substr(start));
 }

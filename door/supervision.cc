@@ -192,7 +192,7 @@ void SysopChat() {
   // model, the prompt and what was typed at it included.
   static ScreenSave before;
   before.Save();
-  uint8_t lines = line_count;
+  uint8_t lines = ThisVisit().line_count;
   bool ansi = caller.ansi == 1;
   if (ansi) ClearScreen();
   WritePipedLine("|CR|14Chat mode engaged...|CR");
@@ -248,7 +248,7 @@ void SysopChat() {
     }
     SendRaw(row);
   }
-  line_count = lines;
+  ThisVisit().line_count = lines;
 }
 
 void ShellToDos() {

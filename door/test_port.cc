@@ -38,7 +38,6 @@ void InstallPortForTest(MemoryPort* port) {
   visit.line.port = port;
   visit.line.from_test = true;
   visit.clock.test_delays = true;
-  line_count = 1;
   SetHangupSignal(0);
   ResetCallerKeys();
   ConsoleAttachKeyboard(-1);

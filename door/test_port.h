@@ -63,7 +63,7 @@ class MemoryPort : public SerialPort {
 };
 
 // Puts the door in the state of a remote visit on `port`: caller not local,
-// ansi 1, page length 24, line_count 1, a 60-minute time limit, status
+// ansi 1, page length 24, one line on the page, a 60-minute time limit, status
 // flags cleared, the sysop's Alt commands off, the local screen blank with
 // window rows 1-24, and the supervision hooks installed. The caller fields
 // can be changed afterwards.

@@ -354,7 +354,7 @@ TEST_F(NewsScreens, ListingPausesEachFullScreenAndNeverShowsTheFirstLine) {
   EXPECT_EQ(listing.pauses_after, (std::vector<int>{21, 43}));
   EXPECT_EQ(listing.last_line, 50);
   EXPECT_EQ(Shown().find("hidden"), std::string::npos);
-  EXPECT_EQ(line_count, 0);
+  EXPECT_EQ(LinesOnPage(), 0);
   // The listing starts on a clear screen.
   EXPECT_EQ(port_.Sent().substr(0, 7), "\x1b[2J\x1b[H");
 }

@@ -249,7 +249,7 @@ TEST_F(DoorInputTest, LineInput) {
     std::string allowed = c.allowed.empty() ? PrintableAscii() : c.allowed;
     EXPECT_EQ(LineInput(c.mode, c.max, allowed, c.preset), c.result);
     EXPECT_EQ(Sent(), c.sent);
-    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(LinesOnPage(), 2);
   }
 }
 

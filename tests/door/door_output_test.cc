@@ -30,7 +30,7 @@ TEST_F(DoorOutputTest, PipeAndBacktickCodes) {
     const char* text;
     int ansi;
     std::string sent;
-    int lines;  // added to line_count
+    int lines;  // added to the lines on the page
   } cases[] = {
       {"|05Hello", 1, "\x1b[0;35m\x1b[40mHello", 0},
       {"|05Hello", 0, "Hello", 0},
@@ -59,7 +59,7 @@ TEST_F(DoorOutputTest, PipeAndBacktickCodes) {
     WritePiped(c.text);
     FlushOutput();
     EXPECT_EQ(port_.output, c.sent);
-    EXPECT_EQ(line_count, 1 + c.lines);
+    EXPECT_EQ(LinesOnPage(), 1 + c.lines);
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(DoorOutputTest, LocalScreenDrawsWhatIsSent) {
   EXPECT_EQ(ConsoleRowText(1).substr(0, 3), "Hi ");
   EXPECT_EQ(screen.cells[0][0].attr, 0x0C);
   EXPECT_EQ(screen.cursor_row, 2);
-  EXPECT_EQ(line_count, 2);
+  EXPECT_EQ(LinesOnPage(), 2);
 }
 
 TEST_F(DoorOutputTest, CursorClearAndBackspace) {
@@ -112,7 +112,7 @@ TEST_F(DoorOutputTest, CursorClearAndBackspace) {
   EXPECT_EQ(port_.output, "\x1b[17;33H");
   SendRaw("junk");
   FlushOutput();
-  line_count = 9;
+  SetLinesOnPage(9);
   port_.output.clear();
   ClearScreen();
   Backspace(2);
@@ -120,7 +120,7 @@ TEST_F(DoorOutputTest, CursorClearAndBackspace) {
   FlushOutput();
   // An ANSI caller's screen is erased and the cursor homed.
   EXPECT_EQ(port_.output, "\x1b[2J\x1b[H\b \b\b \b");
-  EXPECT_EQ(line_count, 1);
+  EXPECT_EQ(LinesOnPage(), 1);
   EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
   // A caller without ANSI gets the form feed, which never reaches the
   // local screen.
@@ -146,7 +146,7 @@ TEST_F(DoorOutputTest, SendLineRawAndBlankLines) {
   BlankLines(-3);
   FlushOutput();
   EXPECT_EQ(port_.output, "a\r\n\r\n\r\n");
-  EXPECT_EQ(line_count, 4);
+  EXPECT_EQ(LinesOnPage(), 4);
 }
 
 TEST(TextMeasure, StripPadCapitalise) {
@@ -245,11 +245,11 @@ TEST_F(DoorOutputTest, CallerTextKeepsColoursAndShowsEveryOtherCodeAsText) {
     ClearScreen();
     FlushOutput();
     port_.output.clear();
-    int lines = line_count;
+    int lines = LinesOnPage();
     WritePiped(shown);
     FlushOutput();
     EXPECT_EQ(port_.output, c.sent);
-    EXPECT_EQ(line_count, lines);
+    EXPECT_EQ(LinesOnPage(), lines);
     // One row, as wide as the text without its colour sequences.
     std::string visible;
     for (size_t i = 0; i < c.sent.size(); ++i) {
@@ -301,9 +301,9 @@ TEST_F(DoorOutputTest, CallerTextOfEveryCodeAndEveryByte) {
   }
   for (const std::string code : {"|CL", "|CR", "|cl", "|Cr"}) {
     SCOPED_TRACE(code);
-    const int lines = line_count;
+    const int lines = LinesOnPage();
     EXPECT_EQ(sent(CallerText("a" + code + "b")), "a" + code + "b");
-    EXPECT_EQ(line_count, lines);
+    EXPECT_EQ(LinesOnPage(), lines);
   }
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
