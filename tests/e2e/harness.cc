@@ -140,7 +140,7 @@ Door::Door(GameDir& dir, DoorOptions options)
   private_->pty = pty;
   if (pty) {
     int master = -1, slave = -1;
-    struct winsize size = {25, 80, 0, 0};
+    struct winsize size = {static_cast<unsigned short>(options_.pty_rows), 80, 0, 0};
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);

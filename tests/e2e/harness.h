@@ -53,6 +53,8 @@ struct DoorOptions {
   // The clock then runs on from there and Door::SetClock moves it.
   std::string faketime;
   std::vector<std::string> env;  // extra NAME=value entries
+  // kPty and kLocal: the rows of the pseudo-terminal's window (80 columns).
+  int pty_rows = 25;
   // The game's own fixed pauses (after the news, the farewell's dots, the
   // wait for a terminal's answer to the character-set question) take their
   // time. Off, the door runs them at zero (ZELVINA_PAUSE_SCALE=0): a test

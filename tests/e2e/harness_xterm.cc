@@ -236,7 +236,7 @@ TermScreen XtermTerminal::Screen() {
   std::string word;
   int application = 0, bracketed = 0;
   in >> word >> screen.cursor_column >> screen.cursor_row >> application >> bracketed >>
-      screen.wrapped_backspaces;
+      screen.wrapped_backspaces >> screen.scrolled_since_clear;
   screen.application_cursor = application != 0;
   screen.bracketed_paste = bracketed != 0;
   screen.cells.resize(static_cast<size_t>(screen.columns * screen.rows));

@@ -37,6 +37,7 @@ struct TermScreen {
   bool application_cursor = false;        // DECCKM: cursor keys as ESC O x
   bool bracketed_paste = false;
   int wrapped_backspaces = 0;  // PuTTY mode: Backspaces that went up a line
+  int scrolled_since_clear = 0;  // lines gone off the top since ESC [ 2 J
   std::vector<TermCell> cells;  // row by row
   const TermCell& At(int column, int row) const {
     return cells[static_cast<size_t>((row - 1) * columns + column - 1)];

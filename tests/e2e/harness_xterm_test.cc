@@ -111,6 +111,21 @@ TEST(XtermHarness, DifferencesAreWhatTheEyeSees) {
   EXPECT_EQ(inverse.Screen().Differences(erased.Screen()).rfind("row 1 from column 3:", 0), 0u);
 }
 
+TEST(XtermHarness, CountsTheLinesScrolledAwaySinceTheLastClear) {
+  XtermTerminal terminal({.rows = 24});
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  terminal.Feed(lines);
+  TermScreen screen = terminal.Screen();
+  EXPECT_EQ(screen.scrolled_since_clear, 7);  // 30 lines and the cursor's
+  EXPECT_EQ(screen.Row(1).substr(0, 7), "line 8 ");
+  terminal.Feed("\x1b[2J\x1b[Hnew\r\n");
+  EXPECT_EQ(terminal.Screen().scrolled_since_clear, 0);
+  terminal.Feed("\x1b[24H\r\n\r\n");
+  EXPECT_EQ(terminal.Screen().scrolled_since_clear, 2);
+  EXPECT_EQ(terminal.Screen().Row(1).substr(0, 4), "    ") << "\"new\" went off the top";
+}
+
 TEST(XtermHarness, CP437BytesAreThePCsGlyphs) {
   XtermTerminal terminal({.utf8 = false});
   terminal.Feed("\xDB\xC9\x81");

@@ -45,10 +45,10 @@ std::string WithLine(std::string text, int line, const std::string& value) {
   return text.replace(at, text.find("\r\n", at) - at, value);
 }
 
-// The caller's line and drop file: on a pseudo-terminal a DOOR.SYS with
-// the terminal's rows as its screen length (line 21) and, when node is
-// not 0, the node on line 4 (for the sysop's --monitor); DOOR32.SYS has no
-// such lines, so a socket caller's terminal is taken to have 25 rows.
+// The caller's line and drop file: on a pseudo-terminal of the terminal's
+// rows a DOOR.SYS with them as its screen length (line 21) and, when node
+// is not 0, the node on line 4 (for the sysop's --monitor); DOOR32.SYS has
+// no such lines, so a socket caller's terminal is taken to have 25 rows.
 DoorOptions Options(const XtermCase& c, int node) {
   DoorOptions options;
   options.line = c.line;
@@ -61,6 +61,7 @@ DoorOptions Options(const XtermCase& c, int node) {
     std::string text = WithLine(DoorSys("Tester", "Test Caller", 60, true), 21,
                                 std::to_string(c.rows));
     options.drop_file_contents = node == 0 ? text : WithLine(text, 4, std::to_string(node));
+    options.pty_rows = c.rows;
   }
   options.args = {"-c", charset, options.drop_file_name};
   return options;
@@ -173,6 +174,12 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.menu);
       ASSERT_TRUE(visit.Until(step.menu, on_the_way)) << VisibleText(door.Output());
+      // On 24 rows nothing of a menu's screen scrolls away (on 25 the
+      // exchange's blank row and top rule do, under its prompt).
+      TermScreen menu = visit.Screen();
+      if (menu.rows < 25) {
+        EXPECT_EQ(menu.scrolled_since_clear, 0) << "rows scrolled away:\n" << menu.Row(1);
+      }
       visit.KeysChangeNothing(step.menu);
       // The first fault is the one to read: the visit goes no further.
       if (HasFailure()) return;

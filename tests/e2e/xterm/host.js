@@ -15,7 +15,9 @@
 //   feed N     N bytes of UTF-8 for the screen; the reply is what the
 //              terminal answered while reading them
 //   dump       the screen: a line "cursor X Y app-cursor bracketed-paste
-//              wrapped-backspaces", then a line per cell, row by row:
+//              wrapped-backspaces scrolled", scrolled the lines that went off
+//              the top since the screen was last cleared (ESC [ 2 J), then a
+//              line per cell, row by row:
 //              "CODE FG BG FLAGS", CODE the character's code point (0 for an
 //              empty cell) and FG and BG "d" (the terminal's default), "pN"
 //              (palette colour N) or "rRRGGBB"; FLAGS a letter each of
@@ -34,10 +36,17 @@ const columns = Number(process.argv[2]) || 80;
 const rows = Number(process.argv[3]) || 25;
 const putty = process.argv[4] === 'putty';
 
-const term = new Terminal({ cols: columns, rows, scrollback: 0, allowProposedApi: true });
+// Lines that scroll off the top are kept, so that the lines scrolled away
+// since the last clear of the screen can be counted.
+const term = new Terminal({ cols: columns, rows, scrollback: 100000, allowProposedApi: true });
 let answers = '';
 term.onData((data) => { answers += data; });
 let wrappedBackspaces = 0;
+let baseAtClear = 0;
+term.parser.registerCsiHandler({ final: 'J' }, (params) => {
+  if (params[0] === 2 || params[0] === 3) baseAtClear = term.buffer.active.baseY;
+  return false;  // the terminal clears as ever
+});
 
 function write(text) {
   return new Promise((resolve) => term.write(text, resolve));
@@ -73,7 +82,7 @@ function dump() {
   const modes = term.modes;
   const lines = [`cursor ${buffer.cursorX + 1} ${buffer.cursorY + 1} ` +
                  `${modes.applicationCursorKeysMode ? 1 : 0} ${modes.bracketedPasteMode ? 1 : 0} ` +
-                 `${wrappedBackspaces}`];
+                 `${wrappedBackspaces} ${buffer.baseY - baseAtClear}`];
   const cell = buffer.getNullCell();
   for (let y = 0; y < rows; ++y) {
     const line = buffer.getLine(buffer.baseY + y);
