@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/game_text.h"
+#include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/bulletin_append.h"
 #include "records/bulletins.h"
@@ -209,6 +210,20 @@ void AddNewsEntry(const std::vector<std::string>& lines) {
   AppendNewsLines(entry);
 }
 
+namespace {
+
+// A rollover that cannot write one of the news files leaves the news as it
+// stands (no day is lost), and says why in the sysop log.
+bool Replaced(const char* name, const std::string& bytes) {
+  int error = ReplaceFile(name, bytes);
+  if (error == 0) return true;
+  LogEvent("news not rolled over: " + std::string(name) + " cannot be written: error " +
+           std::to_string(error) + " (" + IoErrorReason(error) + ")");
+  return false;
+}
+
+}  // namespace
+
 void NewsDayRollover() {
   FileLock lock(kNewsFile);
   if (FileSize(kNewsFile) >= 0) {
@@ -221,11 +236,11 @@ void NewsDayRollover() {
     if (NewsBegunOn(bytes, today)) return;
     std::vector<std::string> lines = SplitTextLines(bytes);
     if (lines.empty()) lines.emplace_back();  // the copy holds at least one line
-    if (ReplaceFile(kOldNewsFile, JoinCrLf(lines)) != 0) return;
+    if (!Replaced(kOldNewsFile, JoinCrLf(lines))) return;
   }
   // Only once yesterday's news is safely in zelvina.old is today's begun.
-  ReplaceFile(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1, today)));
-  UpdateNewsBulletins();
+  if (Replaced(kNewsFile, JoinCrLf(FreshNewsLines(Random(kHeadlineCount) + 1, today))))
+    UpdateNewsBulletins();
 }
 
 std::vector<std::string> NewsBulletinLines(std::string_view news_file) {

@@ -10,15 +10,16 @@
 #                   bulletin screenshots), binkd (the league's mailer), man (the
 #                   manual page check), Node.js and npm (the caller's
 #                   terminal as xterm.js; the build installs @xterm/headless
-#                   from tests/e2e/xterm/package-lock.json with npm ci)
-#                   (make, make test)
+#                   from tests/e2e/xterm/package-lock.json with npm ci),
+#                   strace (the durable-save checks watch and fail the
+#                   door's flushes) (make, make test)
 #   deps.sh check   that, and what `make check` and `make fuzz` need: clang
 #                   and its runtime libraries (the sanitizers and libFuzzer;
 #                   libclang-rt-dev is the one of Debian's default clang,
 #                   libclang-rt-14-dev on Debian 12)
 set -e
 need="g++ binutils cmake make libtoml11-dev libssl-dev"
-tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libpng-dev libvterm-dev binkd man-db groff-base bsdextrautils nodejs npm"
+tests="pkg-config libgtest-dev libgmock-dev faketime libbenchmark-dev chromium libpng-dev libvterm-dev binkd man-db groff-base bsdextrautils nodejs npm strace"
 case ${1:-test} in
   play) ;;
   test) need="$need $tests" ;;

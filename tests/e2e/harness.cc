@@ -198,6 +198,7 @@ Door::Door(GameDir& dir, DoorOptions options)
   envp.push_back(nullptr);
   std::string binary = ZELVINA_BINARY;
   std::vector<char*> argv;
+  for (std::string& w : options_.wrapper) argv.push_back(w.data());
   argv.push_back(binary.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -214,7 +215,7 @@ Door::Door(GameDir& dir, DoorOptions options)
     if (door_socket >= 0) dup2(door_socket, kDoorSocketFd);  // clears CLOEXEC
     signal(SIGPIPE, SIG_DFL);
     if (chdir(dir_.path().c_str()) != 0) _exit(126);
-    execve(binary.c_str(), argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   // The parent keeps only its own ends.

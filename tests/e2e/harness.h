@@ -60,6 +60,9 @@ struct DoorOptions {
   // time. Off, the door runs them at zero (ZELVINA_PAUSE_SCALE=0): a test
   // that is about a pause, or whose terminal answers the question, sets it.
   bool game_pauses = false;
+  // A program the door runs under, with its arguments before the door's
+  // (strace, say); empty: the door is run itself.
+  std::vector<std::string> wrapper;
 };
 
 class Door {
