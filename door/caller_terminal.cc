@@ -12,8 +12,6 @@
 
 using namespace door_internal;
 
-CallerCharset caller_charset = CallerCharset::kFind;
-
 namespace {
 
 // The whole answer of a terminal that reports cursor positions is waited
@@ -107,10 +105,10 @@ void SendToCaller(std::string_view bytes) {
   }
 }
 
-void FindCallerCharset() {
-  ThisVisit().line.utf8 = caller_charset == CallerCharset::kUtf8;
+void FindCallerCharset(CallerCharset given) {
+  ThisVisit().line.utf8 = given == CallerCharset::kUtf8;
   ResetCallerKeys();
-  if (caller_charset != CallerCharset::kFind || caller.ansi != 1 ||
+  if (given != CallerCharset::kFind || caller.ansi != 1 ||
       caller.local_mode || !ThisVisit().line.port) {
     return;
   }

@@ -35,9 +35,8 @@ extern CallerInfo caller;
 
 // The caller's character set: found out at start-up by asking an ANSI
 // caller's terminal, or given on the command line (-c utf8, -c cp437) by
-// BBS software that knows it. Set before DoorStartup.
+// BBS software that knows it.
 enum class CallerCharset : uint8_t { kFind, kCp437, kUtf8 };
-extern CallerCharset caller_charset;
 // True when the caller's terminal takes UTF-8 (the game's CP437 goes out
 // translated).
 bool CallerUsesUtf8();
@@ -48,8 +47,10 @@ int CallerScreenRows();
 // --- Start-up and shutdown ---
 void InstallDoorHooks();
 // Start results: 0 ready, 1 drop file not found, 2 error reading drop file,
-// 3 unknown drop file type, 4 unable to open communications port.
-uint8_t DoorStartup(const std::string& argument);
+// 3 unknown drop file type, 4 unable to open communications port. charset:
+// the caller's character set as the command line gave it.
+uint8_t DoorStartup(const std::string& argument,
+                    CallerCharset charset = CallerCharset::kFind);
 // Closes the port, restores the terminal. Safe to call more than once.
 void DoorShutdown();
 

@@ -7,6 +7,8 @@
 
 #include "door/key_decoder.h"
 
+enum class CallerCharset : uint8_t;
+
 class SerialPort;
 struct ScreenModel;
 
@@ -77,8 +79,8 @@ void TakeCallerBytes();
 // found (or CP437 until it is).
 void ResetCallerKeys();
 // Finds out whether an ANSI caller's terminal is UTF-8, unless the command
-// line said (door/caller_terminal.cc).
-void FindCallerCharset();
+// line said which (given; door/caller_terminal.cc).
+void FindCallerCharset(CallerCharset given);
 
 // Room for the descriptors a wait polls: the caller's line, the sysop's
 // keyboard, the node's socket and its watchers.

@@ -137,15 +137,15 @@ void InstallDoorHooks() {
 }
 
 // The start itself: the drop file (or the local name), the line, the clock.
-static uint8_t StartDoor(const std::string& argument);
+static uint8_t StartDoor(const std::string& argument, CallerCharset charset);
 
-uint8_t DoorStartup(const std::string& argument) {
-  uint8_t result = StartDoor(argument);
+uint8_t DoorStartup(const std::string& argument, CallerCharset charset) {
+  uint8_t result = StartDoor(argument, charset);
   if (result != 0) LogStartProblem(result, argument);
   return result;
 }
 
-static uint8_t StartDoor(const std::string& argument) {
+static uint8_t StartDoor(const std::string& argument, CallerCharset charset) {
   std::string upper = UpperCase(argument);
   ThisVisit().shut_down = false;
   ThisVisit().started = true;
@@ -187,7 +187,7 @@ static uint8_t StartDoor(const std::string& argument) {
       EnterRawMode(0);  // a pseudo-terminal or serial device carries the caller
     }
   }
-  FindCallerCharset();
+  FindCallerCharset(charset);
   // An ANSI caller's terminal marks what is pasted, so a paste goes into
   // text fields only and runs no menu command.
   // The game's colours are set before its first clear, which a terminal

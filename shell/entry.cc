@@ -197,6 +197,7 @@ int ProgramEntry(int argc, char** argv) {
   // "-c utf8" or "-c cp437" anywhere: the caller's character set, for BBS
   // software that knows it.
   bool options_ok = true;
+  CallerCharset charset = CallerCharset::kFind;
   for (size_t i = 0; i < args.size();) {
     if (args[i] != "-c") {
       ++i;
@@ -204,9 +205,9 @@ int ProgramEntry(int argc, char** argv) {
     }
     std::string set = i + 1 < args.size() ? UpperCase(args[i + 1]) : "";
     if (set == "UTF8" || set == "UTF-8") {
-      caller_charset = CallerCharset::kUtf8;
+      charset = CallerCharset::kUtf8;
     } else if (set == "CP437") {
-      caller_charset = CallerCharset::kCp437;
+      charset = CallerCharset::kCp437;
     } else {
       std::fprintf(stderr, "zelvina: -c takes utf8 or cp437, not \"%s\"\n",
                    i + 1 < args.size() ? ForSysopTerminal(args[i + 1], 2).c_str() : "");
@@ -241,7 +242,7 @@ int ProgramEntry(int argc, char** argv) {
   std::string argument = args[0];
   std::string upper = UpperCase(argument);
   bool local = upper == "-L" || upper == "/L";
-  uint8_t result = DoorStartup(local ? "LOCAL" : argument);
+  uint8_t result = DoorStartup(local ? "LOCAL" : argument, charset);
   if (result != 0) {
     // Nothing of the caller's line was used; put the terminal back if the
     // local name prompt had it. The message is for whoever started the

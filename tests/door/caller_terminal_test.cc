@@ -16,14 +16,8 @@ constexpr char kProbe[] = "\x1b[6n\xc3\xa9\x1b[6n\x1b[999;999H\x1b[6n";
 
 class CallerTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InstallPortForTest(&port_);
-    caller_charset = CallerCharset::kFind;
-  }
-  void TearDown() override {
-    caller_charset = CallerCharset::kFind;
-    UninstallPortForTest();
-  }
+  void SetUp() override { InstallPortForTest(&port_); }
+  void TearDown() override { UninstallPortForTest(); }
   std::string Sent() {
     FlushOutput();
     return port_.output;
@@ -53,7 +47,7 @@ TEST_F(CallerTerminalTest, ProbeTellsUtf8FromSingleByteTerminals) {
     port_.input = c.answer;
     port_.input_pos = 0;
     port_.output.clear();
-    FindCallerCharset();
+    FindCallerCharset(CallerCharset::kFind);
     EXPECT_EQ(CallerUsesUtf8(), c.utf8);
     EXPECT_EQ(CallerScreenRows(), c.rows);
     // The probe went out at once; its erase waits to go with the first
@@ -91,7 +85,7 @@ TEST_F(CallerTerminalTest, ScreenRowsFromTheLineTheTerminalOrTheDropFile) {
     port.rows = c.line_rows;
     port.input = c.answer;
     caller.screen_length = c.drop_file;
-    FindCallerCharset();
+    FindCallerCharset(CallerCharset::kFind);
     EXPECT_EQ(CallerScreenRows(), c.rows);
   }
   InstallPortForTest(&port_);
@@ -99,7 +93,7 @@ TEST_F(CallerTerminalTest, ScreenRowsFromTheLineTheTerminalOrTheDropFile) {
 
 TEST_F(CallerTerminalTest, KeysTypedDuringTheProbeStayAndReportsNeverAreKeys) {
   port_.input = "a\x1b[5;10Rb\x1b[5;11R\x1b[7;7Rc";
-  FindCallerCharset();
+  FindCallerCharset(CallerCharset::kFind);
   EXPECT_TRUE(CallerUsesUtf8());
   EXPECT_EQ(GetKey(), 'a');
   EXPECT_EQ(GetKey(), 'b');
@@ -121,17 +115,15 @@ TEST_F(CallerTerminalTest, NoProbeWithoutAnsiOrWhenTheCommandLineSays) {
   for (const Case& c : cases) {
     InstallPortForTest(&port_);
     port_.output.clear();
-    caller_charset = c.charset;
     caller.ansi = static_cast<uint8_t>(c.ansi);
-    FindCallerCharset();
+    FindCallerCharset(c.charset);
     EXPECT_EQ(CallerUsesUtf8(), c.utf8);
     EXPECT_EQ(Sent(), "");
   }
 }
 
 TEST_F(CallerTerminalTest, Utf8CallerGetsUnicodeAndTheSysopCp437) {
-  caller_charset = CallerCharset::kUtf8;
-  FindCallerCharset();
+  FindCallerCharset(CallerCharset::kUtf8);
   // A block, a box corner, the news bracket, e acute; controls and colour
   // codes as they are.
   WritePiped("|12\xDB\xC9\xAE\x82\r\n\b\x07" "a");

@@ -410,9 +410,7 @@ TEST_F(DoorInputTest, AFieldScrollsItsTextInsideItsColumns) {
 }
 
 TEST_F(DoorInputTest, Utf8LettersThatCp437HasAreTyped) {
-  caller_charset = CallerCharset::kUtf8;
-  door_internal::FindCallerCharset();
-  caller_charset = CallerCharset::kFind;
+  door_internal::FindCallerCharset(CallerCharset::kUtf8);
   port_.input = "\xc3\x96gr\xc3\xab \xc3\x87r\xc3\xbc\xc3\xb1" "ch\xe2\x82\xac\r";
   EXPECT_EQ(FieldInput(40, TextCharacters(), 23), "\x99gr\x89 \x80r\x81\xa4" "ch");
 }
