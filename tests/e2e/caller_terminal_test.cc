@@ -177,11 +177,21 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   EXPECT_EQ(visit.Differences(), "") << "main menu";
   EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "main menu";
 
+  // The virus's stats.
+  visit.Send("V");
+  ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "stats";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "stats";
+  visit.Send(" ");
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt)) << VisibleText(door.Output());
+
   // The exchange takes 25 rows, its blank top row scrolling away (and on
   // the sysop's 24 its top rule too); on 24 rows it is drawn without them,
   // and nothing scrolls.
   visit.Send("S");
   ASSERT_TRUE(visit.Until("[Sewers]")) << VisibleText(door.Output());
+  EXPECT_EQ(visit.Differences(), "") << "sewers";
+  EXPECT_EQ(visit.terminal().ScrolledOffSinceClear(), 0) << "sewers";
   visit.Send("E");
   ASSERT_TRUE(visit.Until("Your Choice: ")) << VisibleText(door.Output());
   if (c.rows == 24) {
