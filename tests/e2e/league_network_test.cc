@@ -407,25 +407,21 @@ class LeagueNetwork : public ::testing::Test {
     packet(liar, 0xFFFFFF00u);
   }
 
-  // 10,000 unread mails for a virus long gone: no slot is free.
-  void FillMail(Board* b) {
-    MailRecord filler = BlankMail();
-    filler.recipient.Set("LONG GONE");
-    filler.sender.Set("SOMEONE");
-    filler.topic.Set("Old");
-    filler.text_lines[0].Set("an old mail");
-    const std::string record = EncodeMail(filler);
-    std::string file;
-    file.reserve(static_cast<size_t>(kMailSlots * kMailRecordSize));
-    for (int64_t i = 0; i < kMailSlots; ++i) file += record;
-    b->dir.Write(kMailFile, file);
+  // Every slot of mail.dat holding unread mail (zero bytes read as an
+  // unread mail to nobody; the file is sparse, so this costs no disk).
+  static void FillMail(Board* b) {
+    const std::string path = b->dir.path() + "/" + kMailFile;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(kMailSlots * kMailRecordSize));
   }
 
   // The sysop reads (and so frees) 200 of the old mails.
-  void FreeSomeMail(Board* b) {
-    std::string file = b->dir.Read(kMailFile);
-    for (int64_t i = 0; i < 200; ++i) file[static_cast<size_t>(i * kMailRecordSize + kMailReadFlagOffset)] = 1;
-    b->dir.Write(kMailFile, file);
+  static void FreeSomeMail(Board* b) {
+    std::fstream file(b->dir.path() + "/" + kMailFile, std::ios::binary | std::ios::in | std::ios::out);
+    for (int64_t i = 0; i < 200; ++i) {
+      file.seekp(i * kMailRecordSize + kMailReadFlagOffset);
+      file.put('\1');
+    }
   }
 
   // --- What is found at the end ---
@@ -435,7 +431,7 @@ class LeagueNetwork : public ::testing::Test {
     std::vector<MailRecord> unread;
     for (size_t at = 0; at + kMailRecordSize <= file.size(); at += kMailRecordSize) {
       MailRecord r = DecodeMail(std::string_view(file).substr(at, kMailRecordSize));
-      if (r.read_flag == 0 && r.recipient.Get() != "LONG GONE") unread.push_back(r);
+      if (r.read_flag == 0 && !r.recipient.Get().empty()) unread.push_back(r);
     }
     return unread;
   }
