@@ -356,8 +356,23 @@ void ShowMailHeader(const std::string& topic, const std::string& sender, int num
   WritePipedLine(" |08\xC9" + rule + "\xBB");
   WritePipedLine(" |08\xBA |05Title|15: |13" + PadVisible(CallerText(topic), 30) +
                  std::string(20, ' ') + "|08\xBA");
-  WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(CallerText(sender), 20) +
-                 "   |05To|15: |13" + PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
+  const std::string from = CallerText(sender);
+  const size_t at = sender.rfind('@');
+  if (at == std::string::npos || ShownLineWidths(from).front() <= 20) {
+    WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(from, 20) + "   |05To|15: |13" +
+                   PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
+  } else {
+    // Mail from another board (NAME@BOARD) is told whole, on rows of its
+    // own: the whole address when it fits the frame, else the name and
+    // then the board.
+    std::vector<std::string> parts = {from};
+    if (ShownLineWidths(from).front() > 51)
+      parts = {CallerText(sender.substr(0, at)), CallerText(sender.substr(at))};
+    for (size_t i = 0; i < parts.size(); ++i)
+      WritePipedLine(std::string(" |08\xBA ") + (i == 0 ? "|05From|15: " : "      ") + "|13" +
+                     PadVisible(parts[i], 51) + "|08\xBA");
+    WritePipedLine(" |08\xBA   |05To|15: |13" + PadVisible(player.virus_name.Get(), 51) + "|08\xBA");
+  }
   WritePipedLine(" |08\xC8" + rule + "\xBC");
   WritePipedLine("");
   // "msg N of M", then the rule to the frame's width (60 columns).

@@ -374,6 +374,35 @@ TEST_F(MailScreens, TheHeaderCutsLongNamesAndKeepsItsFrame) {
   }
 }
 
+// Mail from another board names it whole: on the frame's rows of its own
+// when NAME@BOARD passes the From cell, split after the name when it
+// passes the frame (the longest: a name of 50 and a board of 30).
+TEST_F(MailScreens, TheHeaderShowsAnotherBoardsAddressWhole) {
+  const struct {
+    std::string sender;
+    std::vector<std::string> rows;  // from the frame's second row on
+  } cases[] = {
+      {"Blob@Alpha Board", {"From: Blob@Alpha Board" + std::string(4, ' ') + "   To: "}},
+      {"Grey Goo@Spoke Board Eleven", {"From: Grey Goo@Spoke Board Eleven ", "  To: "}},
+      {std::string(50, 'N') + "@" + std::string(30, 'B'),
+       {"From: " + std::string(50, 'N') + " ", "      @" + std::string(30, 'B') + " ", "  To: "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sender);
+    FreshPort("");
+    ShowMailHeader("t", c.sender, 1, 1);
+    std::vector<std::string> rows = SplitTextLines(Shown());
+    ASSERT_GE(rows.size(), 5u + c.rows.size());
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(rows[2 + i].find(c.rows[i]), 3u) << rows[2 + i];
+    }
+    // The frame keeps its width on every row, the bottom one included.
+    for (size_t i = 0; i < 3 + c.rows.size(); ++i) {
+      EXPECT_EQ(rows[i].size(), rows[0].size()) << rows[i];
+    }
+  }
+}
+
 TEST_F(MailScreens, RepliesToTheGameItselfAreNotWritten) {
   for (const char* sender : {"Zelvina", "Velko Marrendel", ""}) {
     SCOPED_TRACE(sender);
