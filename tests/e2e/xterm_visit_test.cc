@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "door/cp437.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
 #include "tests/e2e/harness_xterm.h"
@@ -82,6 +83,8 @@ class XtermVisit {
 
   Door& door() { return door_; }
   TermScreen Screen() { return xterm_.Screen(); }
+  // What xterm.js sends when text is pasted.
+  std::string PasteBytes(std::string_view text) { return xterm_.Paste(text); }
 
   // Feeds both terminals until the door's output has been still for a
   // moment, xterm.js's answers sent back.
@@ -282,6 +285,49 @@ TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
   EXPECT_EQ(told.Row(told.cursor_row - 1),
             "The sysop has ended your visit." + std::string(49, ' '));
   EXPECT_EQ(monitor.WaitExit(), 0);
+}
+
+// A UTF-8 caller pastes a name of 40 characters with letters CP437 has:
+// the field scrolls it inside its box, whose border and the rest of the
+// screen stay as they were, and the virus is stored with the name's CP437
+// letters and shown with them.
+TEST(XtermNames, APastedAccentedNameStaysInItsBoxAndKeepsItsLetters) {
+  GameDir dir;
+  dir.InstallShippedData();
+  XtermVisit visit(dir, {"Pty80x25Utf8", Line::kPty, 25, true});
+  Door& door = visit.door();
+  std::vector<Answer> answers = EntryAnswers();
+  answers.push_back({"Do you want to become a virus? ", "Y"});
+  ASSERT_TRUE(visit.Until("Choose A Name for yourself: ", answers)) << VisibleText(door.Output());
+  const TermScreen empty = visit.Screen();
+  const std::string name = "\xC3\x96gr\xC3\xAB \xC3\x87r\xC3\xBC\xC3\xB1" "ch the Oozing Lord of the Pipes";
+  visit.Send(visit.PasteBytes(name));
+  visit.Settle();
+  // Only the field's columns (12-34 of row 10, and the cursor after them)
+  // have changed.
+  TermScreen typed = visit.Screen();
+  EXPECT_EQ(typed.cursor_row, 10);
+  EXPECT_LE(typed.cursor_column, 35);
+  TermScreen outside_the_field = typed;
+  for (int column = 12; column <= 35; ++column) {
+    outside_the_field.cells[static_cast<size_t>(9 * 80 + column - 1)] = empty.At(column, 10);
+  }
+  outside_the_field.cursor_column = empty.cursor_column;
+  EXPECT_EQ(outside_the_field.Differences(empty), "");
+  EXPECT_NE(typed.Row(10).find("Pipes"), std::string::npos) << typed.Row(10);
+
+  visit.Send("\r");
+  answers.push_back({"What kind of Virus Are You?", "M"});
+  ASSERT_TRUE(visit.Until(kMainMenuPrompt, answers)) << VisibleText(door.Output());
+  TermScreen menu = visit.Screen();
+  bool shown = false;
+  for (int row = 1; row <= menu.rows; ++row)
+    shown = shown || menu.Row(row).find("\xC3\x96gr\xC3\xAB \xC3\x87r\xC3\xBC\xC3\xB1" "ch") != std::string::npos;
+  EXPECT_TRUE(shown) << "the main menu's panel names the virus";
+  ASSERT_TRUE(QuitFromMainMenu(door));
+  std::optional<Player> stored = Stored(ReadPlayers(dir), "TESTER");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->virus_name.Get(), Utf8ToCp437(name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
