@@ -15,8 +15,6 @@
 #include "platform/files.h"
 #include "platform/local_socket.h"
 
-std::string (*node_virus_name)() = nullptr;
-
 namespace {
 
 // Watchers and --who questions served at once; more wait in the backlog.
@@ -40,6 +38,7 @@ struct NodeState {
   dev_t device = 0;   // the socket file we made, so only it is removed
   ino_t inode = 0;
   std::string line_kind;
+  std::string (*virus_name)() = nullptr;  // the caller's, for --who
   int64_t since = 0;
   Connection connections[kMaxConnections];
   std::string screen_sent;  // the screen as last encoded for the watchers
@@ -90,7 +89,7 @@ NodeInfo CurrentInfo() {
   NodeInfo info;
   info.node = node.node;
   info.alias = caller.user_alias;
-  if (node_virus_name) info.virus_name = StripCodes(node_virus_name());
+  if (node.virus_name) info.virus_name = StripCodes(node.virus_name());
   info.line_kind = node.line_kind;
   info.minutes_left = MinutesLeft();
   info.since = node.since;
@@ -191,8 +190,9 @@ std::string NodeSocketPath(int number) {
   return std::string(kNodeFolder) + "/" + std::to_string(number) + ".sock";
 }
 
-int NodeOpen(int wanted) {
+int NodeOpen(int wanted, std::string (*virus_name)()) {
   NodeClose();
+  node.virus_name = virus_name;
   int error = MakePrivateFolder(kNodeFolder);
   if (error != 0) {
     door_internal::LocalMessage(
@@ -241,6 +241,7 @@ void NodeClose() {
     unlink(node.path.c_str());
   }
   node.node = 0;
+  node.virus_name = nullptr;
   node.keys.clear();
 }
 

@@ -22,8 +22,10 @@ std::string NodeSocketPath(int node);
 // that is still running holds that node, the process id is used instead; a
 // socket left by a visit that was killed is removed and taken over.
 // Returns the node number in use, or 0 when the visit cannot be watched
-// (the reason goes to the local console).
-int NodeOpen(int node);
+// (the reason goes to the local console). virus_name: where --who finds
+// the caller's virus name (pipe codes and all); nullptr, or an empty name,
+// before the caller is logged in.
+int NodeOpen(int node, std::string (*virus_name)() = nullptr);
 // Sends the last screen to the watchers, hangs up on them and removes the
 // socket. Safe to call more than once.
 void NodeClose();
@@ -32,10 +34,6 @@ int NodeNumber();
 // The kind of the caller's line, as --who and the sysop log show it:
 // telnet, local, socket, pipe, terminal, serial.
 std::string LineKind();
-
-// Where --who finds the virus name of the caller (pipe codes and all);
-// nullptr, or an empty name, before the caller is logged in.
-extern std::string (*node_virus_name)();
 
 // The descriptors the door's wait must watch for the node: appended to
 // fds (at most `room` of them); returns how many were added.

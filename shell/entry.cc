@@ -255,8 +255,7 @@ int ProgramEntry(int argc, char** argv) {
   // -N, else the drop file, else (CHAIN.TXT, -L) the process id.
   if (node == 0) node = caller.node;
   if (node == 0) node = static_cast<int>(getpid());
-  node_virus_name = PlayerVirusName;
-  int watched_node = NodeOpen(node);
+  int watched_node = NodeOpen(node, PlayerVirusName);
   SetLogNode(watched_node > 0 ? watched_node : node);
   LoadGameSettingsForVisit();
   LogVisitStart(caller.user_alias, LineKind());

@@ -34,7 +34,6 @@ class NodeSocketTest : public ::testing::Test {
   }
   void TearDown() override {
     NodeClose();
-    node_virus_name = nullptr;
     UninstallPortForTest();
   }
 
@@ -127,8 +126,7 @@ TEST_F(NodeSocketTest, LiveNodeIsNotStolenAStaleOneIsTakenOver) {
 }
 
 TEST_F(NodeSocketTest, WhoIsAnsweredWithTheVisitAndHungUp) {
-  node_virus_name = [] { return std::string("|10Sli|02mey"); };
-  ASSERT_EQ(NodeOpen(7), 7);
+  ASSERT_EQ(NodeOpen(7, [] { return std::string("|10Sli|02mey"); }), 7);
   int tool = Connect(NodeMessage::kWho);
   Serve();
   bool closed = false;
