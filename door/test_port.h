@@ -53,7 +53,6 @@ class MemoryPort : public SerialPort {
     pending_.clear();
   }
   void Idle(int timeout_ms) override;
-  bool WaitForChar(int /*timeout_ms*/) override { return CharReady(); }
   bool TypedAheadReady() override { return keys_typed_ahead && CharReady(); }
   // The bytes sent, flushed or not.
   std::string Sent() const { return output + pending_; }

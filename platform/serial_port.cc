@@ -22,23 +22,6 @@ constexpr size_t kOutputBlock = 16384;
 constexpr int kWriteStallMs = 30000;
 }  // namespace
 
-bool SerialPort::WaitForChar(int timeout_ms) {
-  int64_t end = MonotonicMs() + timeout_ms;
-  for (;;) {
-    if (CharReady()) return true;
-    int64_t left = end - MonotonicMs();
-    if (left <= 0 || !Carrier() || HangupSignal()) return false;
-    int fd = PollFd();
-    if (fd < 0) {
-      Idle(static_cast<int>(left));
-      if (!CharReady()) return false;
-      return true;
-    }
-    struct pollfd p = {fd, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
-  }
-}
-
 bool DescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 
 bool DescriptorIsSocket(int fd) {

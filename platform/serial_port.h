@@ -40,8 +40,6 @@ class SerialPort {
   virtual int PollFd() const { return -1; }
   // Called by a wait when PollFd is -1; may block up to timeout_ms.
   virtual void Idle(int /*timeout_ms*/) {}
-  // Waits up to timeout_ms for a byte; true when one is ready.
-  virtual bool WaitForChar(int timeout_ms);
   // True while a byte the caller typed ahead (sent before now) is ready:
   // what a prompt that refused an answer drops.
   virtual bool TypedAheadReady() { return CharReady(); }
