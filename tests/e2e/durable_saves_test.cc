@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/harness_visit.h"
+#include "tests/sanitizer_build.h"
 
 namespace e2e {
 namespace {
@@ -40,6 +42,13 @@ DoorOptions Traced(const std::string& trace, const std::string& inject) {
   if (!inject.empty()) {
     options.wrapper.push_back("-e");
     options.wrapper.push_back("inject=" + inject);
+  }
+  // The leak checker of a sanitized build refuses to run under ptrace and
+  // ends the program with a failure at its exit; the rest of the address
+  // sanitizer works as ever.
+  if (kSanitizedBuild) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
   }
   return options;
 }
