@@ -2,52 +2,52 @@
 
 #include "community/news.h"
 #include "door/door.h"
+#include "door/menu_table.h"
 #include "records/bounded_sums.h"
 #include "records/player.h"
 
 const FlirtPartner kZelvina = {
-    "NRSGIPT",
     "|03She walks away form you.",
     "|15Flirt With Zelvina, eh? Do you think your man enough?",
     true,
     {
-        {'N', "|14N|02]|10od at her.", 0, 10,
+        {'N', "od at her.", 0, 10,
          {"|11She smiles warmly. You feel better.",
           "|11She barely notices. But you feel better.", nullptr},
          nullptr, nullptr, nullptr, nullptr},
-        {'R', "|14R|02]|10ecite a poem to her", 10, 20,
+        {'R', "ecite a poem to her", 10, 20,
          {"|11She listens intently, and giggles gently. You feel better.",
           nullptr, nullptr},
          "|04She laughs in your face and calls you a little boy!",
          "|14Zelvina laughed at ", " for reciting a poem to her today.",
          nullptr},
-        {'S', "|14S|02]|10ing to her", 20, 30,
+        {'S', "ing to her", 20, 30,
          {"|11She listens intently, and blushes at the sound of her name. "
           "You feel great.",
           nullptr, nullptr},
          "|04She laughs in your face and makes fun of your voice.",
          "|14Zelvina laughed at ", " for singing to her today!", nullptr},
-        {'G', "|14G|02]|10ive her a Rose", 30, 50,
+        {'G', "ive her a Rose", 30, 50,
          {"|11She takes the rose, eats the flower, and thanks you with a "
           "kiss! SCHWING!",
           nullptr, nullptr},
          "|04She shoves the rose up your keester!", "|14Zelvina rejected ",
          "'s rose today, he's still removing", "the thorns!"},
-        {'I', "|14I|02]|10nvite her over for dinner", 40, 90,
+        {'I', "nvite her over for dinner", 40, 90,
          {"|11She shows up, wearing a teddy. You two have a great meal "
           "together!",
           nullptr, nullptr},
          "|04She tells you to take a bath more often!",
          "|14Zelvina wants everyone to know that ", " never takes a bath!",
          nullptr},
-        {'P', "|14P|02]|10lant a big kiss on her lips", 50, 130,
+        {'P', "lant a big kiss on her lips", 50, 130,
          {"|11She takes you over to a dark corner, and you end up necking "
           "for six hours.",
           nullptr, nullptr},
          "|04She darn near takes off your tongue!",
          "|14Zelvina is placing sexual harrassment charges against ", ".",
          nullptr},
-        {'T', "|14T|02]|10ake her to bed", 60, 1000,
+        {'T', "ake her to bed", 60, 1000,
          {"|11She accepts!", "|08She shows up, wearing nothing but her socks!",
           "|08She does things to you that you'll just have to imagine!"},
          "|04She stuffs a broomstick up yer keester!", "|14",
@@ -56,45 +56,44 @@ const FlirtPartner kZelvina = {
 };
 
 const FlirtPartner kVelko = {
-    "NCSGIPT",
     "|03He walks away from you.",
     "|15Flirt With Velko, eh? Do you think your fine enough?",
     false,
     {
-        {'N', "|14N|02]|10od at him.", 0, 10,
+        {'N', "od at him.", 0, 10,
          {"|11He smiles warmly. You feel better.",
           "|11He barely notices. But you feel better.", nullptr},
          nullptr, nullptr, nullptr, nullptr},
-        {'C', "|14C|02]|10huckle at his jokes", 10, 20,
+        {'C', "huckle at his jokes", 10, 20,
          {"|11He grins and smiles at you. You feel better.", nullptr, nullptr},
          "|04He tells you to stop making so much noise.", "|14Velko told ",
          " to shutup today.", nullptr},
-        {'S', "|14S|02]|10ing to him", 20, 30,
+        {'S', "ing to him", 20, 30,
          {"|11He listens intently, and drools slightly. You feel great.",
           nullptr, nullptr},
          "|04He laughs in your face and makes fun of your voice.",
          "|14Velko laughed at ", "'s singing voice today!", nullptr},
-        {'G', "|14G|02]|10ive him a StarTrek book", 30, 50,
+        {'G', "ive him a StarTrek book", 30, 50,
          {"|11He takes the book, reads it, and thanks you with a kiss! HUBBA "
           "HUBBA",
           nullptr, nullptr},
          "|04He shoves the book up your keester!", "|14Velko rejected ",
          "'s book today, she's still adding", "bandaids to the papercuts!"},
-        {'I', "|14I|02]|10nvite him over for dinner", 40, 90,
+        {'I', "nvite him over for dinner", 40, 90,
          {"|11He shows up, with a box of chocolates. You two have a great "
           "meal together!",
           nullptr, nullptr},
          "|04He tells you to take a bath more often!",
          "|14Velko wants everyone to know that ", " never takes a bath!",
          nullptr},
-        {'P', "|14P|02]|10lant a big kiss on his lips", 50, 130,
+        {'P', "lant a big kiss on his lips", 50, 130,
          {"|11He takes you over to a dark corner, and you end up necking for "
           "six hours.",
           nullptr, nullptr},
          "|04He spits on the ground and runs!",
          "|14Velko is placing sexual harrassment charges against ", ".",
          nullptr},
-        {'T', "|14T|02]|10ake him to bed", 60, 1000,
+        {'T', "ake him to bed", 60, 1000,
          {"|11He accepts!", "|08He shows up, wearing nothing but his socks!",
           "|08He does things to you that you'll just have to email him to "
           "find out!"},
@@ -104,9 +103,7 @@ const FlirtPartner kVelko = {
 };
 
 const FlirtAction* FindFlirtAction(const FlirtPartner& partner, char key) {
-  for (const FlirtAction& action : partner.actions)
-    if (action.key == key) return &action;
-  return nullptr;
+  return FindMenuEntry(partner.actions, key);
 }
 
 namespace {
@@ -133,10 +130,10 @@ void Flirt(const FlirtPartner& partner) {
   // stored as it stands) cannot come back for another charm point or try.
   player.flirted_today = 1;
   for (const FlirtAction& action : partner.actions)
-    WritePipedLine(action.menu_line);
+    WritePipedLine("|14" + std::string(1, action.key) + "|02]|10" + action.label);
   BlankLines(1);
   WritePiped("|12Whatcha gunna do: ");
-  char key = HotKey(partner.keys, true);
+  char key = HotKey(MenuKeys(partner.actions), true);
   BlankLines(1);
   if (const FlirtAction* action = FindFlirtAction(partner, key))
     CarryOutFlirt(*action);

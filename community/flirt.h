@@ -7,9 +7,11 @@
 void FlirtWithZelvina();
 void FlirtWithVelko();
 
+// One action of a flirt menu: its key, its entry after "K]", and what it
+// takes and gives.
 struct FlirtAction {
   char key;
-  const char* menu_line;
+  const char* label;
   int threshold;         // charm needed; 0 for the nod, which always works
   int gain;              // bytes added to size and max_size on success
   const char* success[3];  // the nod's second entry is its low-charm text
@@ -22,11 +24,10 @@ struct FlirtAction {
 };
 
 struct FlirtPartner {
-  const char* keys;          // the seven keys in menu order
   const char* walks_away;    // the answer to a second flirt on one day
   const char* greeting;
   bool raises_charm;         // only the hostess's suitors gain charm here
-  FlirtAction actions[7];
+  FlirtAction actions[7];    // in menu order
 };
 
 extern const FlirtPartner kZelvina;

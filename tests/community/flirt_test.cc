@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "combat/battle_rules.h"
+#include "door/menu_table.h"
 
 // The visit fixture of the combat tests: temporary game dir, memory port,
 // scripted generator.
@@ -15,17 +16,13 @@ namespace {
 
 TEST(FlirtTableTest, BothMenusOfferTheirKeysInOrderWithRisingThresholds) {
   for (const FlirtPartner* partner : {&kZelvina, &kVelko}) {
-    ASSERT_EQ(std::strlen(partner->keys), 7u);
+    EXPECT_EQ(MenuKeys(partner->actions), partner == &kZelvina ? "NRSGIPT" : "NCSGIPT");
     int gains[7] = {10, 20, 30, 50, 90, 130, 1000};
     for (int i = 0; i < 7; ++i) {
       const FlirtAction& action = partner->actions[i];
-      EXPECT_EQ(action.key, partner->keys[i]);
       EXPECT_EQ(FindFlirtAction(*partner, action.key), &action);
       EXPECT_EQ(action.threshold, 10 * i);
       EXPECT_EQ(action.gain, gains[i]);
-      // The menu line starts with its own key.
-      EXPECT_EQ(std::string(action.menu_line).substr(0, 4),
-                std::string("|14") + action.key);
       // Every action but the nod can fail, and a failure makes news.
       EXPECT_EQ(action.failure == nullptr, i == 0);
       EXPECT_EQ(action.news_before == nullptr, i == 0);
