@@ -1,11 +1,13 @@
-// Whole visits as xterm.js shows them, at 80 x 25 and at 80 x 24, the keys
-// and pastes sent as xterm.js sends them. At every menu each cursor and
-// editing key and a paste change nothing on the screen, and at every pause
-// all but Down and PgDn (which go on); every screen reads
-// right on a light-background terminal (black text on white); and a second
-// terminal with PuTTY's Backspace (at column 1 it goes up to the end of the
-// line above) shows the same cells, so no erase left a stray letter. The
-// day's battles, quiz and flirt show that no key ran a command.
+// Whole visits as xterm.js shows them, at 80 x 25 and at 80 x 24 (told by
+// DOOR.SYS and the window, or by xterm.js's answers to the door's
+// questions), the keys and pastes sent as xterm.js sends them. At every
+// menu each cursor and editing key and a paste change nothing on the
+// screen, and at every pause all but Down and PgDn (which go on); every
+// screen reads right on a light-background terminal (black text on white);
+// and a second terminal with PuTTY's Backspace (at column 1 it goes up to
+// the end of the line above) shows the same cells, so no erase left a
+// stray letter. The day's battles, quiz and flirt show that no key ran a
+// command.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,6 +27,9 @@ struct XtermCase {
   Line line;
   int rows;
   bool utf8;
+  // No -c: the door asks the terminal (its character set and rows), and
+  // xterm.js answers within the door's real wait for it.
+  bool probe = false;
 };
 
 void PrintTo(const XtermCase& c, std::ostream* os) { *os << c.name; }
@@ -65,6 +70,10 @@ DoorOptions Options(const XtermCase& c, int node) {
     options.pty_rows = c.rows;
   }
   options.args = {"-c", charset, options.drop_file_name};
+  if (c.probe) {
+    options.args = {options.drop_file_name};
+    options.game_pauses = true;
+  }
   return options;
 }
 
@@ -105,6 +114,16 @@ class XtermVisit {
     return reached;
   }
   void Send(std::string_view keys) { door_.Send(keys); }
+  // Up to the title's key pause, the terminal answering the door's
+  // questions on the way (PlayUntil alone would not answer them); the
+  // mark stays, so the pause is still to be answered.
+  bool UntilTitle() {
+    for (int i = 0; i < 250; ++i) {
+      link_.Sync();
+      if (VisibleText(door_.Output()).find("[Press Any Key]") != std::string::npos) return true;
+    }
+    return false;
+  }
 
   // The screen reads right on a light background, and PuTTY shows what
   // xterm.js shows.
@@ -157,6 +176,9 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
   dir.InstallShippedData();
   XtermVisit visit(dir, GetParam());
   Door& door = visit.door();
+  ASSERT_TRUE(visit.UntilTitle()) << VisibleText(door.Output());
+  // The logo's blocks as the terminal takes them (asked for, or named by -c).
+  EXPECT_EQ(door.Output().find("\xe2\x96\x88") != std::string::npos, GetParam().utf8);
   // The answers on the way from one menu to the next: the pauses, the new
   // virus's name, the questions of a special file met instead of a fight.
   const std::vector<Answer> on_the_way = {
@@ -333,7 +355,8 @@ TEST(XtermNames, APastedAccentedNameStaysInItsBoxAndKeepsItsLetters) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, XtermCallerVisit,
     ::testing::Values(XtermCase{"Pty80x24Cp437", Line::kPty, 24, false},
-                      XtermCase{"Socket80x25Utf8", Line::kSocket, 25, true}),
+                      XtermCase{"Socket80x25Utf8", Line::kSocket, 25, true},
+                      XtermCase{"Socket80x24Probed", Line::kSocket, 24, true, true}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return info.param.name; });
 
 }  // namespace
