@@ -1,6 +1,7 @@
-// A game directory others can write, and game files that are odd: a FIFO
-// or a link that leads nowhere where a game file should be, links and a
-// socket planted by another local user. The door refuses them with a
+// A game directory others can write, and game files that are odd: a FIFO,
+// a link that leads nowhere or into a folder the door's user may not enter
+// where a game file should be, links and a socket planted by another local
+// user. The door refuses them with a
 // clear reason and changes nothing outside the game directory; it never
 // waits in open() for good.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,61 +55,6 @@ const GameFile kGameFiles[] = {
     {"zelvina.old", "DY", false, true},
 };
 
-// What stands in the game file's place.
-enum class Odd { kFifo, kLinkLoop };
-
-// A FIFO or a link loop in the place of each game file: the visit either
-// ends at once with the fatal report naming the reason and the file, or
-// (for the texts it can do without) goes on without it, the file named in
-// the sysop log. Never a visit held in open(), never a file taken for
-// missing and replaced.
-TEST(HostileFiles, AFifoOrAnUnreachableGameFileIsRefusedWithItsReason) {
-  for (Odd odd : {Odd::kFifo, Odd::kLinkLoop}) {
-    for (const GameFile& file : kGameFiles) {
-      SCOPED_TRACE(std::string(file.name) + (odd == Odd::kFifo ? " FIFO" : " link loop"));
-      GameDir dir;
-      dir.InstallShippedData();
-      WriteMaintStamp(dir);
-      Player host = KnownPlayer("Host", "Hosty");
-      host.size = host.max_size / 2;  // a laugh would heal it
-      WritePlayers(dir, {{1, host}});
-      if (file.in_league) dir.Write("league.toml", kLeagueToml);
-      const std::string path = dir.path() + "/" + file.name;
-      std::filesystem::remove(path);
-      if (odd == Odd::kFifo) {
-        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-      } else {
-        ASSERT_EQ(symlink(file.name, path.c_str()), 0);
-      }
-      Door door(dir, CallerOptions("Host"));
-      bool menu = EnterAsKnownVirus(door);
-      if (menu && file.keys[0] != '\0') {
-        door.Send(file.keys);
-        door.Collect(ScaledMs(500));
-      }
-      door.Hangup();
-      int code = door.WaitExit(ScaledMs(5000));
-      ASSERT_NE(code, -1) << "the visit was held: " << VisibleText(door.Output());
-      const int error = odd == Odd::kFifo ? kNotRegularFile : ELOOP;
-      const std::string reason = FatalIoErrorText(error, file.name);
-      const std::string log = dir.Read("zelvina.log");
-      if (code != 0) {
-        EXPECT_EQ(code, error);
-        EXPECT_NE(door.LocalOutput().find(reason), std::string::npos) << door.LocalOutput();
-      } else if (file.says) {
-        size_t named = log.find(file.name);
-        EXPECT_NE(named, std::string::npos) << log;
-        EXPECT_NE(log.find(IoErrorReason(error), named), std::string::npos) << log;
-      }
-      // Still the odd file: nothing replaced it.
-      struct stat st;
-      ASSERT_EQ(lstat(path.c_str(), &st), 0);
-      EXPECT_TRUE(odd == Odd::kFifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
-      EXPECT_FALSE(dir.Exists(std::string(file.name) + ".bak"));
-    }
-  }
-}
-
 // A local user made for one test and removed after it; tests that need
 // one are skipped unless they run as root.
 class ThrowawayUser {
@@ -129,6 +76,7 @@ class ThrowawayUser {
   }
   bool made() const { return uid_ != 0; }
   uid_t uid() const { return uid_; }
+  gid_t gid() const { return gid_; }
   // Becomes the user (in a child process).
   bool Become() const { return setgroups(0, nullptr) == 0 && setgid(gid_) == 0 && setuid(uid_) == 0; }
 
@@ -146,6 +94,96 @@ int AsUser(const ThrowawayUser& user, Fn fn) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What stands in the game file's place: a FIFO, a link loop, or (run as
+// a second local user) a link into a folder that user may not enter.
+enum class Odd { kFifo, kLinkLoop, kNoAccess };
+
+// Gives the game directory, and all in it, to the user.
+void GiveTo(const GameDir& dir, const ThrowawayUser& user) {
+  ASSERT_EQ(chown(dir.path().c_str(), user.uid(), user.gid()), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), user.uid(), user.gid()), 0) << entry.path();
+  }
+}
+
+// In the place of each game file: the visit either ends at once with the
+// fatal report naming the reason and the file, or (for the texts it can
+// do without) goes on without it, the file named in the sysop log. Never a
+// visit held in open(), never a file taken for missing and replaced.
+TEST(HostileFiles, AFifoOrAnUnreachableGameFileIsRefusedWithItsReason) {
+  std::unique_ptr<ThrowawayUser> user;
+  std::vector<Odd> odds = {Odd::kFifo, Odd::kLinkLoop};
+  if (geteuid() == 0) {
+    user = std::make_unique<ThrowawayUser>();
+    if (user->made()) odds.push_back(Odd::kNoAccess);
+  }
+  const char* const kOddNames[] = {" FIFO", " link loop", " link into a closed folder"};
+  for (Odd odd : odds) {
+    for (const GameFile& file : kGameFiles) {
+      SCOPED_TRACE(std::string(file.name) + kOddNames[static_cast<int>(odd)]);
+      GameDir dir;
+      dir.InstallShippedData();
+      WriteMaintStamp(dir);
+      Player host = KnownPlayer("Host", "Hosty");
+      host.size = host.max_size / 2;  // a laugh would heal it
+      WritePlayers(dir, {{1, host}});
+      if (file.in_league) dir.Write("league.toml", kLeagueToml);
+      const std::string path = dir.path() + "/" + file.name;
+      // The closed folder holds the file, so only the way to it fails.
+      const std::string closed = dir.path() + "-closed";
+      const std::string behind = dir.Exists(file.name) ? dir.Read(file.name) : "";
+      if (odd == Odd::kNoAccess) {
+        ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+        ASSERT_EQ(ReplaceFile(closed + "/" + file.name, behind), 0);
+      }
+      std::filesystem::remove(path);
+      if (odd == Odd::kFifo) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+      } else {
+        const std::string target = odd == Odd::kLinkLoop ? file.name : closed + "/" + file.name;
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+      }
+      DoorOptions options = CallerOptions("Host");
+      if (odd == Odd::kNoAccess) {
+        GiveTo(dir, *user);
+        options.wrapper = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->uid()),
+                           "--regid=" + std::to_string(user->gid()), "--clear-groups"};
+      }
+      Door door(dir, options);
+      bool menu = EnterAsKnownVirus(door);
+      if (menu && file.keys[0] != '\0') {
+        door.Send(file.keys);
+        door.Collect(ScaledMs(500));
+      }
+      door.Hangup();
+      int code = door.WaitExit(ScaledMs(5000));
+      ASSERT_NE(code, -1) << "the visit was held: " << VisibleText(door.Output());
+      const int error = odd == Odd::kFifo ? kNotRegularFile : odd == Odd::kLinkLoop ? ELOOP : EACCES;
+      const std::string reason = FatalIoErrorText(error, file.name);
+      const std::string log = dir.Read("zelvina.log");
+      if (code != 0) {
+        EXPECT_EQ(code, error);
+        EXPECT_NE(door.LocalOutput().find(reason), std::string::npos) << door.LocalOutput();
+      } else if (file.says) {
+        size_t named = log.find(file.name);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.find(IoErrorReason(error), named), std::string::npos) << log;
+      }
+      // Still the odd file: nothing replaced it, nor the file behind it.
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_TRUE(odd == Odd::kFifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+      EXPECT_FALSE(dir.Exists(std::string(file.name) + ".bak"));
+      if (odd == Odd::kNoAccess) {
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(closed + "/" + file.name, kept));
+        EXPECT_TRUE(kept == behind);
+        std::filesystem::remove_all(closed);
+      }
+    }
+  }
 }
 
 // Another user of a group-writable game directory plants links to a
