@@ -290,8 +290,10 @@ std::vector<std::string> NewsRows(std::string_view line) {
   int shown = 0;
   size_t space = std::string::npos;  // where in row the last space is
   int shown_before_space = 0;
-  auto add_text = [&](std::string_view text) {
-    if (shown == kWidth) {
+  // A piece of text that takes `width` columns, moved whole to the next row
+  // when it would pass the row's end.
+  auto add_text = [&](std::string_view text, int width) {
+    while (shown > 0 && shown + width > kWidth) {
       if (text != " " && space != std::string::npos) {
         rows.push_back(row.substr(0, space));
         row.erase(0, space + 1);
@@ -309,7 +311,7 @@ std::vector<std::string> NewsRows(std::string_view line) {
       shown_before_space = shown;
     }
     row.append(text);
-    ++shown;
+    shown += width;
   };
   for (size_t i = 0; i < line.size();) {
     PipeCode code = ReadPipeCode(line, i);
@@ -323,12 +325,12 @@ std::vector<std::string> NewsRows(std::string_view line) {
     } else if (code.kind != PipeCode::kText) {
       row.append(piece);
     } else if (piece[0] == kLiteralMark) {
-      add_text(piece);  // a marked byte: one column, kept with its mark
+      add_text(piece, 1);  // a marked byte: one column, kept with its mark
     } else if (piece[0] == '`' || piece[0] == '|') {
-      add_text(piece);  // text that looks like a code start: kept whole
-      shown += static_cast<int>(piece.size()) - 1;
+      // Text that looks like a code start: kept whole, a column a byte.
+      add_text(piece, static_cast<int>(piece.size()));
     } else {
-      for (size_t k = 0; k < piece.size(); ++k) add_text(piece.substr(k, 1));
+      for (size_t k = 0; k < piece.size(); ++k) add_text(piece.substr(k, 1), 1);
     }
   }
   rows.push_back(row);

@@ -383,11 +383,18 @@ TEST_F(NewsScreens, LongNamesWrapBetweenWordsNeverInside) {
   const std::string name(40, 'N');
   struct Case {
     std::string line;
+    std::string text = "";  // as shown, when StripCodes does not say it
   } cases[] = {
       {"|15" + name + " |05was seen nibbling at |13" + name + "|05's slime, was it hungry?"},
       {"|12" + std::string(100, 'W') + " tail"},  // no space to cut at: cut at 80
       {"|07" + std::string(79, 'x') + " y"},
       {"|07" + std::string(80, 'x') + " y"},
+      // A backtick that is no colour shows with the character after it: two
+      // columns, which must not straddle the edge of the row.
+      {"|07" + std::string(79, 'x') + "`z" + std::string(90, 'v'),
+       std::string(79, 'x') + "`z" + std::string(90, 'v')},
+      {"|07" + std::string(70, 'x') + " " + std::string(8, 'y') + "`z tail",
+       std::string(70, 'x') + " " + std::string(8, 'y') + "`z tail"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -402,13 +409,14 @@ TEST_F(NewsScreens, LongNamesWrapBetweenWordsNeverInside) {
     rows.pop_back();
     // Every row fits, and the rows joined again at their cuts are the line:
     // a row that ends before column 80 was cut at a space, between words.
-    const std::string text = StripCodes(c.line);
+    const std::string text = c.text.empty() ? StripCodes(c.line) : c.text;
     std::string rejoined;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_LE(rows[i].size(), 80u) << rows[i];
       if (i > 0) {
         bool at_space = rejoined.size() < text.size() && text[rejoined.size()] == ' ';
-        if (rows[i - 1].size() < 80) {
+        // (A backtick and its character move on together.)
+        if (rows[i - 1].size() < 80 && rows[i][0] != '`') {
           EXPECT_TRUE(at_space) << rows[i - 1];
         }
         if (at_space) rejoined += ' ';
