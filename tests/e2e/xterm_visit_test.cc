@@ -264,10 +264,11 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
 // cell with its colours as they were: xterm.js tells the game's black from
 // the terminal's own background, which a light terminal shows white. The
 // chat's screen reads right there too, and so does the kick's farewell.
-TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
+void ChatThenKick(const XtermCase& c) {
+  SCOPED_TRACE(c.name);
   GameDir dir;
   dir.InstallShippedData();
-  XtermVisit visit(dir, {"Pty80x25Utf8", Line::kPty, 25, true}, 3);
+  XtermVisit visit(dir, c, 3);
   Door& door = visit.door();
   std::vector<Answer> answers = EntryAnswers();
   answers.push_back({"Do you want to become a virus? ", "Y"});
@@ -307,6 +308,11 @@ TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
   EXPECT_EQ(told.Row(told.cursor_row - 1),
             "The sysop has ended your visit." + std::string(49, ' '));
   EXPECT_EQ(monitor.WaitExit(), 0);
+}
+
+TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
+  ChatThenKick({"Pty80x25Utf8", Line::kPty, 25, true});
+  ChatThenKick({"Pty80x24Cp437", Line::kPty, 24, false});
 }
 
 // A UTF-8 caller pastes a name of 40 characters with letters CP437 has:
