@@ -89,6 +89,51 @@ void SetU32(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
+// The bytes a board of the release before writes (version 2): each mail
+// without its first packet. Made from this version's: the body up to the
+// mails, then each mail as it encodes alone, those 4 bytes cut.
+std::string AsVersion2(const LeaguePacket& p) {
+  LeaguePacket one = p;
+  one.mails.clear();
+  std::string body = EncodeLeaguePacket(one).substr(kPacketHeaderSize);
+  const size_t mails_at = body.size();  // after the mail count
+  body[mails_at - 2] = static_cast<char>(p.mails.size());
+  for (const LeagueMail& m : p.mails) {
+    one.mails = {m};
+    std::string mail = EncodeLeaguePacket(one).substr(kPacketHeaderSize + mails_at);
+    body += mail.erase(6 + 1 + m.origin_board.size() + 6, 4);
+  }
+  std::string bytes = EncodeLeaguePacket(one).substr(0, kPacketHeaderSize) + body;
+  bytes[4] = 2;
+  SetU32(bytes, 26, static_cast<uint32_t>(body.size()));
+  SetU32(bytes, 30, Crc32(body));
+  return bytes;
+}
+
+// A board not yet on this version still speaks with us: its packets read
+// as they always did, their mails' first packet unknown (0).
+TEST(LeaguePacket, AVersion2PacketStillReads) {
+  LeaguePacket in = SamplePacket();
+  in.mails[0].first_packet = 41;
+  LeaguePacket out;
+  std::string error;
+  ASSERT_TRUE(DecodeLeaguePacket(AsVersion2(in), &out, &error)) << error;
+  ASSERT_EQ(out.mails.size(), in.mails.size());
+  for (size_t i = 0; i < in.mails.size(); ++i) {
+    LeagueMail expected = in.mails[i];
+    expected.first_packet = 0;
+    expected.origin = in.from;
+    expected.origin_board = in.board;
+    expected.destination = in.to;
+    EXPECT_EQ(out.mails[i], expected) << i;
+  }
+  EXPECT_EQ(out.viruses, in.viruses);
+  EXPECT_EQ(out.headlines, in.headlines);
+  // This version's own bytes of it carry the number.
+  ASSERT_TRUE(DecodeLeaguePacket(EncodeLeaguePacket(in), &out, &error)) << error;
+  EXPECT_EQ(out.mails[0].first_packet, 41u);
+}
+
 TEST(LeaguePacket, DamageMakesThePacketBad) {
   const Damage cases[] = {
       {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }, "not a league packet"},
