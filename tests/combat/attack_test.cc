@@ -165,6 +165,28 @@ TEST_F(Attack, OwnSizeRule) {
   }
 }
 
+// The attack's abandon line follows the attacker's size against the
+// threshold of the attacker's level (level 3: 50 bytes).
+TEST_F(Attack, AbandonLineIsRedAtTheAttackersThreshold) {
+  const std::string kRed = SentAs("|12A|08>|04bandon this attack");
+  const std::string kWhite = SentAs("|15A|08>|07bandon this attack");
+  for (int32_t size : {50, 51}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    player.stealth_level = 3;
+    player.attacks_left = 1;
+    player.size = size;
+    victim.stealth_level = 3;
+    WriteScores({{1, player}, {2, victim}});
+    ClearSent();
+    Keys("PVictim\rA R");
+    AttackMenu();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    const std::string sent = port_.Sent();
+    EXPECT_NE(sent.find(size <= 50 ? kRed : kWhite), std::string::npos);
+    EXPECT_EQ(sent.find(size <= 50 ? kWhite : kRed), std::string::npos);
+  }
+}
+
 TEST_F(Attack, EscapeLeavesTheStoredDefenderAlone) {
   victim.mutation = 1;
   WriteScores({{1, player}, {2, victim}});

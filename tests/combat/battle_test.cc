@@ -180,6 +180,34 @@ TEST_F(Battle, StatsInAFightStandOnTheirOwnScreenAndTheFightIsDrawnAgain) {
   EXPECT_LT(sent.find("\x1b[2J", before), stats) << "the stats on a cleared screen";
 }
 
+// The abandon line turns red at the threshold of the virus's own level and
+// stays white one byte above it and at a level outside 1..12.
+TEST_F(Battle, AbandonLineIsRedAtTheLevelsThreshold) {
+  const std::string kRed = SentAs("|12A|08>|04bandon this file");
+  const std::string kWhite = SentAs("|15A|08>|07bandon this file");
+  struct Case {
+    int level;
+    int32_t size;
+    bool red;
+  } cases[] = {{1, 10, true}, {1, 11, false}, {4, 100, true}, {4, 101, false},
+               {12, 10000000, true}, {12, 10000001, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.size << " bytes");
+    WriteLevel(c.level < 1 ? 1 : c.level, {MakeTarget("WATCHDOG.EXE", 40, 5)});
+    player.stealth_level = static_cast<uint8_t>(c.level);
+    player.size = c.size;
+    player.max_size = c.size + 1000;  // the size is what counts, not the maximum
+    ClearSent();
+    Script script({0, 0, 0});  // the target, no encounter, the next pass's target
+    Keys("SA R");
+    BattleMenu();
+    EXPECT_EQ(port_.input_pos, port_.input.size());
+    const std::string sent = port_.Sent();
+    EXPECT_NE(sent.find(c.red ? kRed : kWhite), std::string::npos);
+    EXPECT_EQ(sent.find(c.red ? kWhite : kRed), std::string::npos);
+  }
+}
+
 TEST_F(Battle, FailedRescueKills) {
   WriteLevel(1, {MakeTarget("VIRUSCAN.EXE", 40, 5)});
   player.size = 3;

@@ -127,6 +127,14 @@ class Visit : public ::testing::Test {
   void Keys(const std::string& keys) { port_.input += keys; }
   std::string Screen() const { return Visible(port_.Sent()); }
   std::string News() const { return ReadFile("zelvina.nws"); }
+  // A coded line as the writer sends it to the caller, colours and all;
+  // what was sent before is dropped.
+  std::string SentAs(const std::string& coded) {
+    ClearSent();
+    WritePipedLine(coded);
+    FlushOutput();
+    return port_.Sent();
+  }
   // The screen from here on; earlier output is dropped.
   void ClearSent() {
     port_.Flush();
