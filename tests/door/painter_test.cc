@@ -11,6 +11,7 @@
 #include <string>
 
 #include "door/local_console.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -62,6 +63,36 @@ TEST(Painter, OneChangedCellPaintsAShortSequence) {
     now.cells[4][9] = {c.ch, c.attr};
     EXPECT_EQ(PaintDiff(shown, now, c.utf8), c.expected) << c.name;
     EXPECT_EQ(PaintDiff(shown, now, c.utf8), "") << c.name;
+  }
+}
+
+// Every byte a cell can hold paints as one character the sysop's terminal
+// shows, never a control: printable ASCII for a terminal that is not
+// UTF-8, one character outside C0, DEL and C1 for one that is.
+TEST(Painter, EveryByteOfACellPaintsAsOneShownCharacter) {
+  const std::string before = "\x1b[5;10H", after = "\x1b[H";
+  for (bool utf8 : {false, true}) {
+    for (int byte = 1; byte < 256; ++byte) {
+      SCOPED_TRACE(std::to_string(byte) + (utf8 ? " UTF-8" : " 8-bit"));
+      ScreenModel now;
+      now.cells[4][9] = {static_cast<uint8_t>(byte == 'X' ? 'Y' : 'X'), 0x07};
+      ScreenModel shown = PaintedCopy(now);
+      now.cells[4][9] = {static_cast<uint8_t>(byte), 0x07};
+      const std::string out = PaintDiff(shown, now, utf8);
+      ASSERT_GT(out.size(), before.size() + after.size());
+      ASSERT_EQ(out.substr(0, before.size()), before);
+      ASSERT_EQ(out.substr(out.size() - after.size()), after);
+      const std::string glyph = out.substr(before.size(), out.size() - before.size() - after.size());
+      if (!utf8) {
+        ASSERT_EQ(glyph.size(), 1u);
+        EXPECT_TRUE(glyph[0] >= 0x20 && glyph[0] < 0x7F) << static_cast<int>(glyph[0]);
+        continue;
+      }
+      char32_t code_point = 0;
+      ASSERT_EQ(ReadUtf8Character(glyph, 0, code_point), glyph.size());
+      EXPECT_FALSE(code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F))
+          << static_cast<uint32_t>(code_point);
+    }
   }
 }
 
