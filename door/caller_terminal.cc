@@ -15,7 +15,7 @@ using namespace door_internal;
 namespace {
 
 // The whole answer of a terminal that reports cursor positions is waited
-// for at most this long (times the pause scale: a line that never answers
+// for at most this long (times the answer scale: a line that never answers
 // costs the whole of it).
 constexpr int kProbeWaitMs = 500;
 // The probe: a position report, one two-byte UTF-8 character (e acute),
@@ -65,7 +65,7 @@ int ReadReports(Report* reports, int wanted) {
   int got = 0;
   int seen = ThisVisit().line.keys.reports;
   // A test's port holds all its bytes already: nothing more is waited for.
-  int64_t deadline = MonotonicMs() + (ThisVisit().clock.test_delays ? 0 : PauseMs(kProbeWaitMs));
+  int64_t deadline = MonotonicMs() + (ThisVisit().clock.test_delays ? 0 : AnswerWaitMs(kProbeWaitMs));
   for (;;) {
     // One byte at a time, so two reports in one read are both seen.
     while (got < wanted && ThisVisit().line.port->CharReady()) {

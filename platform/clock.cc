@@ -45,12 +45,24 @@ double& PauseScale() {
   return scale;
 }
 
-}  // namespace
+double& AnswerScale() {
+  static double scale = ParsePauseScale(std::getenv("ZELVINA_ANSWER_SCALE"));
+  return scale;
+}
 
-int PauseMs(int milliseconds) {
-  double scaled = milliseconds * PauseScale();
+// Milliseconds times a scale, rounded, at most a day.
+int Scaled(int milliseconds, double scale) {
+  double scaled = milliseconds * scale;
   if (scaled <= 0) return 0;
   return scaled >= 86400000.0 ? 86400000 : static_cast<int>(std::lround(scaled));
 }
 
+}  // namespace
+
+int PauseMs(int milliseconds) { return Scaled(milliseconds, PauseScale()); }
+
 void SetPauseScale(double scale) { PauseScale() = scale >= 0 ? scale : 1.0; }
+
+int AnswerWaitMs(int milliseconds) { return Scaled(milliseconds, AnswerScale()); }
+
+void SetAnswerScale(double scale) { AnswerScale() = scale >= 0 ? scale : 1.0; }

@@ -122,7 +122,7 @@ class TerminalVisit {
   static DoorOptions Options(Line line, bool answers) {
     DoorOptions options;
     options.line = line;
-    options.game_pauses = answers;
+    options.terminal_answers = answers;
     return options;
   }
   Door door_;

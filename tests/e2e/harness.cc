@@ -176,11 +176,16 @@ Door::Door(GameDir& dir, DoorOptions options)
     env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     env.push_back("FAKETIME_NO_CACHE=1");
   }
-  // The game's fixed pauses are skipped unless the test is about them.
+  // The game's fixed pauses are skipped unless the test is about them, and
+  // so is the wait for a terminal's answers unless it gives them.
   std::erase_if(env, [](const std::string& have) {
-    return have.rfind("ZELVINA_PAUSE_SCALE=", 0) == 0;
+    return have.rfind("ZELVINA_PAUSE_SCALE=", 0) == 0 ||
+           have.rfind("ZELVINA_ANSWER_SCALE=", 0) == 0;
   });
   if (!options_.game_pauses) env.push_back("ZELVINA_PAUSE_SCALE=0");
+  if (!options_.game_pauses && !options_.terminal_answers) {
+    env.push_back("ZELVINA_ANSWER_SCALE=0");
+  }
   if (options_.line == Line::kLocal) {
     // The painter then sends UTF-8 glyphs, which the screen reader expects.
     env.push_back("LC_ALL=C.UTF-8");
@@ -378,6 +383,16 @@ void Door::Collect(int timeout_ms) {
     }
     Pump(static_cast<int>(left > 50 ? 50 : left));
   }
+}
+
+bool Door::Asleep() {
+  if (!options_.wrapper.empty() || !Running()) return false;
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  // "pid (name) S ...": the state follows the last parenthesis.
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 void Door::AwaitOutput(int timeout_ms) {

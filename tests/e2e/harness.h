@@ -55,11 +55,15 @@ struct DoorOptions {
   std::vector<std::string> env;  // extra NAME=value entries
   // kPty and kLocal: the rows of the pseudo-terminal's window (80 columns).
   int pty_rows = 25;
-  // The game's own fixed pauses (after the news, the farewell's dots, the
-  // wait for a terminal's answer to the character-set question) take their
-  // time. Off, the door runs them at zero (ZELVINA_PAUSE_SCALE=0): a test
-  // that is about a pause, or whose terminal answers the question, sets it.
+  // The game's own fixed pauses (after the news, the farewell's dots) take
+  // their time. Off, the door runs them at zero (ZELVINA_PAUSE_SCALE=0): a
+  // test that is about a pause sets it.
   bool game_pauses = false;
+  // The caller's terminal answers the door's questions (the character-set
+  // probe), which the door then waits for. Off (and game_pauses off), the
+  // door waits for no answer (ZELVINA_ANSWER_SCALE=0), as a silent line's
+  // would never come.
+  bool terminal_answers = false;
   // A program the door runs under, with its arguments before the door's
   // (strace, say); empty: the door is run itself.
   std::vector<std::string> wrapper;
@@ -98,6 +102,10 @@ class Door {
   // is killed), or 128 + signal.
   int WaitExit(int timeout_ms = 5000);
   bool Running();
+  // The door is asleep in the kernel, as its /proc entry says: in its wait
+  // for a key, most often, when its output has stopped too. False while it
+  // runs, once it ended, and when a wrapper runs in its place.
+  bool Asleep();
   // Closes the caller's side of the line (a hang-up).
   void Hangup();
   void Signal(int signal_number);

@@ -195,11 +195,14 @@ void TerminalLink::Sync() {
 }
 
 void TerminalLink::Settle() {
+  // Output still for two moments with the door asleep in its wait, or for
+  // six however the door is (its state cannot always be read).
   size_t seen = std::string::npos;
-  for (int quiet = 0; quiet < 6;) {
+  for (int quiet = 0;;) {
     Sync();
     quiet = door_.Output().size() == seen ? quiet + 1 : 0;
     seen = door_.Output().size();
+    if (quiet >= 6 || (quiet >= 2 && door_.Asleep())) return;
   }
 }
 

@@ -65,8 +65,9 @@ class TerminalLink {
   // A moment's collecting (20 ms, scaled, so the quiet moment of Settle
   // grows with a slower build), then the new output handed over.
   void Sync();
-  // Syncs until the output has been still for a moment (the door waits
-  // for a key then).
+  // Syncs until the output has been still for a moment and the door is
+  // asleep (it waits for a key then), or still for longer where its state
+  // cannot be read.
   void Settle();
 
  private:

@@ -72,7 +72,7 @@ DoorOptions Options(const XtermCase& c, int node) {
   options.args = {"-c", charset, options.drop_file_name};
   if (c.probe) {
     options.args = {options.drop_file_name};
-    options.game_pauses = true;
+    options.terminal_answers = true;
   }
   return options;
 }

@@ -34,4 +34,21 @@ TEST(PauseScale, PausesLastTheirTimeTimesTheScale) {
   EXPECT_EQ(PauseMs(400), 400);
 }
 
+// The wait for a terminal's answer has a scale of its own: pauses at 0
+// leave it whole, and the other way round.
+TEST(PauseScale, TheAnswerWaitIsScaledApartFromThePauses) {
+  SetPauseScale(0);
+  SetAnswerScale(1);
+  EXPECT_EQ(PauseMs(1000), 0);
+  EXPECT_EQ(AnswerWaitMs(500), 500);
+  SetPauseScale(1);
+  SetAnswerScale(0);
+  EXPECT_EQ(PauseMs(1000), 1000);
+  EXPECT_EQ(AnswerWaitMs(500), 0);
+  SetAnswerScale(0.5);
+  EXPECT_EQ(AnswerWaitMs(500), 250);
+  SetAnswerScale(-1);  // not a scale: back to 1
+  EXPECT_EQ(AnswerWaitMs(500), 500);
+}
+
 }  // namespace
