@@ -353,8 +353,9 @@ void ListNewsLines(const std::vector<std::string>& news_lines) {
     const std::string& line = lines[i];
     WritePipedLine(line);
     if (i + 1 == lines.size()) break;
-    char key = 0;
-    if (KeyWaiting()) key = UpperKey(GetKey());
+    // A look at the keys, never a wait: a cursor key or pasted text does
+    // not hold the listing up.
+    char key = UpperKey(WaitingKey());
     if (key == 'S') break;
     // At or past 22: a line with "|CR" codes in it may step over 22.
     if (key == 'P' || LinesOnPage() >= 22) {

@@ -148,6 +148,10 @@ bool KeyWaiting();
 // a key. The cursor and editing keys (and the WordStar control keys that
 // stand for them) and pasted text do nothing there: they are skipped.
 char GetKey();
+// The key GetKey would take, when one was typed ahead; 0 when none is
+// waiting. Never waits: what GetKey skips (cursor keys, pasted text, the
+// sysop's commands, which run) is taken and passed over.
+char WaitingKey();
 // GetKey for a text field (line input, the mail editor, chat): pasted text
 // is taken, the cursor and editing keys never type their letter; Left and
 // Del come back as Backspace (08h), the others are skipped.

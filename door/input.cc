@@ -107,8 +107,9 @@ int TranslateCallerKey(int key) {
 
 // The next key from either side: an ordinary key as its byte, a cursor or
 // editing key as kExtendedKey + its scan code, either with kPastedKey added
-// when it came in a bracketed paste.
-int GetKeyCode() {
+// when it came in a bracketed paste. Without wait, -1 as soon as nothing
+// more is ready.
+int GetKeyCode(bool wait = true) {
   ThisVisit().clock.idle_start = SecondOfDay();
   for (;;) {
     bool from_watcher = false;
@@ -132,6 +133,7 @@ int GetKeyCode() {
       ThisVisit().console.last_key_local = false;
       return key;
     }
+    if (!wait) return -1;
     WaitForKeyStep();
   }
 }
@@ -203,6 +205,15 @@ char GetKey() {
     int key = GetKeyCode();
     if (key < kExtendedKey) return static_cast<char>(key);
   }
+}
+
+char WaitingKey() {
+  while (KeyWaiting()) {
+    int key = GetKeyCode(false);
+    if (key < 0) return 0;
+    if (key < kExtendedKey) return static_cast<char>(key);
+  }
+  return 0;
 }
 
 char GetTextKey() {

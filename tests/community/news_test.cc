@@ -451,6 +451,26 @@ TEST_F(NewsScreens, ListingStopsOnSAndPausesOnP) {
   }
 }
 
+TEST_F(NewsScreens, CursorKeysAndPastedTextNeverHoldTheListingUp) {
+  // Typed ahead, they are passed over by the look at the keys between
+  // lines: the listing waits only at its page pause, where a space goes on.
+  static int waits;
+  for (const char* keys : {"\x1b[B", "\x1b[A\x1b[6~", "\x1b[200~S\x1b[201~"}) {
+    SCOPED_TRACE(keys);
+    WriteNumberedNews(kNewsFile, 30);
+    FreshPort("");
+    port_.input = keys;
+    waits = 0;
+    port_.on_idle = [](MemoryPort& port) {
+      ++waits;
+      port.input += ' ';
+    };
+    ListNewsFile(kNewsFile);
+    EXPECT_EQ(waits, 1);
+    EXPECT_NE(Shown().find("line 30"), std::string::npos);
+  }
+}
+
 TEST_F(NewsScreens, ShortAndMissingFilesListOneEmptyLine) {
   for (const char* bytes : {"", "only the first line\r\n"}) {
     ASSERT_EQ(ReplaceFile(kNewsFile, bytes), 0);
