@@ -126,6 +126,19 @@ TEST(XtermHarness, CountsTheLinesScrolledAwaySinceTheLastClear) {
   EXPECT_EQ(terminal.Screen().Row(1).substr(0, 4), "    ") << "\"new\" went off the top";
 }
 
+TEST(XtermHarness, ACharacterCutBetweenTwoFeedsIsOneCharacter) {
+  for (bool putty : {false, true}) {
+    XtermTerminal terminal({.putty_backspace = putty});
+    terminal.Feed("a\xe2\x96");
+    terminal.Feed("\x88\b\xc3");
+    terminal.Feed("\xa9");
+    TermScreen screen = terminal.Screen();
+    EXPECT_EQ(screen.At(1, 1).code, U'a');
+    EXPECT_EQ(screen.At(2, 1).code, U'\u00e9') << "over the block, after the Backspace";
+    EXPECT_EQ(screen.cursor_column, 3);
+  }
+}
+
 TEST(XtermHarness, CP437BytesAreThePCsGlyphs) {
   XtermTerminal terminal({.utf8 = false});
   terminal.Feed("\xDB\xC9\x81");

@@ -48,27 +48,31 @@ term.parser.registerCsiHandler({ final: 'J' }, (params) => {
   return false;  // the terminal clears as ever
 });
 
-function write(text) {
-  return new Promise((resolve) => term.write(text, resolve));
+// Bytes go to the terminal as bytes: its own UTF-8 decoder keeps a
+// character cut between two feeds whole.
+function write(bytes) {
+  return new Promise((resolve) => term.write(bytes, resolve));
 }
 
-// PuTTY's Backspace, put in place of each BS the terminal is fed.
-async function feedPutty(text) {
-  const parts = text.split('\b');
-  await write(parts[0]);
-  for (const part of parts.slice(1)) {
+// PuTTY's Backspace, put in place of each BS (08h, never part of a UTF-8
+// character) the terminal is fed.
+async function feedPutty(bytes) {
+  let start = 0;
+  for (let at = bytes.indexOf(8); at >= 0; at = bytes.indexOf(8, start)) {
+    await write(bytes.subarray(start, at));
+    start = at + 1;
     const buffer = term.buffer.active;
     if (buffer.cursorX >= columns) {
       // Just past the last column: PuTTY only forgets the pending wrap.
-      await write(`\x1b[${columns}G`);
+      await write(Buffer.from(`\x1b[${columns}G`));
     } else if (buffer.cursorX === 0 && buffer.cursorY > 0) {
       ++wrappedBackspaces;
-      await write(`\x1b[A\x1b[${columns}G`);
+      await write(Buffer.from(`\x1b[A\x1b[${columns}G`));
     } else {
-      await write('\b');
+      await write(Buffer.from('\b'));
     }
-    await write(part);
   }
+  await write(bytes.subarray(start));
 }
 
 function colour(isDefault, isPalette, value) {
@@ -156,7 +160,7 @@ async function serve() {
       if (verb === 'feed' || verb === 'paste') {
         const size = Number(argument);
         if (input.length < end + 1 + size) break;
-        payload = input.subarray(end + 1, end + 1 + size).toString('utf8');
+        payload = Buffer.from(input.subarray(end + 1, end + 1 + size));
         input = input.subarray(end + 1 + size);
       } else {
         input = input.subarray(end + 1);
@@ -171,7 +175,7 @@ async function serve() {
       } else if (verb === 'key') {
         reply(key(argument));
       } else if (verb === 'paste') {
-        reply(paste(payload));
+        reply(paste(payload.toString('utf8')));
       } else {
         throw new Error(`unknown request ${verb}`);
       }
