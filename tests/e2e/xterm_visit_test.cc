@@ -10,6 +10,7 @@
 // command.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -263,9 +264,11 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
 // After the sysop's chat the caller's screen is the game's again, every
 // cell with its colours as they were: xterm.js tells the game's black from
 // the terminal's own background, which a light terminal shows white. The
-// chat's screen reads right there too, and so does the kick's farewell.
-void ChatThenKick(const XtermCase& c) {
-  SCOPED_TRACE(c.name);
+// chat's screen reads right there too, and so does the farewell of the
+// visit's end: the sysop's kick, or a SIGTERM (the BBS ending the door),
+// each told on a line of its own at a pause.
+void ChatThenEnd(const XtermCase& c, bool by_signal) {
+  SCOPED_TRACE(std::string(c.name) + (by_signal ? " SIGTERM" : " kick"));
   GameDir dir;
   dir.InstallShippedData();
   XtermVisit visit(dir, c, 3);
@@ -298,10 +301,14 @@ void ChatThenKick(const XtermCase& c) {
   // The battle menu takes its keys as before.
   visit.Send("V");
   ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
-  monitor.Send("\x1bk");  // Alt-K: the kick
+  if (by_signal) {
+    door.Signal(SIGTERM);
+  } else {
+    monitor.Send("\x1bk");  // Alt-K: the kick
+  }
   EXPECT_EQ(door.WaitExit(), 0);
   visit.Settle();
-  visit.CheckScreen("kicked");
+  visit.CheckScreen("ended");
   TermScreen told = visit.Screen();
   EXPECT_EQ(told.cursor_column, 1);
   ASSERT_GT(told.cursor_row, 1);
@@ -310,9 +317,9 @@ void ChatThenKick(const XtermCase& c) {
   EXPECT_EQ(monitor.WaitExit(), 0);
 }
 
-TEST(XtermSysop, AChatGivesBackEveryCellAndAKickIsToldReadably) {
-  ChatThenKick({"Pty80x25Utf8", Line::kPty, 25, true});
-  ChatThenKick({"Pty80x24Cp437", Line::kPty, 24, false});
+TEST(XtermSysop, AChatGivesBackEveryCellAndTheEndIsToldReadably) {
+  ChatThenEnd({"Pty80x25Utf8", Line::kPty, 25, true}, false);
+  ChatThenEnd({"Pty80x24Cp437", Line::kPty, 24, false}, true);
 }
 
 // A UTF-8 caller pastes a name of 40 characters with letters CP437 has:
