@@ -231,8 +231,10 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
   if (HasFailure()) return;
   // A special file met instead of a fight leads back to the battle menu,
   // where the next scan uses another battle.
+  // The fight is told by its strike line: its prompt "Your Choice: " also
+  // begins the battle menu's "Your Choice: [ ]".
   int scans = 1;
-  while (!visit.Until("Your Choice: ", on_the_way, {"Choice: [ ]"})) {
+  while (!visit.Until("I)nfect this file!", on_the_way, {"Choice: [ ]"})) {
     ASSERT_LT(scans, 10) << VisibleText(door.Output());
     visit.Send("S");
     ++scans;
