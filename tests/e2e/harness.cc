@@ -386,13 +386,28 @@ void Door::Collect(int timeout_ms) {
 }
 
 bool Door::Asleep() {
-  if (!options_.wrapper.empty() || !Running()) return false;
+  if (!Running()) return false;
+  // A wrapper such as setpriv becomes the game; one such as strace stays.
+  std::error_code error;
+  const std::filesystem::path proc = "/proc/" + std::to_string(pid_);
+  if (!std::filesystem::equivalent(proc / "exe", ZELVINA_BINARY, error) || error) return false;
   std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
   std::string stat;
   std::getline(file, stat);
   // "pid (name) S ...": the state follows the last parenthesis.
   size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+void Door::WaitUntilIdle(int timeout_ms) {
+  int64_t end = NowMs() + ScaledMs(timeout_ms);
+  size_t seen = std::string::npos;
+  for (int quiet = 0; Running() && NowMs() < end;) {
+    Collect(ScaledMs(20));
+    quiet = output_.size() == seen ? quiet + 1 : 0;
+    seen = output_.size();
+    if (quiet >= 2 && Asleep()) return;
+  }
 }
 
 void Door::AwaitOutput(int timeout_ms) {

@@ -104,8 +104,13 @@ class Door {
   bool Running();
   // The door is asleep in the kernel, as its /proc entry says: in its wait
   // for a key, most often, when its output has stopped too. False while it
-  // runs, once it ended, and when a wrapper runs in its place.
+  // runs, once it ended, and while a wrapper that has not become the game
+  // (strace, say) runs in its place.
   bool Asleep();
+  // Reads what the door writes until it ends, or has written nothing for
+  // two moments while asleep (it has done what the keys sent asked and
+  // waits for more), or timeout_ms (scaled) pass.
+  void WaitUntilIdle(int timeout_ms);
   // Closes the caller's side of the line (a hang-up).
   void Hangup();
   void Signal(int signal_number);

@@ -155,7 +155,7 @@ TEST(HostileFiles, AFifoOrAnUnreachableGameFileIsRefusedWithItsReason) {
       bool menu = EnterAsKnownVirus(door);
       if (menu && file.keys[0] != '\0') {
         door.Send(file.keys);
-        door.Collect(ScaledMs(500));
+        door.WaitUntilIdle(500);
       }
       door.Hangup();
       int code = door.WaitExit(ScaledMs(5000));

@@ -88,12 +88,12 @@ TEST(MenuKeys, CursorKeysAndPastesRunNothingAtAnyMenu) {
   door.Send("Nobody Here\rxV");
   ASSERT_TRUE(WaitForVisible(door, "Sorry, Can't find that person."));
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]"));
-  door.Collect(300);
+  door.WaitUntilIdle(300);
   EXPECT_EQ(VisibleText(door.Pending()), "") << "the pause waits";
   size_t before = door.Output().size();
   door.Send(" ");
   ASSERT_TRUE(WaitForVisible(door, kMainMenuPrompt)) << VisibleText(door.Output().substr(before));
-  door.Collect(300);
+  door.WaitUntilIdle(300);
   EXPECT_EQ(VisibleText(door.Output().substr(before)).find("BBS Name"), std::string::npos);
   ASSERT_TRUE(OnlyTheLetterAnswers(door, 'A', "Your Choice: "));
   ASSERT_TRUE(OnlyTheLetterAnswers(door, 'R', kMainMenuPrompt));
@@ -117,7 +117,7 @@ TEST(MenuKeys, TheGenderPromptTakesItsLettersOnly) {
   answers.push_back({"Choose A Name for yourself: ", "Squirm\r"});
   ASSERT_TRUE(PlayUntil(door, "What kind of Virus Are You?", answers));
   door.Send(kCursorKeys + kPaste + "\x1b[200~M\x1b[201~");
-  door.Collect(300);
+  door.WaitUntilIdle(300);
   door.Send("F");
   ASSERT_TRUE(PlayUntil(door, kMainMenuPrompt, EntryAnswers())) << VisibleText(door.Output());
   ASSERT_TRUE(QuitFromMainMenu(door));
