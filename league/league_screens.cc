@@ -21,8 +21,9 @@ std::string CutVisible(const std::string& text, int width) {
 
 std::string LeagueEntryText(const LeagueVirus& virus) {
   std::string size_text = IntToStr(virus.max_size) + " ";
-  // 30 visible: name, blank, mark and leader; blank, board; blank, size.
-  int leader_width = 30 - 2 - kLeagueBoardColumn - static_cast<int>(size_text.size());
+  // 70 visible: name, blank, mark and leader; blank, board; blank, size.
+  int leader_width =
+      kLeagueEntryWidth - 2 - kLeagueBoardColumn - static_cast<int>(size_text.size());
   std::string status = virus.dead ? "|04D" : "|02A";
   // The name's own colours end with it: the row's grey background comes
   // back for the mark, whatever background the name set.
@@ -80,6 +81,7 @@ void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking, const std::str
   TopPagesOptions options;
   options.ask_more = true;
   options.first_page_note = place;
+  options.wide = true;  // one box a page: room for whole board names
   ShowTopPages(entries, "league virii", 0, options);
 }
 

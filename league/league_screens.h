@@ -7,19 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "league/league_config.h"
 #include "league/league_state.h"
+#include "records/ranking.h"
 
 // The main menu's key for the league ranking. No menu of the game uses it,
 // hidden keys included; the main menu offers it only with a league.
 constexpr char kLeagueRankingKey = 'O';
 
-// Width of the board column in a ranking entry.
-constexpr int kLeagueBoardColumn = 8;
+// Width of a ranking entry (a row of the top list's wide box) and of its
+// board column, which holds the longest board name whole.
+constexpr int kLeagueEntryWidth = kWideTopBoxWidth - 9;
+constexpr int kLeagueBoardColumn = static_cast<int>(kMaxBoardNameLength);
 
-// One entry of the league ranking, 30 visible characters as a top list
-// entry: the name (cut so that its mark always shows), a red D or a green
-// A, a dark grey dotted leader, the board cut or padded to its column, and
-// the maximum size.
+// One entry of the league ranking, 70 visible characters: the name (cut
+// so that its mark always shows), a red D or a green A, a dark grey dotted
+// leader, the board padded to its column, and the maximum size.
 std::string LeagueEntryText(const LeagueVirus& virus);
 // "Your virus ranks 312th of 5,014": under 39 visible characters, the
 // room beside a pause, for any league below a million viruses.
@@ -28,8 +31,8 @@ std::string LeaguePlaceLine(int place, int count);
 // ranking; "" when it is not ranked.
 std::string LeaguePlaceText(const std::vector<LeagueVirus>& ranking, const std::string& name,
                             const std::string& board);
-// The ranking in the top list's boxes, "league virii" in their title, as
-// many pages as the entries need. Each page but the last asks the More
+// The ranking in the top list's wide box, "league virii" in its title, 16
+// entries a page, as many pages as the entries need. Each page but the last asks the More
 // question (N leaves the ranking there); the last ends in the top list's
 // pause. The place line, if any, stands beside the first page's pause.
 void ShowLeagueRankingOf(const std::vector<LeagueVirus>& ranking,

@@ -72,8 +72,6 @@ std::string TopEntryText(const Player& p) {
 
 namespace {
 
-const std::string kRule37(37, '\xC4');
-
 // Writes one line of a box: at the cursor for the left box, at column 41 of
 // the given row for the right one.
 void BoxLine(const std::string& text, bool right, int row, bool line_end = true) {
@@ -84,30 +82,32 @@ void BoxLine(const std::string& text, bool right, int row, bool line_end = true)
 
 }  // namespace
 
-std::vector<std::string> TopBoxTopLines(const std::string& title) {
-  constexpr size_t kTitleWidth = 25;
-  std::string shown = title.substr(0, kTitleWidth);
-  size_t left = (kTitleWidth - shown.size()) / 2;
+std::vector<std::string> TopBoxTopLines(const std::string& title, int width) {
+  // The title row's dots and borders take 14 columns; the rest centres it.
+  size_t title_width = static_cast<size_t>(width - 14);
+  std::string shown = title.substr(0, title_width);
+  size_t left = (title_width - shown.size()) / 2;
   std::string centred = std::string(left, ' ') + shown +
-                        std::string(kTitleWidth - left - shown.size(), ' ');
-  return {"|05\xDA" + kRule37 + "\xBF",
+                        std::string(title_width - left - shown.size(), ' ');
+  std::string rule(static_cast<size_t>(width - 2), '\xC4');
+  return {"|05\xDA" + rule + "\xBF",
           "|05\xB3 |08\xFA|05\xFA|13\xFA\xFA |15" + centred +
               " |13\xFA\xFA|05\xFA|08\xFA |05\xB3",
-          "|05\xC3" + kRule37 + "\xB4",
-          "|05\xB3 |15|23" + std::string(35, '\xDF') + "|16 |05\xB3"};
+          "|05\xC3" + rule + "\xB4",
+          "|05\xB3 |15|23" + std::string(static_cast<size_t>(width - 4), '\xDF') + "|16 |05\xB3"};
 }
 
 std::string TopRowLine(const std::string& text) {
   return "\xB3 |15\xDB|23 " + text + "  |08|16\xDB |05\xB3";
 }
 
-std::vector<std::string> TopBoxBottomLines() {
-  return {"|05\xB3 |08|23" + std::string(35, '\xDC') + "|16 |05\xB3",
-          "|05\xC0" + kRule37 + "\xD9"};
+std::vector<std::string> TopBoxBottomLines(int width) {
+  return {"|05\xB3 |08|23" + std::string(static_cast<size_t>(width - 4), '\xDC') + "|16 |05\xB3",
+          "|05\xC0" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xD9"};
 }
 
-void DrawTopBoxTop(bool right, const std::string& title) {
-  std::vector<std::string> lines = TopBoxTopLines(title);
+void DrawTopBoxTop(bool right, const std::string& title, int width) {
+  std::vector<std::string> lines = TopBoxTopLines(title, width);
   for (size_t i = 0; i < lines.size(); ++i) BoxLine(lines[i], right, static_cast<int>(i) + 1);
 }
 
@@ -115,9 +115,9 @@ void DrawTopRow(const std::string& text, int row, bool right) {
   BoxLine(TopRowLine(text), right, row + 4);
 }
 
-void DrawTopBoxBottom(bool right, bool follow, int row) {
+void DrawTopBoxBottom(bool right, bool follow, int row, int width) {
   int first = follow ? row : 21;
-  std::vector<std::string> lines = TopBoxBottomLines();
+  std::vector<std::string> lines = TopBoxBottomLines(width);
   BoxLine(lines[0], right, first);
   BoxLine(lines[1], right, first + 1);
 }
@@ -152,22 +152,26 @@ void ShowTopPages(const std::vector<std::string>& entries, const std::string& ti
                   int max_pages, const TopPagesOptions& options) {
   int count = static_cast<int>(entries.size());
   bool continuous = false;
+  int left_width = options.wide ? kWideTopBoxWidth : kTopBoxWidth;
   ClearScreen();
   for (int page = 0; max_pages == 0 || page < max_pages; ++page) {
-    int left_first = page * 32 + 1;
+    int left_first = page * (options.wide ? 16 : 32) + 1;
     int right_first = left_first + 16;
     int left_last = count < left_first + 15 ? count : left_first + 15;
     if (count >= left_first || page == 0) {
-      DrawTopBoxTop(false, title);
+      DrawTopBoxTop(false, title, left_width);
       for (int k = left_first; k <= left_last; ++k)
         DrawTopRow(entries[k - 1], k - left_first + 1, false);
-      DrawTopBoxBottom(false, false, 0);
+      DrawTopBoxBottom(false, false, 0, left_width);
     }
-    if (count < right_first) {
+    if (options.wide || count < right_first) {
       // The pause goes on the line under the left box: its top (4 lines),
-      // its rows and its bottom (2 lines).
-      PausePage(options, page == 0, false, &continuous, 7 + left_last - left_first + 1);
-      return;
+      // its rows and its bottom (2 lines); row 23 under a full box.
+      bool more_follows = options.wide && count > left_last && page + 1 != max_pages;
+      int row = 7 + left_last - left_first + 1;
+      if (!PausePage(options, page == 0, more_follows, &continuous, row) || !more_follows) return;
+      ClearScreen();
+      continue;
     }
     DrawTopBoxTop(true, title);
     int last = count < right_first + 15 ? count : right_first + 15;

@@ -26,16 +26,21 @@ void DrawSpinner(int column, int row, int colour, int phase);
 // One entry of the top list: name, D or A mark, dotted leader and size,
 // 30 visible characters.
 std::string TopEntryText(const Player& p);
+// Widths of a top virii box: two of 39 columns side by side, or one of 79
+// alone on its page. A box's row holds an entry of 9 columns less.
+constexpr int kTopBoxWidth = 39;
+constexpr int kWideTopBoxWidth = 79;
 // The lines of one top virii box: its top (4 lines), one row per entry and
-// its bottom (2 lines), each 39 columns wide; a box row does not set its
-// own colour first, it goes on in the box's colour. The title (at most 25
-// characters) stands centred in the title row.
-std::vector<std::string> TopBoxTopLines(const std::string& title = "top virii");
+// its bottom (2 lines), each `width` columns wide; a box row does not set
+// its own colour first, it goes on in the box's colour. The title (at most
+// width - 14 characters) stands centred in the title row.
+std::vector<std::string> TopBoxTopLines(const std::string& title = "top virii",
+                                        int width = kTopBoxWidth);
 std::string TopRowLine(const std::string& text);
-std::vector<std::string> TopBoxBottomLines();
-void DrawTopBoxTop(bool right, const std::string& title = "top virii");
+std::vector<std::string> TopBoxBottomLines(int width = kTopBoxWidth);
+void DrawTopBoxTop(bool right, const std::string& title = "top virii", int width = kTopBoxWidth);
 void DrawTopRow(const std::string& text, int row, bool right);
-void DrawTopBoxBottom(bool right, bool follow, int row);
+void DrawTopBoxBottom(bool right, bool follow, int row, int width = kTopBoxWidth);
 // How a run of top list pages pauses, and what its first page says
 // besides its entries. The defaults are the top list's own.
 struct TopPagesOptions {
@@ -46,10 +51,15 @@ struct TopPagesOptions {
   // A line beside the first page's pause, from column 41 (at most 39
   // visible characters); "" for none.
   std::string first_page_note;
+  // One box of 79 columns a page, 16 entries of 70 visible characters,
+  // instead of two boxes of 16 entries of 30: for entries that need the
+  // room, as the league's with whole board names.
+  bool wide = false;
 };
 // The top list's pages after a clear screen: the entries (30 visible
 // characters each) in boxes of 16, the left box then the right one, two
-// boxes to a page, a pause under each page. At most max_pages pages
+// boxes to a page (one wide box with options.wide), a pause under each
+// page. At most max_pages pages
 // (0: as many as the entries need); the left box of page 1 is drawn even
 // for no entries.
 void ShowTopPages(const std::vector<std::string>& entries, const std::string& title,

@@ -3,6 +3,7 @@
 // NAME@BOARD waits in the league's queue for the next export.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,29 @@ void WriteBoardBHeard(GameDir& dir) {
   dir.Write(kLeagueStateFile, EncodeLeagueState(state));
 }
 
-// The caller's screen now: the door's output so far on a CP437 terminal,
-// rows 1-24 as CP437 text.
-std::vector<std::string> CallerScreen(Door& door) {
-  e2e::CallerTerminal terminal(false);
-  terminal.Feed(door.Output());
+// Board B heard from today with count viruses: the k-th (from 1) named
+// prefix and k, of size top - k.
+void WriteBoardHeard(GameDir& dir, const std::string& board, int count,
+                     const std::string& prefix, int32_t top) {
+  LeagueBoard b;
+  b.address = {2, 100, 2};
+  b.name = board;
+  b.last_sequence = 3;
+  b.heard_day = TodayNumber();
+  for (int k = 1; k <= count; ++k) {
+    LeagueVirus v;
+    v.name = prefix + std::to_string(k);
+    v.max_size = top - k;
+    v.level = 1;
+    b.viruses.push_back(v);
+  }
+  LeagueState state;
+  state.boards.push_back(b);
+  dir.Write(kLeagueStateFile, EncodeLeagueState(state));
+}
+
+// Rows 1-24 of a CP437 terminal as CP437 text.
+std::vector<std::string> ScreenRows(const e2e::CallerTerminal& terminal) {
   std::vector<std::string> rows;
   for (int row = 1; row <= 24; ++row) {
     std::string text;
@@ -67,6 +86,13 @@ std::vector<std::string> CallerScreen(Door& door) {
     rows.push_back(text);
   }
   return rows;
+}
+
+// The caller's screen now: the door's output so far on a CP437 terminal.
+std::vector<std::string> CallerScreen(Door& door) {
+  e2e::CallerTerminal terminal(false);
+  terminal.Feed(door.Output());
+  return ScreenRows(terminal);
 }
 
 // The row of the caller's screen holding text, or "".
@@ -107,9 +133,10 @@ TEST(LeagueVisit, NewsRankingAndMailOfABoardInALeague) {
   std::string bravo = RowWith(door, "Bravo A");
   std::string alpha_row = RowWith(door, "Alpha A");
   std::string charlie = RowWith(door, "Charlie D");
-  EXPECT_NE(bravo.find("Board B  5000"), std::string::npos) << bravo;
-  EXPECT_NE(alpha_row.find("Board A  900"), std::string::npos) << alpha_row;
-  EXPECT_NE(charlie.find("Board B  7"), std::string::npos) << charlie;
+  EXPECT_NE(bravo.find("Board B" + std::string(24, ' ') + "5000"), std::string::npos) << bravo;
+  EXPECT_NE(alpha_row.find("Board A" + std::string(24, ' ') + "900"), std::string::npos)
+      << alpha_row;
+  EXPECT_NE(charlie.find("Board B" + std::string(24, ' ') + "7"), std::string::npos) << charlie;
   std::vector<std::string> screen = CallerScreen(door);
   const char* expected[] = {"Bravo", "Alpha", "Charlie"};  // rows 5 to 7
   for (int i = 0; i < 3; ++i)
@@ -151,21 +178,7 @@ TEST(LeagueVisit, ALongRankingIsLeftAtItsFirstPage) {
   dir.InstallShippedData();
   dir.Write(kNewsFile, "hidden\r\n\r\n");
   WriteLeagueToml(dir);
-  LeagueBoard b;
-  b.address = {2, 100, 2};
-  b.name = "Board B";
-  b.last_sequence = 3;
-  b.heard_day = TodayNumber();
-  for (int k = 1; k <= 40; ++k) {
-    LeagueVirus v;
-    v.name = "Beta" + std::to_string(k);
-    v.max_size = 100000 - k;
-    v.level = 1;
-    b.viruses.push_back(v);
-  }
-  LeagueState state;
-  state.boards.push_back(b);
-  dir.Write(kLeagueStateFile, EncodeLeagueState(state));
+  WriteBoardHeard(dir, "Board B", 40, "Beta", 100000);
 
   Door door(dir);
   ASSERT_TRUE(e2e::PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}));
@@ -173,11 +186,74 @@ TEST(LeagueVisit, ALongRankingIsLeftAtItsFirstPage) {
   ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
   door.Send("O");
   ASSERT_TRUE(e2e::WaitForVisible(door, "-More- (Y)es, (N)o, (C)ontinuous? "));
-  EXPECT_NE(RowWith(door, "Beta32 A"), "");
+  EXPECT_NE(RowWith(door, "Beta16 A"), "");
   EXPECT_NE(RowWith(door, "Your virus ranks 41st of 41"), "");
   door.Send("N");
   ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
-  EXPECT_EQ(e2e::VisibleText(door.Output()).find("Beta33 A"), std::string::npos);
+  EXPECT_EQ(e2e::VisibleText(door.Output()).find("Beta17 A"), std::string::npos);
+  ASSERT_TRUE(e2e::QuitFromMainMenu(door));
+}
+
+// Two boards with names of 30 characters, the longest there are, and
+// viruses of 50 with the largest size: on a caller's 80x24 terminal every
+// entry shows its board whole and no row of either page scrolls away.
+TEST(LeagueVisit, TheLongestBoardNamesShowWholeOnEightyByTwentyFour) {
+  const std::string here = "Slime Pits of the Northern Bay", there = "The Thirty Character Board Xyz";
+  ASSERT_EQ(here.size(), kMaxBoardNameLength);
+  ASSERT_EQ(there.size(), kMaxBoardNameLength);
+  GameDir dir;
+  e2e::WritePlayers(dir, {{1, e2e::KnownPlayer("Tester", "Alpha")}});
+  e2e::WriteMaintStamp(dir);
+  dir.InstallShippedData();
+  dir.Write(kNewsFile, "hidden\r\n\r\n");
+  dir.Write(kLeagueConfigFile, "board = \"" + here + "\"\n"
+                               "address = \"2:100/1\"\n"
+                               "outbound = \"out\"\n"
+                               "inbound = \"in\"\n"
+                               "[[link]]\n"
+                               "address = \"2:100/2\"\n");
+  // Names of 50: 48 W and the number.
+  WriteBoardHeard(dir, there, 16, std::string(48, 'W'), 2147483647);
+
+  Door door(dir);
+  ASSERT_TRUE(e2e::PlayUntil(door, "esterday's News: ", {{"[Press Any Key]", " "}}));
+  door.Send("C");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
+  size_t before_ranking = door.Output().size();
+  door.Send("O");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "-More- (Y)es, (N)o, (C)ontinuous? "))
+      << e2e::VisibleText(door.Output());
+  // The ranking from its clear screen on a terminal of 24 rows.
+  auto terminal = [&] {
+    auto shown = std::make_unique<e2e::CallerTerminal>(false, 24);
+    shown->Feed(door.Output().substr(before_ranking));
+    return shown;
+  };
+  {
+    auto first = terminal();
+    EXPECT_EQ(first->ScrolledOffSinceClear(), 0);
+    std::vector<std::string> rows = ScreenRows(*first);
+    for (int k = 1; k <= 16; ++k) {
+      std::string entry = rows[3 + k];
+      EXPECT_EQ(entry.substr(4, 27), std::string(25, 'W') + " A") << entry;
+      EXPECT_EQ(entry.substr(31, 32), " " + there + " ") << entry;
+      EXPECT_EQ(entry.substr(63, 10), std::to_string(2147483647 - k)) << entry;
+    }
+    EXPECT_EQ(rows[21][78], '\xD9');
+    EXPECT_EQ(rows[22].substr(40, 27), "Your virus ranks 17th of 17");
+  }
+  door.Send("Y");
+  ASSERT_TRUE(e2e::WaitForVisible(door, "[Press Any Key]"));
+  {
+    auto second = terminal();
+    EXPECT_EQ(second->ScrolledOffSinceClear(), 0);
+    std::vector<std::string> rows = ScreenRows(*second);
+    EXPECT_EQ(rows[4].substr(4, 7), "Alpha A") << rows[4];
+    EXPECT_EQ(rows[4].substr(39, 32), " " + here + " ") << rows[4];
+    EXPECT_EQ(rows[7].substr(0, 15), "[Press Any Key]");
+  }
+  door.Send(" ");
+  ASSERT_TRUE(e2e::WaitForVisible(door, e2e::kMainMenuPrompt));
   ASSERT_TRUE(e2e::QuitFromMainMenu(door));
 }
 

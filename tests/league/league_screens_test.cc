@@ -38,29 +38,42 @@ LeagueVirus Listed(const std::string& name, const std::string& board, int32_t ma
   return virus;
 }
 
-TEST(LeagueEntry, ThirtyVisibleCharactersWithNameMarkBoardAndSize) {
+// An entry as the caller sees it: the name and its mark, so many dots of
+// the leader, the board in its 30 columns, the size.
+std::string Shown(const std::string& lead, int dots, const std::string& board,
+                  const std::string& size) {
+  return lead + std::string(dots, '.') + " " + board + std::string(30 - board.size(), ' ') + " " +
+         size + " ";
+}
+
+const std::string kFifty = "Abcdefghijklmnopqrstuvwxyz" + std::string(24, 'q');
+const std::string kThirtyBoard = "Slime Pits of the Northern Bay";
+
+TEST(LeagueEntry, SeventyVisibleCharactersWithNameMarkWholeBoardAndSize) {
   struct Case {
     LeagueVirus virus;
     std::string shown;
   };
   const Case cases[] = {
-      {Listed("Bravo", "Board B", 640), "Bravo A......... Board B  640 "},
-      {Listed("Goner", "Slime", 7, true), "Goner D........... Slime    7 "},
-      // A long name is cut before its mark; a long board to its column.
-      {Listed("Abcdefghijklmnopqrstuvwxyz", "The Dragon's Lair", 123456),
-       "Abcdefghijk A The Drag 123456 "},
-      {Listed("Abcdefghijklmnopqrstuvwxyz", "B", 2147483647), "Abcdefg A B        2147483647 "},
+      {Listed("Bravo", "Board B", 640), Shown("Bravo A", 27, "Board B", "640")},
+      {Listed("Goner", "Slime", 7, true), Shown("Goner D", 29, "Slime", "7")},
+      // The longest board name shows whole beside a name of 26.
+      {Listed("Abcdefghijklmnopqrstuvwxyz", kThirtyBoard, 123456),
+       Shown("Abcdefghijklmnopqrstuvwxyz A", 3, kThirtyBoard, "123456")},
+      // A name of 50 is cut before its mark, the board and size stay whole.
+      {Listed(kFifty, kThirtyBoard, 2147483647),
+       Shown(kFifty.substr(0, 25) + " A", 0, kThirtyBoard, "2147483647")},
       // Colour codes take no room; the board's own codes are dropped.
-      {Listed("|12Red|07Name", "|14Gold", 99), "RedName A........ Gold     99 "},
+      {Listed("|12Red|07Name", "|14Gold", 99), Shown("RedName A", 26, "Gold", "99")},
   };
   for (const Case& c : cases) {
     std::string entry = LeagueEntryText(c.virus);
     EXPECT_EQ(StripCodes(entry), c.shown) << c.virus.name;
-    EXPECT_EQ(ShownLineWidths(entry), std::vector<int>{30}) << c.virus.name;
+    EXPECT_EQ(ShownLineWidths(entry), std::vector<int>{70}) << c.virus.name;
   }
   // A bar that starts no code shows as itself and takes its column.
-  std::string barred = LeagueEntryText(Listed("Bar|nothing but a long name", "B", 5));
-  EXPECT_EQ(ShownLineWidths(barred), std::vector<int>{30});
+  std::string barred = LeagueEntryText(Listed("Bar|" + kFifty, "B", 5));
+  EXPECT_EQ(ShownLineWidths(barred), std::vector<int>{70});
   EXPECT_NE(barred.find(" |02A"), std::string::npos) << "the mark stays after a cut name";
   std::string coloured = LeagueEntryText(Listed("|12|16Red", "|14Gold", 99));
   EXPECT_EQ(coloured.substr(0, 12), "|00|12|16Red");
@@ -83,21 +96,18 @@ std::vector<LeagueVirus> Ranked(int count) {
   return ranking;
 }
 
-TEST_F(LeagueScreens, RankingUsesTheTopListsBoxesAndPagesAsNeeded) {
+TEST_F(LeagueScreens, RankingUsesOneWideBoxOfSixteenAPageAsNeeded) {
   struct Case {
     int count;
     int pauses;          // one per page
-    int last_row;        // screen row of the last entry shown
-    bool right_box;
-    int bottom_row;      // first row of the right box's bottom, 0 for none
+    int last_row;        // screen row of the last entry shown, 0 for none
   };
   const Case cases[] = {
-      {0, 1, 0, false, 0},
-      {1, 1, 5, false, 0},
-      {17, 1, 5, true, 6},
-      {32, 1, 20, true, 21},
-      {33, 2, 5, false, 0},
-      {130, 5, 6, false, 0},  // past the top list's three pages
+      {0, 1, 0},
+      {1, 1, 5},
+      {16, 1, 20},
+      {17, 2, 5},
+      {130, 9, 6},  // past the top list's three pages
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -109,19 +119,23 @@ TEST_F(LeagueScreens, RankingUsesTheTopListsBoxesAndPagesAsNeeded) {
     std::string shown = Visible();
     EXPECT_EQ(Occurrences(shown, "-More- (Y)es, (N)o, (C)ontinuous? "), c.pauses - 1);
     EXPECT_EQ(Occurrences(shown, "[Press Any Key]"), 1);
-    int column = c.right_box ? 41 : 1;
-    EXPECT_EQ(Row(2).substr(column - 1 + 7, 25), "      league virii       ");
+    // One box from column 1 to 79, its title centred.
+    EXPECT_EQ(Row(1)[0], '\xDA');
+    EXPECT_EQ(Row(1).substr(78, 2), "\xBF ");
+    EXPECT_EQ(Row(2).substr(7, 65), std::string(26, ' ') + "league virii" + std::string(27, ' '));
     if (c.last_row) {
-      std::string entry = Row(c.last_row).substr(column - 1, 39);
+      std::string entry = Row(c.last_row);
       EXPECT_EQ(entry.substr(0, 4), "\xB3 \xDB ");
       std::string name = "V" + std::to_string(c.count) + " A";
       EXPECT_EQ(entry.substr(4, name.size()), name);
-      EXPECT_NE(entry.find(c.count % 2 ? " Board A " : " Board B "), std::string::npos) << entry;
+      EXPECT_EQ(entry.substr(36, 9), c.count % 2 ? " Board A " : " Board B ") << entry;
+      EXPECT_EQ(entry.substr(74, 5), "  \xDB \xB3") << entry;
     }
-    if (c.bottom_row) {
-      EXPECT_EQ(Row(c.bottom_row).substr(40, 3), "\xB3 \xDC");
-      EXPECT_EQ(Row(c.bottom_row + 1)[40], '\xC0');
-    }
+    // The bottom under the last row, the pause under it.
+    int bottom_row = c.last_row ? c.last_row + 1 : 5;
+    EXPECT_EQ(Row(bottom_row).substr(0, 3), "\xB3 \xDC");
+    EXPECT_EQ(Row(bottom_row + 1)[0], '\xC0');
+    EXPECT_EQ(Row(bottom_row + 1)[78], '\xD9');
   }
   // The whole ranking was shown: its last entry on the last page.
   EXPECT_NE(Visible().find("V130 A"), std::string::npos);
@@ -133,7 +147,7 @@ TEST_F(LeagueScreens, TheMoreQuestionLetsTheCallerLeaveALongRanking) {
   struct Case {
     std::string keys;
     int keys_read;
-    bool second_page;  // V33, the first entry of page 2, was shown
+    bool second_page;  // V17, the first entry of page 2, was shown
     bool last_page;    // V130 was shown
   };
   const Case cases[] = {
@@ -157,8 +171,8 @@ TEST_F(LeagueScreens, TheMoreQuestionLetsTheCallerLeaveALongRanking) {
     EXPECT_EQ(static_cast<int>(port.input_pos), c.keys_read);
     std::string shown = Visible();
     EXPECT_NE(shown.find("V1 A"), std::string::npos);
-    EXPECT_NE(shown.find("V32 A"), std::string::npos);
-    EXPECT_EQ(shown.find("V33 A") != std::string::npos, c.second_page);
+    EXPECT_NE(shown.find("V16 A"), std::string::npos);
+    EXPECT_EQ(shown.find("V17 A") != std::string::npos, c.second_page);
     EXPECT_EQ(shown.find("V130 A") != std::string::npos, c.last_page);
     EXPECT_EQ(shown.find("[Press Any Key]") != std::string::npos, c.last_page);
   }
@@ -206,9 +220,9 @@ TEST(LeaguePlace, OrdinalOfTheCallersVirusAmongAllAndNothingWhenUnranked) {
 TEST_F(LeagueScreens, ThePlaceStandsBesideTheFirstPagesPause) {
   struct Case {
     int count;
-    int pause_row;  // under the left box, or row 23 once the right box shows
+    int pause_row;  // under the box, row 23 under a full one
   };
-  const Case cases[] = {{0, 7}, {3, 10}, {16, 23}, {20, 23}};
+  const Case cases[] = {{0, 7}, {3, 10}, {15, 22}, {16, 23}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     TypeAfresh(" ");
@@ -223,24 +237,24 @@ TEST_F(LeagueScreens, ThePlaceStandsBesideTheFirstPagesPause) {
   // Two pages: the More question on row 23 is wiped once answered, the
   // place stays; the second page does not show it again.
   TypeAfresh("N");
-  ShowLeagueRankingOf(Ranked(40), "|05Your virus ranks |152nd|05 of |1540");
-  EXPECT_EQ(Row(23).substr(40, 26), "Your virus ranks 2nd of 40");
+  ShowLeagueRankingOf(Ranked(20), "|05Your virus ranks |152nd|05 of |1520");
+  EXPECT_EQ(Row(23).substr(40, 26), "Your virus ranks 2nd of 20");
   TypeAfresh("Y ");
-  ShowLeagueRankingOf(Ranked(40), "|05Your virus ranks |152nd|05 of |1540");
+  ShowLeagueRankingOf(Ranked(20), "|05Your virus ranks |152nd|05 of |1520");
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(Row(row).find("Your virus"), std::string::npos);
-  EXPECT_NE(Row(12).find("V40 A"), std::string::npos) << "page 2 shown";
+  EXPECT_NE(Row(8).find("V20 A"), std::string::npos) << "page 2 shown";
 }
 
 TEST_F(LeagueScreens, RankingCellsKeepTheTopListsColours) {
   port.input = " ";
   ShowLeagueRankingOf({Listed("|12Red", "Board B", 640), Listed("Dead", "Board A", 5, true)});
   FlushOutput();
-  // Row 5: "│ █ Red A... Board B  640 " on grey; the name in its own red.
+  // Row 5: "│ █ Red A... Board B ... 640 " on grey; the name in its own red.
   EXPECT_EQ(screen.cells[4][4].attr, 0x70 | 12);
   EXPECT_EQ(screen.cells[4][8].attr, 0x70 | 2);      // green A
   EXPECT_EQ(screen.cells[5][9].attr, 0x70 | 4);      // red D of the dead one
-  EXPECT_EQ(screen.cells[4][21].attr, 0x70 | 5);     // the board
-  EXPECT_EQ(screen.cells[4][30].attr, 0x70 | 8);     // the size
+  EXPECT_EQ(screen.cells[4][39].attr, 0x70 | 5);     // the board
+  EXPECT_EQ(screen.cells[4][70].attr, 0x70 | 8);     // the size
 }
 
 TEST(LeagueNews, HeadingLinesAndAnEmptyLineOrNothing) {
@@ -353,10 +367,10 @@ TEST_F(ActiveLeague, TheMainMenuOffersTheRankingOfEveryBoard) {
   EXPECT_EQ(port.input_pos, 2u);
   EXPECT_NE(Visible().find("league virii"), std::string::npos);
   // Biggest first, both boards, each with its board and mark.
-  EXPECT_EQ(ConsoleRowText(5).substr(4, 30), "Alpha A........ Board A  6000 ");
-  EXPECT_EQ(ConsoleRowText(6).substr(4, 30), "Bravo A........ Board B  5000 ");
-  EXPECT_EQ(ConsoleRowText(7).substr(4, 30), "Charlie D........ Board B  70 ");
-  EXPECT_EQ(ConsoleRowText(8).substr(4, 30), "Twin@Here A...... Board A  10 ");
+  EXPECT_EQ(ConsoleRowText(5).substr(4, 70), Shown("Alpha A", 26, "Board A", "6000"));
+  EXPECT_EQ(ConsoleRowText(6).substr(4, 70), Shown("Bravo A", 26, "Board B", "5000"));
+  EXPECT_EQ(ConsoleRowText(7).substr(4, 70), Shown("Charlie D", 26, "Board B", "70"));
+  EXPECT_EQ(ConsoleRowText(8).substr(4, 70), Shown("Twin@Here A", 24, "Board A", "10"));
   // The caller's own place beside the pause, under the four entries.
   EXPECT_EQ(ConsoleRowText(11).substr(40, 25), "Your virus ranks 1st of 4");
 }
