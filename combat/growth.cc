@@ -62,17 +62,32 @@ static void GainLevel(int next_level) {
   LogEvent("level gained: " + LogSafeText(player.virus_name.Get()) + " made it to level " + IntToStr(next_level));
 }
 
+// Whether a caller can type the answer at the riddle's prompt: at least
+// one character, each of them one the line input takes.
+static bool CanBeTyped(const std::string& answer) {
+  return !answer.empty() &&
+         answer.find_first_not_of(PrintableAscii()) == std::string::npos;
+}
+
 bool AskRiddle(int next_level) {
   // riddles.dat is the sysop's: without a riddle there is nothing to ask,
   // and the day's riddle is not used up.
   int count = CountRiddles();
   int error = count < 1 ? errno : 0;
   Riddle riddle;
-  if (count >= 1 && !ReadRiddle(Random(count) + 1, riddle)) error = errno;
-  if (count < 1 || error != 0) {
+  int drawn = count >= 1 ? Random(count) + 1 : 0;
+  if (drawn != 0 && !ReadRiddle(drawn, riddle)) error = errno;
+  // A riddle whose answer is empty would be passed by Enter alone, and one
+  // holding a character the line input does not take could never be
+  // passed: neither is asked.
+  bool answerable = drawn != 0 && error == 0 && CanBeTyped(riddle.answer.Get());
+  if (!answerable) {
     // One that is there but cannot be read (a directory, say) names why.
     if (error != 0 && error != ENOENT && error != EIO) {
       ReportBadGameFile(kRiddlesFile, GameTextUnreadableLine(kRiddlesFile, error));
+    } else if (drawn != 0 && error == 0) {
+      LogEvent("bad game file: riddles.dat riddle " + IntToStr(drawn) +
+               " has an answer no caller can type");
     } else {
       LogEvent("bad game file: riddles.dat holds no riddle that can be read");
     }

@@ -169,6 +169,25 @@ TEST_F(Growth, NoRiddlesLeavesTheDaysRiddleUnused) {
   EXPECT_FALSE(AskRiddle(2));
 }
 
+// A damaged riddles.dat may hold a riddle with no answer, which Enter
+// alone would pass, or one whose answer the line input cannot take: such
+// a riddle is not asked, and the day's riddle stays unused.
+TEST_F(Growth, RiddleWithAnAnswerNoCallerCanTypeIsNotAsked) {
+  for (const std::string& answer : {std::string(), std::string("c\x01t"), std::string("caf\x82")}) {
+    SCOPED_TRACE(testing::Message() << "answer of " << answer.size() << " bytes");
+    WriteRiddles({MakeRiddle({"Broken?"}, "p", answer)});
+    player.stealth_level = 1;
+    player.riddle_today = 0;
+    ClearSent();
+    Keys(" \r   ");
+    TryToGrow();
+    EXPECT_EQ(player.stealth_level, 1);
+    EXPECT_FALSE(player.riddle_today);
+    EXPECT_EQ(Screen().find("Broken?"), std::string::npos) << Screen();
+    EXPECT_NE(Screen().find("Zelvina has no riddles for you today"), std::string::npos);
+  }
+}
+
 TEST_F(Growth, RiddleIsDrawnFromAllRecordsAfterTheFirst) {
   WriteRiddles({MakeRiddle({"One?"}, "p", "a"), MakeRiddle({"Two?"}, "p", "b"),
                 MakeRiddle({"Three?"}, "p", "c")});
