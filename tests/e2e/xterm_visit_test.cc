@@ -367,6 +367,84 @@ TEST(XtermNames, APastedAccentedNameStaysInItsBoxAndKeepsItsLetters) {
   EXPECT_EQ(stored->virus_name.Get(), Utf8ToCp437(name));
 }
 
+// The rest of the game's screens on a light-background terminal and beside
+// PuTTY: the stats, the list, the news, a mail written, the sewers' growth,
+// announcement, spying and transfer, the exchange's poster, charm and name
+// question, the battle menu's laugh and stats and the hidden quiz. The
+// Yes/No questions on the way take no key but their letters.
+void TourTheScreens(const XtermCase& c) {
+  SCOPED_TRACE(c.name);
+  GameDir dir;
+  dir.InstallShippedData();
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "Gunk");
+  gunk.pods = 20;
+  gunk.size = 40;  // so the laugh heals, with a joke
+  WritePlayers(dir, {{1, gunk}, {2, KnownPlayer("Other", "Blob")}});
+  XtermVisit visit(dir, c);
+  Door& door = visit.door();
+  const std::vector<Answer> on_the_way = {
+      {"[Press Any Key]", " "},
+      {"-More- ", " "},
+      {"esterday's News: ", "C"},
+      {"End of message command: ", "N"}};
+  struct Step {
+    const char* send;
+    const char* then;        // shown next, where the next step's keys go
+    bool yes_no = false;     // then is a Yes/No question: the keys go there first
+  };
+  const Step steps[] = {
+      {"", kMainMenuPrompt},
+      {"V", kMainMenuPrompt},
+      {"L", kMainMenuPrompt},
+      {"D", "esterday's News: ", true},
+      {"Y", kMainMenuPrompt},
+      {"W", "Send mail to whom? "},
+      {"Blob\r", "Message Topic: "},
+      {"Hello\rA line of slime\r\r", "Mail sent!"},
+      {"", kMainMenuPrompt},
+      {"S", "[Sewers]"},
+      {"A", "[Sewers]"},
+      {"M", "-> "},
+      {"Slime news\r", "[Sewers]"},
+      {"S", "Who would you like to spy on: "},
+      {"Blob\r", "[Sewers]"},
+      {"T", "Who would you like to transfer to: "},
+      {"Blob\r", "]: "},
+      {"1\r", "[Sewers]"},
+      {"V", "[Sewers]"},
+      {"E", "Your Choice: "},
+      {"1", "Your Choice: "},
+      {"2", "How many would you like to buy? "},
+      {"1\r", "Your Choice: "},
+      {"5", "Would you like to change your name? ", true},
+      {"N", "Your Choice: "},
+      {"Q", "[Sewers]"},
+      {"R", kMainMenuPrompt},
+      {"B", "Choice: [ ]"},
+      {"L", "Choice: [ ]"},
+      {"V", "Choice: [ ]"},
+      {"M", "What does M stand for? "},
+      {"x\r", "Choice: [ ]"},
+      {"R", kMainMenuPrompt},
+  };
+  ASSERT_TRUE(visit.UntilTitle()) << VisibleText(door.Output());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.send) + " -> " + step.then);
+    visit.Send(step.send);
+    ASSERT_TRUE(visit.Until(step.then, on_the_way)) << VisibleText(door.Output());
+    if (step.yes_no) visit.KeysChangeNothing(step.then);
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_NE(VisibleText(door.Output()).find("Laughter is the best medicine"), std::string::npos);
+  ASSERT_TRUE(QuitFromMainMenu(door));
+}
+
+TEST(XtermScreens, EveryOtherScreenReadsRight) {
+  TourTheScreens({"Pty80x25Utf8", Line::kPty, 25, true});
+  TourTheScreens({"Pty80x24Cp437", Line::kPty, 24, false});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, XtermCallerVisit,
     ::testing::Values(XtermCase{"Pty80x24Cp437", Line::kPty, 24, false},
