@@ -181,18 +181,24 @@ int ForgetSilentBoards(LeagueState* state, int32_t today, std::vector<std::strin
 }
 
 std::string LeagueTopText(const std::vector<LeagueVirus>& ranking) {
-  // 79 columns at most, for an 80-column console: a name past its column
-  // (names run to 50, board names to 30) is cut there.
-  constexpr int kNameColumn = 27, kBoardColumn = 20;
+  // 79 columns at most, for an 80-column console. Board names (up to 30)
+  // show whole: past 20 the board column grows to the longest one and the
+  // name column (names run to 50) gives up the room; a name past its
+  // column is cut there.
+  int board_column = 20;
+  for (const LeagueVirus& v : ranking)
+    board_column = std::max(board_column, static_cast<int>(std::min(v.board.size(),
+                                                                    kMaxBoardNameLength)));
+  int name_column = 47 - board_column;
   std::string text;
   char line[256];
-  std::snprintf(line, sizeof line, "%4s  %-*s %-*s %11s %5s  %s\n", "", kNameColumn, "Virus",
-                kBoardColumn, "Board", "Size", "Level", "State");
+  std::snprintf(line, sizeof line, "%4s  %-*s %-*s %11s %5s  %s\n", "", name_column, "Virus",
+                board_column, "Board", "Size", "Level", "State");
   text += line;
   int place = 0;
   for (const LeagueVirus& v : ranking) {
-    std::snprintf(line, sizeof line, "%3d.  %-*.*s %-*.*s %11ld %5d  %s\n", ++place, kNameColumn,
-                  kNameColumn, StripCodes(v.name).c_str(), kBoardColumn, kBoardColumn,
+    std::snprintf(line, sizeof line, "%3d.  %-*.*s %-*.*s %11ld %5d  %s\n", ++place, name_column,
+                  name_column, StripCodes(v.name).c_str(), board_column, board_column,
                   v.board.c_str(), static_cast<long>(v.max_size), v.level, v.dead ? "dead" : "alive");
     text += line;
   }

@@ -273,21 +273,40 @@ TEST(LeagueTop, PlainNamesBiggestFirstAsGiven) {
   EXPECT_NE(LeagueTopText({}).find("no viruses"), std::string::npos);
 }
 
-TEST(LeagueTop, EveryLineFitsAnEightyColumnConsole) {
-  // The longest names and the largest size there are, coloured.
+TEST(LeagueTop, EveryLineFitsAnEightyColumnConsoleWithBoardNamesWhole) {
+  // The longest names and the largest size there are, coloured; beside
+  // them the longest board decides the board column, the name gives way.
   const std::string name = "|12" + std::string(25, 'N') + "|14" + std::string(25, 'M');
-  const std::string board(30, 'B');
-  std::string text = LeagueTopText({{name, board, 2147483647, 12, true}});
-  std::istringstream lines(text);
-  int count = 0;
-  for (std::string line; std::getline(lines, line); ++count)
-    EXPECT_LE(line.size(), 79u) << line;
-  EXPECT_EQ(count, 2);
-  // What is cut is the ends of the long names; the figures stay whole.
-  EXPECT_NE(text.find("  1.  " + std::string(25, 'N') + "MM " + std::string(20, 'B') +
-                      "  2147483647    12  dead"),
-            std::string::npos)
-      << text;
+  struct Case {
+    size_t longest_board;
+    size_t name_shown;  // columns of the name
+  };
+  const Case cases[] = {{7, 27}, {20, 27}, {21, 26}, {30, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.longest_board);
+    const std::string longest(c.longest_board, 'B');
+    std::string text = LeagueTopText({{name, longest, 2147483647, 12, true},
+                                      {"Short", "Board C", 5, 1, false}});
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_EQ(count, 3);
+    // What is cut is the end of the long name; board and figures stay whole.
+    std::string shown = (std::string(25, 'N') + std::string(25, 'M')).substr(0, c.name_shown);
+    size_t board_column = 47 - c.name_shown;
+    EXPECT_NE(text.find("  1.  " + shown + " " + longest +
+                        std::string(board_column - longest.size(), ' ') +
+                        "  2147483647    12  dead\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  2.  Short" + std::string(c.name_shown - 5, ' ') + " Board C" +
+                        std::string(board_column - 7, ' ') + std::string(11, ' ') + "5     1  alive\n"),
+              std::string::npos)
+        << text;
+    // The heading's columns stand over the entries'.
+    EXPECT_EQ(text.find("Board"), 7 + c.name_shown) << text;
+  }
 }
 
 }  // namespace
