@@ -1,8 +1,11 @@
 #include "tools/data_dir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -55,7 +58,78 @@ std::string WriteError(const std::string& path, int error_number) {
   return path + ": cannot write: " + IoErrorReason(error_number);
 }
 
+// What stands where a regular file was wanted, as a refusal names it.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "no regular file";
+}
+
+// The output files of a directory command, each checked before any is
+// written, so that one refused destination leaves all of them as they were.
+bool CheckOutputs(const std::vector<std::string>& paths, std::vector<std::string>& targets,
+                  std::vector<std::string>& messages) {
+  targets.assign(paths.size(), "");
+  bool ok = true;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string message;
+    if (!OutputTarget(paths[i], targets[i], message)) {
+      messages.push_back(message);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
+
+bool OutputTarget(const std::string& path, std::string& target, std::string& message) {
+  target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // made afresh
+    message = WriteError(path, errno);
+    return false;
+  }
+  std::string via;
+  if (S_ISLNK(st.st_mode)) {
+    // The sysop named the link, so its file is the one meant: that file is
+    // replaced and the link stays. A link to nothing is refused rather than
+    // guessed at.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      message = path + ": cannot write: a link that leads to no file (" + IoErrorReason(errno) +
+                "); nothing written";
+      return false;
+    }
+    target = resolved;
+    std::free(resolved);
+    if (::stat(target.c_str(), &st) != 0) {
+      message = WriteError(path, errno);
+      return false;
+    }
+    via = "leads to " + target + ", ";
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  // Replacing it would put a regular file in place of a device or a FIFO
+  // (run as root, /dev/null itself); writing into it is no compile either.
+  message = path + ": cannot write: " + via + KindOf(st.st_mode) +
+            ", not a regular file; nothing written";
+  return false;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& message) {
+  std::string target;
+  if (!OutputTarget(path, target, message)) return false;
+  if (int e = ReplaceFile(target, bytes)) {
+    message = WriteError(path, e);
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::string> RequiredGameData() {
   std::vector<std::string> names;
@@ -94,13 +168,17 @@ bool CompileDirectory(const std::string& source_dir, const std::string& out_dir,
     compiled[installed] = bytes;
   }
   if (!messages.empty()) return false;
+  std::vector<std::string> paths, targets;
+  for (const auto& entry : compiled) paths.push_back(Join(out_dir, entry.first));
+  if (!CheckOutputs(paths, targets, messages)) return false;
   std::filesystem::create_directories(out_dir, ec);
-  for (const auto& [installed, bytes] : compiled) {
-    std::string path = Join(out_dir, installed);
-    if (int e = ReplaceFile(path, bytes)) {
-      messages.push_back(WriteError(path, e));
+  size_t i = 0;
+  for (const auto& entry : compiled) {
+    if (int e = ReplaceFile(targets[i], entry.second)) {
+      messages.push_back(WriteError(paths[i], e));
       return false;
     }
+    ++i;
   }
   return true;
 }
@@ -115,11 +193,7 @@ bool CompileOneFile(const std::string& source_path, const std::string& out_path,
     message = FormatDataError(error);
     return false;
   }
-  if (int e = ReplaceFile(out_path, bytes)) {
-    message = WriteError(out_path, e);
-    return false;
-  }
-  return true;
+  return WriteOutputFile(out_path, bytes, message);
 }
 
 bool DecompileOneFile(const std::string& installed_path, std::string& source,
@@ -145,23 +219,31 @@ bool DecompileDirectory(const std::string& game_dir, const std::string& source_d
     messages.push_back(game_dir + ": holds no game data files");
     return false;
   }
+  // Every destination first: one that is no regular file stops them all.
+  std::vector<std::string> paths, targets;
+  for (const auto& entry : installed)
+    paths.push_back(Join(source_dir, SourceName(ClassifyInstalled(entry.first))));
+  if (!CheckOutputs(paths, targets, messages)) return false;
   std::error_code ec;
   std::filesystem::create_directories(source_dir, ec);
   bool ok = true;
-  for (const auto& [name, file_name] : installed) {
-    std::string out_path = Join(source_dir, SourceName(ClassifyInstalled(name)));
-    if (!overwrite && FileSize(out_path) >= 0) {
+  size_t i = 0;
+  for (const auto& entry : installed) {
+    const std::string& out_path = paths[i];
+    const std::string& target = targets[i++];
+    struct stat st;
+    if (!overwrite && ::lstat(out_path.c_str(), &st) == 0) {
       messages.push_back(out_path + ": exists, kept (use -f to replace it)");
       ok = false;
       continue;
     }
     std::string source, message;
-    if (!DecompileOneFile(Join(game_dir, file_name), source, message)) {
+    if (!DecompileOneFile(Join(game_dir, entry.second), source, message)) {
       messages.push_back(message);
       ok = false;
       continue;
     }
-    if (int e = ReplaceFile(out_path, source)) {
+    if (int e = ReplaceFile(target, source)) {
       messages.push_back(WriteError(out_path, e));
       ok = false;
     }

@@ -90,9 +90,7 @@ int Decompile(std::vector<std::string> args) {
     std::fwrite(source.data(), 1, source.size(), stdout);
     return 0;
   }
-  if (int e = ReplaceFile(args[1], source)) {
-    return Report({args[1] + ": cannot write: " + IoErrorReason(e)}, false);
-  }
+  if (!WriteOutputFile(args[1], source, message)) return Report({message}, false);
   return 0;
 }
 

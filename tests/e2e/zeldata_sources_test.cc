@@ -1,6 +1,10 @@
 // The sysop's zeldata on the game data, as the sysop runs it: a source that
-// is not UTF-8 is refused by line and column with nothing written, and an
-// installation decompiled and compiled back is the same bytes.
+// is not UTF-8 is refused by line and column with nothing written, an
+// installation decompiled and compiled back is the same bytes, and an
+// output name that is no regular file is refused and left as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +70,44 @@ TEST(ZeldataSources, EveryInstalledFileSurvivesDecompileAndCompile) {
     ASSERT_EQ(RunZeldata(dir, "decompile " + file.installed + " > one.src", out), 0) << out;
     EXPECT_TRUE(dir.Read("one.src") == dir.Read("src/" + file.source)) << file.installed;
   }
+}
+
+// Run as root, `zeldata compile x.toml /dev/null` once replaced the device
+// with a regular file. A FIFO, or a link to one, stands for the device
+// here: each command that writes a named file refuses it, exits 1 and
+// leaves the FIFO a FIFO.
+TEST(ZeldataSources, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  GameDir dir;
+  dir.InstallShippedData();
+  std::string out;
+  ASSERT_EQ(RunZeldata(dir, "decompile . src", out), 0) << out;
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("pipe", dir.File("link").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("game").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("../pipe", dir.File("game/level7.dat").c_str()), 0);
+  struct Case {
+    const char* command;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"compile src/level5.toml pipe", "zeldata: pipe: cannot write: a FIFO, not a regular file"},
+      {"compile src/level5.toml link", "zeldata: link: cannot write: leads to "},
+      {"decompile level5.dat pipe", "zeldata: pipe: cannot write: a FIFO, not a regular file"},
+      {"decompile level5.dat link", "zeldata: link: cannot write: leads to "},
+      {"compile src game", "zeldata: game/level7.dat: cannot write: leads to "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(RunZeldata(dir, c.command, out), 1);
+    EXPECT_EQ(out.rfind(c.said, 0), 0u) << out;
+    EXPECT_NE(out.find("; nothing written\n"), std::string::npos) << out;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.File("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(dir.File("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_FALSE(dir.Exists("game/level1.dat"));  // the whole directory: nothing written
 }
 
 }  // namespace
