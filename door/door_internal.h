@@ -29,6 +29,10 @@ struct CallerLine {
   bool utf8 = false;
   // The rows the terminal reported at the start; 0 when it did not.
   int probe_rows = 0;
+  // When the key decoder last got a byte that left a sequence unfinished
+  // (monotonic milliseconds): its short wait counts from there, however
+  // short the waits that follow are.
+  int64_t sequence_since = 0;
 };
 
 // The caller's minutes and what a key wait watches.
@@ -51,6 +55,8 @@ struct SysopConsole {
   bool in_chat = false;
   bool status_help = false;     // the status line shows the sysop's keys
   bool last_key_local = false;  // the last key came from the sysop's side
+  // As the line's sequence_since, for the sysop's keyboard.
+  int64_t sequence_since = 0;
 };
 
 struct VisitState {

@@ -30,15 +30,6 @@ constexpr int kSequenceWaitMs = 1000;
 
 constexpr int kSecondsPerDay = 86400;
 
-// When each side's decoder last got a byte that left a sequence unfinished
-// (monotonic milliseconds): its short wait counts from there, however short
-// the waits that follow are.
-struct SequenceTimers {
-  int64_t keyboard_since = 0;
-  int64_t caller_since = 0;
-};
-SequenceTimers timers;
-
 bool CallerLineOpen() { return !caller.local_mode && ThisVisit().line.port != nullptr; }
 
 // When the short wait for the rest of the caller's sequence runs out; 0
@@ -46,7 +37,7 @@ bool CallerLineOpen() { return !caller.local_mode && ThisVisit().line.port != nu
 int64_t CallerSequenceDeadline() {
   if (!CallerLineOpen() || !KeyDecoderPending(ThisVisit().line.keys)) return 0;
   int wait = KeyDecoderInSequence(ThisVisit().line.keys) ? kSequenceWaitMs : kEscapeWaitMs;
-  return timers.caller_since + wait;
+  return ThisVisit().line.sequence_since + wait;
 }
 
 int64_t KeyboardSequenceDeadline() {
@@ -54,7 +45,7 @@ int64_t KeyboardSequenceDeadline() {
       !ConsoleKeyboardPending()) {
     return 0;
   }
-  return timers.keyboard_since + kEscapeWaitMs;
+  return ThisVisit().console.sequence_since + kEscapeWaitMs;
 }
 
 // Ends the sequences whose short wait has passed: what they hold is
@@ -79,7 +70,7 @@ void ReadKeyboard(int keyboard) {
   ssize_t n = read(keyboard, buffer, sizeof buffer);
   if (n > 0) {
     ConsoleKeyboardFeed(std::string_view(buffer, static_cast<size_t>(n)));
-    if (ConsoleKeyboardPending()) timers.keyboard_since = MonotonicMs();
+    if (ConsoleKeyboardPending()) ThisVisit().console.sequence_since = MonotonicMs();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     ThisVisit().console.keyboard_gone = true;  // the sysop's terminal closed
   }
@@ -212,7 +203,7 @@ void WaitForKeyStep() {
 
 void FeedCallerByte(char byte) {
   KeyDecoderFeed(ThisVisit().line.keys, std::string_view(&byte, 1));
-  if (KeyDecoderPending(ThisVisit().line.keys)) timers.caller_since = MonotonicMs();
+  if (KeyDecoderPending(ThisVisit().line.keys)) ThisVisit().line.sequence_since = MonotonicMs();
 }
 
 }  // namespace door_internal
