@@ -122,6 +122,9 @@ TEST_F(NewPlayerTest, ANewCallerOfAFullGameIsRefusedAndNothingIsWritten) {
   ReadWholeFile(kScoresFile, before);
   LogVisitStart(caller.user_alias, "local");
   EXPECT_EQ(RunVisitPart(OpenPlayerFile), 0);
+  EXPECT_NE(Visible().find("\r\nSorry, Full Game Today! Maybe some other time!\r\n"),
+            std::string::npos)
+      << Visible();
   std::string after, log;
   ReadWholeFile(kScoresFile, after);
   EXPECT_EQ(after, before);
