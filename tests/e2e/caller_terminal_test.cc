@@ -207,7 +207,6 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   // Home, End, PgUp and Up in application mode change nothing here.
   size_t before = door.Output().size();
   visit.Send("\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1bOA\x1b[2~\x1bOP");
-  usleep(ScaledMs(200) * 1000);
   visit.Settle();
   EXPECT_EQ(door.Output().size(), before) << VisibleText(door.Output().substr(before));
 
@@ -219,7 +218,6 @@ TEST_P(CallerTerminalVisit, EveryScreenMatchesTheSysopsModel) {
   visit.Send("Hello\r\nA line of slime\r\n\r\n");
   ASSERT_TRUE(visit.Until("Mail sent!")) << VisibleText(door.Output());
   ASSERT_TRUE(visit.Until("[Press Any Key]")) << VisibleText(door.Output());
-  usleep(ScaledMs(200) * 1000);
   visit.Settle();
   EXPECT_EQ(VisibleText(door.Pending()), "") << "the LF answered the pause";
   EXPECT_EQ(visit.Differences(), "") << "mail sent";

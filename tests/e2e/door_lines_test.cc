@@ -235,7 +235,7 @@ TEST(DoorLines, CtrlCInTheShellDoesNotEndTheVisit) {
   door.Send("\x03");
   ASSERT_TRUE(WaitForRow(door, 19, "Sysop has returned from shell..."))
       << door.Output();
-  usleep(ScaledMs(300) * 1000);
+  door.WaitUntilIdle(300);
   EXPECT_TRUE(door.Running());
   EXPECT_TRUE(door.LineInRawMode());
   door.Send("\x1bk");
@@ -254,7 +254,7 @@ TEST(DoorLines, SysopAltKeysDoNothingInADropFileVisit) {
   Door door(dir, options);
   ASSERT_TRUE(WaitForVisible(door, "[Press Any Key]")) << door.Output();
   door.Send("\x1bk");  // Alt-K
-  usleep(ScaledMs(300) * 1000);
+  door.WaitUntilIdle(300);
   EXPECT_TRUE(door.Running());
   door.Send(" ");
   EXPECT_TRUE(WaitForVisible(door, "Do you want to become a virus? ")) << door.Output();
