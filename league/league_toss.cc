@@ -6,7 +6,8 @@
 //      boards' sequences and rankings, the set-aside packets, the mails
 //      for viruses here (pending) and the mails to send on (journal);
 //   3. the journal merged into leagueq.dat;
-//   4. the applied packets removed, the set-aside ones moved to bad/;
+//   4. the applied packets removed, the set-aside ones moved to bad/
+//      (both folders flushed, so that a power cut keeps the move);
 //   5. the pending mails stored into mail.dat in one walk of it, and
 //      league.dat written again without them.
 // A toss killed before 2 changes nothing; after it, the packets are
@@ -68,6 +69,15 @@ bool PeekHeader(std::string_view bytes, SetAsidePacket* packet) {
   return packet->sequence != 0;
 }
 
+// A packet moved from one folder into another is where the move put it
+// after a power cut only once both folders are on disk: the one it
+// entered first, so that a cut between the two flushes leaves it in both
+// rather than in neither. Returns 0 or the error number.
+int SyncMove(const std::string& from, const std::string& to) {
+  int error = SyncDirectoryOf(to);
+  return error != 0 ? error : SyncDirectoryOf(from);
+}
+
 void MoveAside(const std::string& inbound, const Aside& aside, std::vector<std::string>* report) {
   const std::string bad = JoinPath(inbound, kBadDirectory);
   std::error_code ec;
@@ -85,6 +95,10 @@ void MoveAside(const std::string& inbound, const Aside& aside, std::vector<std::
     // Left where it is, it is looked at again by the next toss.
     LeagueNote(report, "toss: " + aside.name + " cannot be moved to " + bad + ": " +
                            ec.message() + "; it stays in the inbound");
+  } else if (int e = SyncMove(JoinPath(inbound, aside.name), target)) {
+    LeagueNote(report, "toss: " + aside.name + " moved to " + bad +
+                           ", but the folders cannot be flushed: " + IoErrorReason(e) +
+                           "; a power cut may bring it back to the inbound");
   }
 }
 
@@ -421,6 +435,9 @@ int LeagueRetry(const LeagueConfig& config, std::vector<std::string>* report) {
       LeagueNote(report, "retry: cannot move " + name + " back: " + ec.message());
       continue;
     }
+    if (int e = SyncMove(JoinPath(bad, name), to))
+      LeagueNote(report, "retry: " + name + " put back, but the folders cannot be flushed: " +
+                             IoErrorReason(e) + "; a power cut may leave it in " + bad);
     ++moved;
   }
   LeagueNote(report, "retry: " + std::to_string(moved) +

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "community/mail.h"
 #include "door/sysop_log.h"
@@ -122,6 +125,71 @@ TEST_F(LeagueTossTest, BadPacketsAreSetAsideAndChangeNothing) {
   // All seven kept in inbound/bad/, none written over.
   EXPECT_EQ(FilesIn("in/bad").size(), 7u);
   EXPECT_EQ(ReadFile("in/bad/" + PacketFileName({2, 100, 2}, {2, 100, 1}, 5)), cases[0].bytes);
+}
+
+// Every flush of the inbound or of its bad/, in order, with where the
+// watched packet stood at that moment: "in", "bad" (or "" for neither).
+struct FolderFlush {
+  std::string folder, packet_in;
+  bool operator==(const FolderFlush&) const = default;
+};
+std::vector<FolderFlush> folder_flushes;
+std::string watched_packet;
+int folder_flush_error = 0;  // what flushing in/ or in/bad/ fails with (0: none)
+
+int WatchFolderFlush(int fd) {
+  struct stat st, in, bad;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && stat("in", &in) == 0) {
+    const bool is_bad = stat("in/bad", &bad) == 0 && st.st_ino == bad.st_ino;
+    if (is_bad || st.st_ino == in.st_ino) {
+      std::string where = std::filesystem::exists("in/bad/" + watched_packet) ? "bad"
+                          : std::filesystem::exists("in/" + watched_packet)   ? "in"
+                                                                              : "";
+      folder_flushes.push_back({is_bad ? "bad" : "in", where});
+      if (folder_flush_error != 0) {
+        errno = folder_flush_error;
+        return -1;
+      }
+    }
+  }
+  return fsync(fd);
+}
+
+// A packet set aside, and one put back by zeldata league retry, is where
+// the move put it after a power cut: both folders are flushed after the
+// rename, the one it entered first. A flush that fails is said, never a
+// move told done without a word.
+TEST_F(LeagueTossTest, APacketMovedToOrFromBadHasBothFoldersFlushedAfterTheMove) {
+  watched_packet = PacketFileName({2, 100, 2}, {2, 100, 1}, 5);
+  auto real_sync = file_sync_hook;
+  file_sync_hook = WatchFolderFlush;
+  for (int error : {0, EIO}) {
+    SCOPED_TRACE(error);
+    ReplaceFile("in/" + watched_packet, EncodeLeaguePacket(FromBoardB(5)).substr(0, 20));
+    folder_flushes.clear();
+    folder_flush_error = error;
+    std::vector<std::string> report = Toss();
+    EXPECT_EQ(folder_flushes, (error ? std::vector<FolderFlush>{{"bad", "bad"}}
+                                     : std::vector<FolderFlush>{{"bad", "bad"}, {"in", "bad"}}));
+    const std::string told = "toss: " + watched_packet + " moved to in/bad, but the folders "
+                             "cannot be flushed: Input/output error";
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [&](const std::string& l) { return l.rfind(told, 0) == 0; }),
+              error ? 1 : 0);
+
+    folder_flushes.clear();
+    report.clear();
+    EXPECT_EQ(LeagueRetry(config, &report), 1);
+    EXPECT_EQ(folder_flushes, (error ? std::vector<FolderFlush>{{"in", "in"}}
+                                     : std::vector<FolderFlush>{{"in", "in"}, {"bad", "in"}}));
+    EXPECT_EQ(report.front().rfind("retry: " + watched_packet + " put back, but the folders "
+                                   "cannot be flushed: Input/output error", 0) == 0,
+              error != 0)
+        << report.front();
+    std::filesystem::remove("in/" + watched_packet);
+  }
+  file_sync_hook = real_sync;
+  folder_flush_error = 0;
 }
 
 TEST_F(LeagueTossTest, OnlyANewerSequenceIsApplied) {
