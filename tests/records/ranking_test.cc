@@ -34,6 +34,32 @@ TEST_F(TopListTest, EntryIsThirtyVisibleCharactersWithItsMark) {
   EXPECT_EQ(StripCodes(TopEntryText(p)).size(), 30u);
 }
 
+// A name longer than the entry's room is cut before its mark, so the mark
+// of a dead virus still shows; a name that just fits is whole.
+TEST_F(TopListTest, LongNameIsCutBeforeItsMark) {
+  struct Case {
+    const char* name;
+    int dead;
+    int32_t size;
+    const char* shown;
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 1, 64, "ABCDEFGHIJKLMNOPQRSTUVWX D 64 "},
+      {"|12ABCDEFGHIJKLMNOPQRSTUVWXYZ|07abcdefghij", 0, 100000000,
+       "ABCDEFGHIJKLMNOPQ A 100000000 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVWX", 1, 64, "ABCDEFGHIJKLMNOPQRSTUVWX D 64 "},
+      {"ABCDEFGHIJKLMNOPQRSTUVW", 0, 64, "ABCDEFGHIJKLMNOPQRSTUVW A. 64 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p = Virus("X", c.name, c.size);
+    p.dead = static_cast<uint8_t>(c.dead);
+    std::string entry = TopEntryText(p);
+    EXPECT_EQ(StripCodes(entry), c.shown);
+    EXPECT_EQ(StripCodes(entry).size(), 30u);
+    EXPECT_NE(entry.find(c.dead ? "|04D|08" : "|02A|08"), std::string::npos) << entry;
+  }
+}
+
 TEST_F(TopListTest, BoxesPagesAndPositions) {
   struct Case {
     int count;
