@@ -16,9 +16,6 @@
 #include "records/game.h"
 #include "records/player_screens.h"
 
-Target current_target{};
-bool big_target = false;
-
 const char kMutationLine[] = "`!M`$U`#T`@A`0T`9I`!O`$N|15!";
 
 void AddMutationNews(const Player& virus) {
@@ -60,20 +57,20 @@ namespace {
 // The battle's row of its first entry, under the drive and the count.
 constexpr int kFirstEntryRow = 6;
 
-void ScanForFiles() {
+void ScanForFiles(BattleTarget& target) {
   ClearScreen();
   if (player.battles_left != 0) {
     // Used as the fight begins, so a visit that ends in the middle of it
     // (a hang-up, the time up) stores the battle as used.
     player.battles_left = AddToByte(player.battles_left, -1);
-    FightTarget();
+    FightTarget(target);
   } else {
     WritePipedLine("|05Sorry, your all done for today!");
     PressAnyKey();
   }
 }
 
-void LaughFromMenu() {
+void LaughFromMenu(BattleTarget&) {
   ClearScreen();
   Laugh();
 }
@@ -82,7 +79,7 @@ void LaughFromMenu() {
 // visit of the same day finds the quiz closed too. It is set as the quiz
 // opens: a visit that ends inside it (a hang-up at its last pause) stores
 // the reward and the closed quiz together.
-void OpenQuiz() {
+void OpenQuiz(BattleTarget&) {
   if (!player.quiz_today) {
     player.quiz_today = 1;
     HiddenQuiz();
@@ -90,17 +87,17 @@ void OpenQuiz() {
 }
 
 // The battle menu: its keys, their entries in the box in this order (a
-// hidden key has no label) and what each does; R (no procedure) returns to
-// the main menu.
+// hidden key has no label) and what each does with the target on screen;
+// R (no procedure) returns to the main menu.
 struct BattleKey {
   char key;
   const char* label;  // after "K]"; nullptr: a hidden key
-  void (*run)();
+  void (*run)(BattleTarget& target);
 };
 const BattleKey kBattleKeys[] = {
     {'S', "can for files to infect!", ScanForFiles},
     {'L', "augh (Good for your health)", LaughFromMenu},
-    {'V', "iew all your Stats", ShowStats},
+    {'V', "iew all your Stats", [](BattleTarget&) { ShowStats(); }},
     {'R', "eturn to the main menu", nullptr},
     {'M', nullptr, OpenQuiz},
 };
@@ -140,24 +137,24 @@ void ShowBattleScreen() {
   MoveCursor(23, BattleChoiceRow());
 }
 
-static void KillPlayer() {
+static void KillPlayer(const Target& target) {
   WritePipedLine("|04Sorry..... You've been killed.. Try again tommorrow..");
   WritePipedLine("|12You hear something.....");
-  WritePipedLine("|08\"|07" + current_target.victory_line.Get() + "|08\"");
+  WritePipedLine("|08\"|07" + target.victory_line.Get() + "|08\"");
   AddNewsEntry({"|15\xAE|07\xAE|08\xAE |13" + player.virus_name.Get() + " |05was killed by |13" +
-                current_target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF"});
-  LogEvent("death: " + LogSafeText(player.virus_name.Get()) + " killed by " + LogSafeText(current_target.name.Get()));
+                target.name.Get() + "|05 today.|08\xAF|07\xAF|15\xAF"});
+  LogEvent("death: " + LogSafeText(player.virus_name.Get()) + " killed by " + LogSafeText(target.name.Get()));
   player.dead = 1;
   StorePlayer();  // a death is stored when it happens: no free retry
   PressAnyKey();
 }
 
-static void TargetOverwhelmed() {
+static void TargetOverwhelmed(const Target& target) {
   WritePipedLine("|13CONGRATULATIONS! You overwhelmed it!");
   WritePipedLine("|05You hear something.....");
-  WritePipedLine("|08\"|07" + current_target.defeat_line.Get() + "|08\"");
-  player.max_size = AddBytes(player.max_size, current_target.reward_bytes);
-  player.size = AddBytes(player.size, current_target.reward_bytes);
+  WritePipedLine("|08\"|07" + target.defeat_line.Get() + "|08\"");
+  player.max_size = AddBytes(player.max_size, target.reward_bytes);
+  player.size = AddBytes(player.size, target.reward_bytes);
   player.files_infected = AddBytes(player.files_infected, 1);
   PressAnyKey();
   EncounterRoll();
@@ -198,14 +195,15 @@ void ExchangeOfBlows(const Exchange& e) {
   }
 }
 
-void ExchangeBlows() {
-  ExchangeOfBlows({current_target.name.Get(), &current_target.bytes,
-                   [] { return TargetDamage(current_target.bytes, big_target); },
-                   [] { return PlayerDamage(player.max_size); }, KillPlayer,
-                   TargetOverwhelmed});
+void ExchangeBlows(BattleTarget& target) {
+  ExchangeOfBlows({target.file.name.Get(), &target.file.bytes,
+                   [&] { return TargetDamage(target.file.bytes, target.big); },
+                   [] { return PlayerDamage(player.max_size); },
+                   [&] { KillPlayer(target.file); }, [&] { TargetOverwhelmed(target.file); }});
 }
 
-bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)()) {
+bool FightRound(const FightMenu& menu, int32_t opponent_bytes,
+                const std::function<void()>& exchange) {
   // The fight's keys in the order of their lines, and what each does;
   // Enter (no line) strikes too.
   enum class Move { kStrike, kStats, kAbandon };
@@ -251,14 +249,14 @@ bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)(
   return true;
 }
 
-void FightTarget() {
+void FightTarget(BattleTarget& target) {
   if (EncounterRoll()) return;
-  const FightMenu menu{"|05You are currently infecting|15: |13" + current_target.name.Get(), 'I',
+  const FightMenu menu{"|05You are currently infecting|15: |13" + target.file.name.Get(), 'I',
                        "|15I|08)|07nfect this file!", "|12A|08>|04bandon this file",
                        "|15A|08>|07bandon this file"};
   do {
-    if (!FightRound(menu, current_target.bytes, ExchangeBlows)) return;
-  } while (current_target.bytes > 0 && player.size > 0);
+    if (!FightRound(menu, target.file.bytes, [&] { ExchangeBlows(target); })) return;
+  } while (target.file.bytes > 0 && player.size > 0);
 }
 
 // The level whose file the virus fights. A record cut short before its first
@@ -268,15 +266,17 @@ static int TargetLevel() {
   return std::clamp<int>(player.stealth_level, 1, kStealthLevels);
 }
 
-// Draws record index of the level file into the current target. The level
-// files are the sysop's: a missing one, or one cut short since it was
+// Draws one of the count records of the level file as the target. The
+// level files are the sysop's: a missing one, or one cut short since it was
 // counted, ends the visit with the fatal I/O error report naming it.
-static void DrawTarget(int32_t count) {
+static BattleTarget DrawTarget(int32_t count) {
   int level = TargetLevel();
-  if (!ReadTarget(level, Random(count) + 1, current_target)) {
+  BattleTarget target;
+  if (!ReadTarget(level, Random(count) + 1, target.file)) {
     FatalIoError(errno != 0 ? errno : EIO, LevelFileName(level));
   }
-  big_target = IsBigTarget(player.max_size, current_target.bytes);
+  target.big = IsBigTarget(player.max_size, target.file.bytes);
+  return target;
 }
 
 void BattleMenu() {
@@ -293,11 +293,11 @@ void BattleMenu() {
   const std::string keys = MenuKeys(kBattleKeys);
   while (!player.dead) {
     ClearScreen();
-    DrawTarget(count);
+    BattleTarget target = DrawTarget(count);
     ShowBattleScreen();
     char key = HotKey(keys, true);
     const BattleKey* entry = FindMenuEntry(kBattleKeys, key);
     if (entry->run == nullptr) return;
-    entry->run();
+    entry->run(target);
   }
 }

@@ -2,20 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "combat/battle_rules.h"
 #include "combat/target.h"
 #include "records/player.h"
 
-// The battle state of the visit: the target on screen, and whether it was
-// big (more bytes than half the player's maximum size) when drawn.
-extern Target current_target;
-extern bool big_target;
+// A battle's target: the file on screen, and whether it was big (more bytes
+// than half the player's maximum size) when drawn.
+struct BattleTarget {
+  Target file;
+  bool big = false;
+};
 
 void BattleMenu();
-void FightTarget();
-void ExchangeBlows();
+void FightTarget(BattleTarget& target);
+void ExchangeBlows(BattleTarget& target);
 void Escape();
 void ShowBattleScreen();
 // The screen row of the battle menu's entry for key (0: a key with none),
@@ -39,7 +42,8 @@ struct FightMenu {
 // One pass of a fight menu, with the player's bytes and the opponent's: V
 // shows the stats, A escapes (false), the strike key or Enter runs
 // exchange.
-bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)());
+bool FightRound(const FightMenu& menu, int32_t opponent_bytes,
+                const std::function<void()>& exchange);
 
 // One exchange of blows between the player in play and an opponent, the
 // same in battles and attacks: k = Random(10) decides who strikes; a strike
@@ -49,10 +53,10 @@ bool FightRound(const FightMenu& menu, int32_t opponent_bytes, void (*exchange)(
 struct Exchange {
   std::string opponent;    // its name, as shown
   int32_t* opponent_bytes;
-  int32_t (*opponent_damage)();
-  int32_t (*player_damage)();
-  void (*player_down)();
-  void (*opponent_down)();
+  std::function<int32_t()> opponent_damage;
+  std::function<int32_t()> player_damage;
+  std::function<void()> player_down;
+  std::function<void()> opponent_down;
 };
 void ExchangeOfBlows(const Exchange& exchange);
 

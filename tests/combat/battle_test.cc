@@ -129,31 +129,30 @@ TEST_F(Battle, EachOfTheTenDrawsOfAnExchangeHasItsEffect) {
                               kTargetMisses, kPlayerMisses};
   for (int32_t k = 0; k < 10; ++k) {
     SCOPED_TRACE("draw " + std::to_string(k));
-    current_target = MakeTarget("|10BOOT.SYS", 50, 5);  // not big against 100
-    big_target = false;
+    BattleTarget target{MakeTarget("|10BOOT.SYS", 50, 5), false};  // not big against 100
     player.size = 80;
     ClearSent();
     Script script({k, 6});
-    ExchangeBlows();
+    ExchangeBlows(target);
     FlushOutput();
     const std::string screen = Screen();
     switch (by_draw[k]) {
       case kTargetHits:
         EXPECT_EQ(player.size, 73);
-        EXPECT_EQ(current_target.bytes, 50);
+        EXPECT_EQ(target.file.bytes, 50);
         EXPECT_EQ(scripted::asked, (std::vector<int32_t>{10, 50}));
         EXPECT_EQ(screen, "\r\nBOOT.SYS succesfully purges 7 bytes of you.\r\n");
         break;
       case kPlayerHits:
         EXPECT_EQ(player.size, 80);
-        EXPECT_EQ(current_target.bytes, 43);
+        EXPECT_EQ(target.file.bytes, 43);
         EXPECT_EQ(scripted::asked, (std::vector<int32_t>{10, 100}));
         EXPECT_EQ(screen, "\r\nYou successfully enhance 7 bytes of BOOT.SYS.\r\n");
         break;
       case kTargetMisses:
       case kPlayerMisses:
         EXPECT_EQ(player.size, 80);
-        EXPECT_EQ(current_target.bytes, 50);
+        EXPECT_EQ(target.file.bytes, 50);
         EXPECT_EQ(scripted::asked, std::vector<int32_t>{10});
         EXPECT_EQ(screen, by_draw[k] == kTargetMisses
                               ? "\r\nBOOT.SYS attempts to purge you without success\r\n"
