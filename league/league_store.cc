@@ -118,6 +118,12 @@ std::string EncodeLeagueState(const LeagueState& state) {
   }
   w.U16(static_cast<uint16_t>(state.journal.size()));
   for (const QueuedMail& q : state.journal) PutQueuedMail(w, q);
+  w.U16(static_cast<uint16_t>(state.delivered.size()));
+  for (const DeliveredGroup& g : state.delivered) {
+    PutFtnAddress(w, g.from);
+    w.U32(g.first_packet);
+    w.U16(g.count);
+  }
   return w.bytes;
 }
 
@@ -175,6 +181,16 @@ bool DecodeLeagueState(std::string_view bytes, LeagueState* out) {
       QueuedMail q;
       GetQueuedMail(r, version, &q);
       state.journal.push_back(std::move(q));
+    }
+  }
+  if (version >= 4) {
+    size_t delivered = r.Count(kMaxLeagueLinks * kMaxDeliveredGroups);
+    for (size_t i = 0; r.ok && i < delivered; ++i) {
+      DeliveredGroup g;
+      g.from = GetFtnAddress(r);
+      g.first_packet = r.U32();
+      g.count = r.U16();
+      state.delivered.push_back(g);
     }
   }
   if (!r.ok || !r.AtEnd()) return false;

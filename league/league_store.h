@@ -20,8 +20,9 @@ inline const char kLeagueStateFile[] = "league.dat";
 inline const char kLeagueQueueFile[] = "leagueq.dat";
 // The version both files are written in. Version 2 adds the routes,
 // set-aside packets, pending mails and the journal, version 3 a queued
-// mail's first packet; older files are still read.
-constexpr uint16_t kLeagueStoreVersion = 3;
+// mail's first packet, version 4 the mails delivered per first packet;
+// older files are still read.
+constexpr uint16_t kLeagueStoreVersion = 4;
 // The most mails waiting for all links together: a caller's mail beyond it
 // is refused, so the queue cannot grow without bound while a link is down.
 constexpr size_t kMaxQueuedMails = 1000;
@@ -33,6 +34,9 @@ constexpr size_t kMaxQueueFileMails = 2 * kMaxQueuedMails;
 // the most packets remembered as set aside.
 constexpr size_t kMaxPendingMails = 1000;
 constexpr size_t kMaxSetAside = 1000;
+// The newest first packets remembered per sending board with the mails
+// delivered of them.
+constexpr size_t kMaxDeliveredGroups = 64;
 
 // The largest files the codecs below write, at every count and length at
 // its bound: a bigger file is damaged and is not read past that.
@@ -50,7 +54,8 @@ constexpr size_t kMaxQueuedMailBytes = kFtnAddressBytes + 4 + 3 * kFtnAddressByt
 constexpr size_t kMaxPendingMailBytes = 3 * 256 + 1 + kMaxMailLines * 256;
 constexpr size_t kMaxLeagueStateBytes =
     6 + 4 + 2 + kMaxLeagueLinks * kMaxLeagueBoardBytes + 2 + kMaxSetAside * (kFtnAddressBytes + 4) +
-    2 + kMaxPendingMails * kMaxPendingMailBytes + 2 + kMaxQueueFileMails * kMaxQueuedMailBytes;
+    2 + kMaxPendingMails * kMaxPendingMailBytes + 2 + kMaxQueueFileMails * kMaxQueuedMailBytes +
+    2 + kMaxLeagueLinks * kMaxDeliveredGroups * (kFtnAddressBytes + 4 + 2);
 constexpr size_t kMaxLeagueQueueBytes = 6 + 2 + kMaxQueueFileMails * kMaxQueuedMailBytes;
 
 struct LeagueBoard {
@@ -92,6 +97,19 @@ struct SetAsidePacket {
   bool operator==(const SetAsidePacket&) const = default;
 };
 
+// How many of the mails first carried in one packet of a board were
+// delivered here, whichever of its packets brought them. A packet that
+// carries mails again carries the first ones of those that packet carried,
+// in the same order (the rest were sent, or wait for a later packet under
+// a new number), so a set-aside packet put back skips the mails of each
+// of its first packets up to this count: a newer packet brought them.
+struct DeliveredGroup {
+  FtnAddress from;
+  uint32_t first_packet = 0;
+  uint16_t count = 0;
+  bool operator==(const DeliveredGroup&) const = default;
+};
+
 // A mail for a virus here that mail.dat has not taken yet.
 struct PendingMail {
   std::string recipient, sender, topic;
@@ -108,6 +126,8 @@ struct LeagueState {
   // not taken yet: written here first, in the same write that records
   // their packet as applied, then merged into the queue.
   std::vector<QueuedMail> journal;
+  // Per sending board its newest first packets (kMaxDeliveredGroups).
+  std::vector<DeliveredGroup> delivered;
 };
 
 // The file bytes and back. Decoding is strict (magic, version, bounds, no

@@ -4,7 +4,8 @@
 //      not for us or from no link, is set aside (never applied);
 //   2. league.dat written once with everything the packets change: the
 //      boards' sequences and rankings, the set-aside packets, the mails
-//      for viruses here (pending) and the mails to send on (journal);
+//      for viruses here (pending), the mails to send on (journal) and how
+//      many of each first packet's mails are delivered;
 //   3. the journal merged into leagueq.dat;
 //   4. the applied packets removed, the set-aside ones moved to bad/
 //      (both folders flushed, so that a power cut keeps the move);
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "door/door.h"
@@ -47,7 +49,8 @@ struct Tally {
   std::string ranking;
   std::vector<size_t> pending;  // its mails in state.pending, by index
   int bounced = 0, forwarded = 0;
-  int again = 0;  // carried again, applied with an earlier packet
+  int again = 0;  // carried again, applied with another packet
+  bool put_back = false;  // set aside once: that other packet was newer
 };
 
 struct Aside {
@@ -213,20 +216,54 @@ void Bounce(const LeagueConfig& config, const Arrival& a, const LeagueMail& mail
   if (Journal(state, queued, std::move(q), report)) ++tally->bounced;
 }
 
+// How many of the mails first carried in packet `first` of a board were
+// delivered here.
+uint16_t DeliveredCount(const LeagueState& state, const FtnAddress& from, uint32_t first) {
+  for (const DeliveredGroup& g : state.delivered)
+    if (g.from == from && g.first_packet == first) return g.count;
+  return 0;
+}
+
+// Records that the first `count` of them are; the board's oldest first
+// packet is forgotten past kMaxDeliveredGroups.
+void NoteDelivered(LeagueState* state, const FtnAddress& from, uint32_t first, uint16_t count) {
+  size_t kept = 0;
+  auto oldest = state->delivered.end();
+  for (auto it = state->delivered.begin(); it != state->delivered.end(); ++it) {
+    if (!(it->from == from)) continue;
+    if (it->first_packet == first) {
+      it->count = std::max(it->count, count);
+      return;
+    }
+    ++kept;
+    if (oldest == state->delivered.end() || it->first_packet < oldest->first_packet) oldest = it;
+  }
+  if (kept >= kMaxDeliveredGroups) {
+    if (oldest->first_packet > first) return;  // older than all it remembers
+    state->delivered.erase(oldest);
+  }
+  state->delivered.push_back({from, first, count});
+}
+
 // applied_before: the newest packet from the sender applied before this
-// one (0 for none, or when this one is older: a set-aside packet put back,
-// whose mails are all delivered).
+// one (0 for none, or when this one is older: a set-aside packet put back).
 void ApplyMails(const LeagueConfig& config, const Arrival& a, const ScoreImage& image,
                 uint32_t applied_before, LeagueState* state, size_t queued, Tally* tally,
                 std::vector<std::string>* report) {
   const LeaguePacket& p = a.packet;
+  std::map<uint32_t, uint16_t> carried;  // per first packet, its mails here so far
   for (size_t i = 0; i < p.mails.size(); ++i) {
     const LeagueMail& mail = p.mails[i];
     const MailSource source{p.from, p.sequence, static_cast<uint16_t>(i)};
-    // Every packet since its first carried it: one of them was applied.
-    if (mail.first_packet != 0 && mail.first_packet <= applied_before) {
-      ++tally->again;
-      continue;
+    if (mail.first_packet != 0) {
+      // Every packet since its first carried it: one of them was applied;
+      // or a packet newer than this set-aside one carried it again.
+      uint16_t place = carried[mail.first_packet]++;
+      if (mail.first_packet <= applied_before ||
+          place < DeliveredCount(*state, p.from, mail.first_packet)) {
+        ++tally->again;
+        continue;
+      }
     }
     if (!(mail.destination == config.address)) {
       const LeagueLink* on = config.hub ? RouteTo(config, *state, mail.destination) : nullptr;
@@ -259,6 +296,7 @@ void ApplyMails(const LeagueConfig& config, const Arrival& a, const ScoreImage& 
     tally->pending.push_back(state->pending.size());
     state->pending.push_back({PlainVirusName(image[slot]), sender, mail.topic, mail.lines});
   }
+  for (const auto& [first, count] : carried) NoteDelivered(state, p.from, first, count);
 }
 
 void RecordSetAside(LeagueState* state, const SetAsidePacket& packet) {
@@ -364,8 +402,10 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
         continue;
       }
       // Set aside once and put back: never applied, so its mails are
-      // delivered now; its ranking is older than the one we have.
+      // delivered now but for those a newer packet carried again; its
+      // ranking is older than the one we have.
       tally.ranking = "set aside before, its ranking older than the one here";
+      tally.put_back = true;
     } else if (NameTaken(config, state, p.from, p.board)) {
       Aside aside{a.name, "board name \"" + p.board + "\" belongs to another board", true,
                   {p.from, p.sequence}};
@@ -407,7 +447,8 @@ bool LeagueToss(const LeagueConfig& config, std::vector<std::string>* report) {
     line += ", " + std::to_string(t.bounced) + " bounced";
     if (t.forwarded > 0) line += ", " + std::to_string(t.forwarded) + " sent on";
     if (t.again > 0)
-      line += ", " + std::to_string(t.again) + " carried again (delivered with an earlier packet)";
+      line += ", " + std::to_string(t.again) + " carried again (delivered with " +
+              (t.put_back ? "another" : "an earlier") + " packet)";
     LeagueNote(report, line);
   }
   if (changed) UpdateLeagueBulletins();

@@ -149,6 +149,104 @@ TEST_F(LeagueDeliveryTest, AMailCarriedAgainAfterASessionDiedIsDeliveredOnce) {
   EXPECT_NE(told.find("2 mails delivered, 0 bounced, 1 carried again"), std::string::npos) << told;
 }
 
+// A packet set aside and put back after a newer packet of its board was
+// applied: the mails that newer packet carried again (the session that
+// sent the old one died before the sender learned so) are not delivered a
+// second time, whichever of the two came first; the rest are.
+TEST_F(LeagueDeliveryTest, ASetAsidePacketPutBackSkipsTheMailsAnotherPacketCarried) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  auto mail = [](const std::string& line, uint32_t first_packet) {
+    LeagueMail m = MailTo("Charlie", "Bravo");
+    m.first_packet = first_packet;
+    m.lines = {line};
+    return m;
+  };
+  // Packet 30 names itself as another link is named: set aside until the
+  // sysop mends league.toml.
+  auto set_aside = [&](LeaguePacket p) {
+    WriteConfig("[[link]]\naddress = \"2:100/3\"\nname = \"Board B\"\n");
+    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+    Deliver(p);
+    Toss();
+    ASSERT_EQ(FilesIn("in/bad").size(), 1u);
+    WriteConfig("");
+    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  };
+  auto lines = [] {
+    std::vector<std::string> shown;
+    for (const MailRecord& m : UnreadMails()) shown.push_back(m.text_lines[0].Get());
+    return shown;
+  };
+  auto retry = [&] {
+    std::vector<std::string> report;
+    EXPECT_EQ(LeagueRetry(config, &report), 1);
+    std::string told;
+    for (const std::string& line : Toss()) told += line + "\n";
+    EXPECT_TRUE(FilesIn("in").empty());
+    return told;
+  };
+
+  // Packet 10 applied; 30 set aside carries 10's mail again and two of
+  // its own; 40, applied, carries one of 30's again and one of its own.
+  LeaguePacket p10 = FromBoardB(10);
+  p10.mails = {mail("a, first in 10", 10)};
+  Deliver(p10);
+  Toss();
+  LeaguePacket p30 = FromBoardB(30);
+  p30.mails = {p10.mails[0], mail("b, first in 30", 30), mail("c, first in 30", 30)};
+  set_aside(p30);
+  LeaguePacket p40 = FromBoardB(40);
+  p40.mails = {p30.mails[1], mail("d, first in 40", 40)};
+  Deliver(p40);
+  Toss();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"a, first in 10", "b, first in 30", "d, first in 40"}));
+  // Put back: only c, which no other packet brought, is new.
+  std::string told = retry();
+  EXPECT_EQ(lines(), (std::vector<std::string>{"a, first in 10", "b, first in 30", "d, first in 40",
+                                               "c, first in 30"}));
+  EXPECT_NE(told.find("1 mails delivered, 0 bounced, 2 carried again (delivered with another "
+                      "packet)"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(State().boards.at(0).last_sequence, 40u) << "the newer ranking stands";
+  // c is known as delivered now: a later packet carrying 30's mails again
+  // (as far as c) brings nothing new.
+  LeaguePacket p50 = FromBoardB(50);
+  p50.mails = {p30.mails[1], p30.mails[2], mail("e, first in 50", 50)};
+  Deliver(p50);
+  Toss();
+  EXPECT_EQ(lines().size(), 5u);
+  EXPECT_EQ(lines().back(), "e, first in 50");
+  // A board that does not number its mails (version 2) has each delivered.
+  LeaguePacket p60 = FromBoardB(60);
+  p60.mails = {mail("f, not numbered", 0)};
+  set_aside(p60);
+  LeaguePacket p70 = FromBoardB(70);
+  p70.mails = {mail("f, not numbered", 0)};
+  Deliver(p70);
+  Toss();
+  retry();
+  EXPECT_EQ(lines().size(), 7u);
+}
+
+// league.dat keeps the delivered mails of a board's 64 newest first
+// packets; an older one, carried again after that, is forgotten.
+TEST_F(LeagueDeliveryTest, TheDeliveredMailsOfABoardsNewestFirstPacketsAreKept) {
+  WriteSlots({{1, Virus("H1", "Charlie", 10)}});
+  for (uint32_t sequence = 1; sequence <= kMaxDeliveredGroups + 6; ++sequence) {
+    LeaguePacket p = FromBoardB(sequence);
+    LeagueMail m = MailTo("Charlie", "Bravo");
+    m.first_packet = sequence;
+    p.mails = {m, m};
+    Deliver(p);
+    Toss();
+  }
+  std::vector<DeliveredGroup> kept = State().delivered;
+  ASSERT_EQ(kept.size(), kMaxDeliveredGroups);
+  for (size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(kept[i], (DeliveredGroup{{2, 100, 2}, static_cast<uint32_t>(7 + i), 2}));
+}
+
 // Mail queued for a link dropped from league.toml comes back to its
 // sender with a notice, and our packet for that link leaves the outbound
 // so that it cannot go after all.

@@ -148,6 +148,7 @@ TEST(LeagueStore, TheReadBoundsAreTheBiggestFilesTheCodecsWrite) {
   state.set_aside.assign(kMaxSetAside, {{2, 100, 2}, 7});
   state.pending.assign(kMaxPendingMails, pending);
   state.journal.assign(kMaxQueueFileMails, most);
+  state.delivered.assign(kMaxLeagueLinks * kMaxDeliveredGroups, {{2, 100, 2}, 7, 50});
   std::string bytes = EncodeLeagueState(state);
   EXPECT_EQ(bytes.size(), kMaxLeagueStateBytes);
   LeagueState state_back;
@@ -212,9 +213,11 @@ TEST(LeagueStore, StateAndQueueRoundTripAndRefuseDamage) {
   state.last_sequence_sent = 77;
   state.boards.push_back({{2, 100, 2}, "Board B", 12, 20000, {2, 100, 2}, 20000,
                           {{"|14Bravo", "Board B", 9000, 4, true}}, {"a headline"}});
+  state.delivered = {{{2, 100, 2}, 10, 3}, {{2, 100, 3}, 0xFFFFFFFF, 50}};
   LeagueState back;
   std::string bytes = EncodeLeagueState(state);
   ASSERT_TRUE(DecodeLeagueState(bytes, &back));
+  EXPECT_EQ(back.delivered, state.delivered);
   EXPECT_EQ(back.last_sequence_sent, 77u);
   ASSERT_EQ(back.boards.size(), 1u);
   EXPECT_EQ(back.boards[0].name, "Board B");
@@ -225,6 +228,12 @@ TEST(LeagueStore, StateAndQueueRoundTripAndRefuseDamage) {
   for (size_t cut = 0; cut < bytes.size(); ++cut)
     EXPECT_FALSE(DecodeLeagueState(bytes.substr(0, cut), &back)) << cut;
   EXPECT_FALSE(DecodeLeagueState(bytes + "x", &back));
+  // A file of version 3 (before the delivered mails) still reads.
+  std::string older = bytes.substr(0, bytes.size() - 2 - 2 * 12);
+  older[4] = 3;
+  ASSERT_TRUE(DecodeLeagueState(older, &back));
+  EXPECT_TRUE(back.delivered.empty());
+  EXPECT_EQ(back.boards.at(0).name, "Board B");
 
   std::vector<QueuedMail> queue(1);
   queue[0].link = {2, 100, 2};
