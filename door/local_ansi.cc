@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "door/local_console.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
 constexpr int kBufferSize = 20;
-// ANSI colour order to the PC's, indexed by the ANSI colour 0-7.
-constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct AnsiState {
   int state = 0;  // 0 plain text, 1 ESC seen, 2 inside ESC "["
@@ -69,10 +68,10 @@ void SelectGraphics(const int* p, int parameters) {
       ansi.blink = true;
       screen.attribute |= 0x80;
     } else if (v >= 30 && v <= 37) {
-      ConsoleSetForeground(kPcColour[v - 30] + (ansi.bold ? 8 : 0) +
+      ConsoleSetForeground(PcColour(v - 30) + (ansi.bold ? 8 : 0) +
                            (ansi.blink ? 128 : 0));
     } else if (v >= 40 && v <= 47) {
-      ConsoleSetBackground(kPcColour[v - 40]);
+      ConsoleSetBackground(PcColour(v - 40));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "door/local_console.h"
 #include "door/node_socket.h"
 #include "platform/files.h"
+#include "platform/pc_colours.h"
 #include "platform/serial_port.h"
 
 using namespace door_internal;
@@ -18,16 +19,15 @@ using namespace door_internal;
 
 namespace {
 
-const char* const kForegroundCodes[16] = {
-    "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
-    "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
-    "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
-    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
-};
-const char* const kBackgroundCodes[8] = {
-    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
-    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
-};
+// What a foreground code sends: a colour 0-7 after a reset ("\x1b[0;34m",
+// which also clears the background and blink), a bright one after bold
+// alone ("\x1b[1;34m"), which keeps them.
+std::string ForegroundSgr(int colour) {
+  std::string out = colour >= 8 ? "\x1b[1;3" : "\x1b[0;3";
+  out += static_cast<char>('0' + AnsiColour(colour));
+  out += 'm';
+  return out;
+}
 
 // The colour of a backtick code, or -1 when the character makes none.
 int BacktickColour(char c) {
@@ -192,8 +192,8 @@ void SetBackground(int colour) { SetColour(CurrentForeground(), colour); }
 
 void SetColour(int foreground, int background) {
   if (caller.ansi != 1) return;
-  if (foreground >= 0 && foreground <= 15) SendRaw(kForegroundCodes[foreground]);
-  if (background >= 0 && background <= 7) SendRaw(kBackgroundCodes[background]);
+  if (foreground >= 0 && foreground <= 15) SendRaw(ForegroundSgr(foreground));
+  if (background >= 0 && background <= 7) SendRaw(BackgroundSgr(background));
 }
 
 void MoveCursor(int column, int row) {
@@ -201,30 +201,12 @@ void MoveCursor(int column, int row) {
   SendRaw("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
-namespace {
-
-// The colours of a PC attribute as the caller's codes set them: a reset,
-// then bold for a bright foreground, blink, foreground and background.
-void AppendCallerColours(std::string& out, uint8_t attribute) {
-  static const char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-  out += "\x1b[0;";
-  if (attribute & 0x08) out += "1;";
-  if (attribute & 0x80) out += "5;";
-  out += '3';
-  out += kAnsiDigit[attribute & 7];
-  out += ";4";
-  out += kAnsiDigit[(attribute >> 4) & 7];
-  out += 'm';
-}
-
-}  // namespace
-
 namespace door_internal {
 
 std::string CallerRedrawBytes(const ScreenModel& model, int rows) {
   std::string out;
   uint8_t pen = 0x07;
-  AppendCallerColours(out, pen);
+  out += AttributeSgr(pen);
   out += "\x1b[2J\x1b[H";
   for (int row = 1; row <= rows; ++row) {
     const ScreenCell* cells = model.cells[row - 1];
@@ -240,7 +222,7 @@ std::string CallerRedrawBytes(const ScreenModel& model, int rows) {
       const ScreenCell& cell = cells[column - 1];
       if (cell.attr != pen) {
         pen = cell.attr;
-        AppendCallerColours(out, pen);
+        out += AttributeSgr(pen);
       }
       // A control byte would move the cursor rather than show.
       bool control = cell.ch < 0x20 || cell.ch == 0x7F;
@@ -249,7 +231,7 @@ std::string CallerRedrawBytes(const ScreenModel& model, int rows) {
   }
   out += "\x1b[" + std::to_string(model.cursor_row) + ";" +
          std::to_string(model.cursor_column) + "H";
-  if (model.attribute != pen) AppendCallerColours(out, model.attribute);
+  if (model.attribute != pen) out += AttributeSgr(model.attribute);
   return out;
 }
 
@@ -316,7 +298,7 @@ std::string ScreenFileForCaller(std::string_view bytes, bool ansi) {
     out.append(sequence);
     if (csi && sequence.size() >= 3 && sequence.back() == 'm' &&
         ResetsWithoutBackground(sequence.substr(2, sequence.size() - 3))) {
-      out.append(kBackgroundCodes[0]);
+      out.append(BackgroundSgr(0));
     }
   }
   return out;

@@ -13,13 +13,12 @@
 
 #include "door/cp437.h"
 #include "door/local_console.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-// The PC colour order to ANSI's (the table is its own inverse).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The longest run of unchanged cells printed again instead of jumping.
 constexpr int kMaxReprintGap = 4;
 // How long a paint waits for a terminal that does not take its bytes.
@@ -40,13 +39,14 @@ static_assert(sizeof(ScreenCell) == 2);
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // Sets every colour from scratch: reset, then bright or normal foreground,
-// background and blink.
+// background and blink. Unlike the caller's codes (ColourSgr), a bright
+// foreground is its own colour number, 90-97, not bold on 30-37.
 void AppendColours(std::string& out, uint8_t attribute) {
   int foreground = attribute & 0x0F;
   out += "\x1b[0;";
-  AppendNumber(out, (foreground >= 8 ? 90 : 30) + kAnsiColour[foreground & 7]);
+  AppendNumber(out, (foreground >= 8 ? 90 : 30) + AnsiColour(foreground));
   out += ';';
-  AppendNumber(out, 40 + kAnsiColour[(attribute >> 4) & 7]);
+  AppendNumber(out, 40 + AnsiColour((attribute >> 4) & 7));
   if (attribute & 0x80) out += ";5";
   out += 'm';
 }

@@ -7,6 +7,7 @@
 
 #include "door/cp437.h"
 #include "door/door.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
@@ -15,15 +16,13 @@ bool Visible(char c) {
   return byte >= 0x20 && byte != 0x7F;
 }
 
-// The PC's sixteen text colours, as a VGA card shows them.
+// The PC's sixteen text colours, as a VGA card shows them: the page sets
+// colours by RGB, the ANSI text by number (ColourSgr).
 constexpr const char* kPalette[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
     "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
     "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
-
-// ANSI colour numbers run red-green-blue; the PC's run blue-green-red.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Rgb {
   double r, g, b;  // 0..255
@@ -87,14 +86,6 @@ bool HasReadableText(std::string_view cp437) {
   return false;
 }
 
-std::string Sgr(int foreground, int background) {
-  std::string code = "\x1b[0;";
-  if (foreground >= 8) code += "1;";
-  code += std::to_string(30 + kAnsiColour[foreground & 7]) + ";" +
-          std::to_string(40 + kAnsiColour[background & 7]) + "m";
-  return code;
-}
-
 }  // namespace
 
 std::vector<PipedRun> PipedRuns(const std::vector<std::string>& lines) {
@@ -152,7 +143,7 @@ std::string AnsiBody(const std::vector<PipedRun>& runs, int& shown_foreground) {
       // line when the terminal scrolls.
       if (shown_background != 0) {
         shown_background = 0;
-        out += Sgr(shown_foreground, 0);
+        out += ColourSgr(shown_foreground, 0);
       }
       out += "\r\n";
       continue;
@@ -160,7 +151,7 @@ std::string AnsiBody(const std::vector<PipedRun>& runs, int& shown_foreground) {
     if (run.foreground != shown_foreground || run.background != shown_background) {
       shown_foreground = run.foreground;
       shown_background = run.background;
-      out += Sgr(shown_foreground, shown_background);
+      out += ColourSgr(shown_foreground, shown_background);
     }
     out += run.text;
   }

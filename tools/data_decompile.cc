@@ -11,6 +11,7 @@
 #include "community/news.h"
 #include "door/cp437.h"
 #include "door/game_text.h"
+#include "platform/pc_colours.h"
 #include "records/le_fields.h"
 #include "tools/cp437_text.h"
 #include "tools/data_files.h"
@@ -183,9 +184,6 @@ std::string TextToSource(std::string_view bytes) {
   return out;
 }
 
-// The order of the PC's colours in the ANSI colour numbers.
-const int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool IsColourCode(std::string_view s, size_t i) {
   if (i + 2 > s.size()) return false;
   if (s[i] < '0' || s[i] > '9' || s[i + 1] < '0' || s[i + 1] > '9') return false;
@@ -197,12 +195,11 @@ bool IsColourCode(std::string_view s, size_t i) {
 // from any line on: foreground (bold for 8-15), and the background again
 // when it is not black, since the reset clears it.
 std::string ColourSequence(int code, int background) {
-  if (code >= 16) return "\x1b[4" + std::to_string(kAnsiOfPc[(code - 16) % 8]) + "m";
+  if (code >= 16) return BackgroundSgr(code - 16);
+  if (background != 0) return ColourSgr(code, background);
   std::string out = "\x1b[0;";
   if (code >= 8) out += "1;";
-  out += "3" + std::to_string(kAnsiOfPc[code % 8]);
-  if (background != 0) out += ";4" + std::to_string(kAnsiOfPc[background % 8]);
-  return out + "m";
+  return out + "3" + std::to_string(AnsiColour(code)) + "m";
 }
 
 }  // namespace
