@@ -31,6 +31,8 @@ struct XtermCase {
   // No -c: the door asks the terminal (its character set and rows), and
   // xterm.js answers within the door's real wait for it.
   bool probe = false;
+  // A caller without ANSI (DOOR.SYS "NG", DOOR32.SYS 0).
+  bool ansi = true;
 };
 
 void PrintTo(const XtermCase& c, std::ostream* os) { *os << c.name; }
@@ -62,10 +64,10 @@ DoorOptions Options(const XtermCase& c, int node) {
   const char* charset = c.utf8 ? "utf8" : "cp437";
   if (c.line == Line::kSocket) {
     options.drop_file_name = "door32.sys";
-    options.drop_file_contents = Door32Sys(2, 5, "Tester", "Test Caller", 60, true);
+    options.drop_file_contents = Door32Sys(2, 5, "Tester", "Test Caller", 60, c.ansi);
   } else {
     options.drop_file_name = "door.sys";
-    std::string text = WithLine(DoorSys("Tester", "Test Caller", 60, true), 21,
+    std::string text = WithLine(DoorSys("Tester", "Test Caller", 60, c.ansi), 21,
                                 std::to_string(c.rows));
     options.drop_file_contents = node == 0 ? text : WithLine(text, 4, std::to_string(node));
     options.pty_rows = c.rows;
@@ -78,10 +80,28 @@ DoorOptions Options(const XtermCase& c, int node) {
   return options;
 }
 
+// Cells of a plain caller's screen in anything but the terminal's own
+// colours and plain letters (empty when there is none).
+std::string CellsNotPlain(const TermScreen& screen) {
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int column = 1; column <= screen.columns; ++column) {
+      TermCell cell = screen.At(column, row);
+      TermCell plain;
+      plain.code = cell.code;
+      if (!(cell == plain)) {
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + " in\n  " +
+               screen.Row(row);
+      }
+    }
+  }
+  return "";
+}
+
 class XtermVisit {
  public:
   XtermVisit(GameDir& dir, const XtermCase& c, int node = 0)
-      : door_(dir, Options(c, node)),
+      : ansi_(c.ansi),
+        door_(dir, Options(c, node)),
         xterm_({.columns = 80, .rows = c.rows, .utf8 = c.utf8}),
         putty_({.columns = 80, .rows = c.rows, .putty_backspace = true, .utf8 = c.utf8}),
         link_(door_, [this](std::string_view bytes) {
@@ -131,7 +151,11 @@ class XtermVisit {
   void CheckScreen(std::string_view where) {
     SCOPED_TRACE(std::string(where));
     TermScreen screen = xterm_.Screen();
-    EXPECT_EQ(LightBackgroundFaults(screen), "");
+    if (ansi_) {
+      EXPECT_EQ(LightBackgroundFaults(screen), "");
+    } else {
+      EXPECT_EQ(CellsNotPlain(screen), "") << "a caller without ANSI";
+    }
     TermScreen on_putty = putty_.Screen();
     EXPECT_EQ(on_putty.Differences(screen, 3), "") << "PuTTY against xterm.js";
     EXPECT_EQ(on_putty.wrapped_backspaces, 0) << "a Backspace at column 1";
@@ -143,13 +167,14 @@ class XtermVisit {
   void KeysChangeNothing(std::string_view where, bool at_pause = false) {
     SCOPED_TRACE(std::string(where));
     TermScreen before = xterm_.Screen();
-    EXPECT_TRUE(before.bracketed_paste) << "pastes are told from typing";
+    // Without ANSI there is no telling a paste from typing: no paste then.
+    EXPECT_EQ(before.bracketed_paste, ansi_) << "pastes are told from typing";
     std::string keys;
     for (std::string_view key : kKeys) {
       bool goes_on = key.ends_with("down") || key.ends_with("pgdn");
       if (!at_pause || !goes_on) keys += xterm_.Key(key);
     }
-    keys += xterm_.Paste(kPasteText);
+    if (ansi_) keys += xterm_.Paste(kPasteText);
     size_t output = door_.Output().size();
     door_.Send(keys);
     Settle();
@@ -158,6 +183,7 @@ class XtermVisit {
   }
 
  private:
+  bool ansi_;
   Door door_;
   XtermTerminal xterm_;
   XtermTerminal putty_;
@@ -261,6 +287,9 @@ TEST_P(XtermCallerVisit, KeysAndPastesChangeNothingAndEveryScreenReadsRight) {
   EXPECT_EQ(slimey->attacks_left, 1);
   EXPECT_EQ(slimey->quiz_today, 0);
   EXPECT_EQ(slimey->flirted_today, 1) << "the one nod";
+  if (!GetParam().ansi) {
+    EXPECT_EQ(door.Output().find('\x1b'), std::string::npos) << "no escape for a plain caller";
+  }
 }
 
 // After the sysop's chat the caller's screen is the game's again, every
@@ -449,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, XtermCallerVisit,
     ::testing::Values(XtermCase{"Pty80x24Cp437", Line::kPty, 24, false},
                       XtermCase{"Socket80x25Utf8", Line::kSocket, 25, true},
-                      XtermCase{"Socket80x24Probed", Line::kSocket, 24, true, true}),
+                      XtermCase{"Socket80x24Probed", Line::kSocket, 24, true, true},
+                      XtermCase{"Pty80x25Plain", Line::kPty, 25, false, false, false}),
     [](const ::testing::TestParamInfo<XtermCase>& info) { return info.param.name; });
 
 }  // namespace
