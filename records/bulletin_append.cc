@@ -53,8 +53,10 @@ bool ReadNote(int fd, BulletinNote& note) {
   int read = std::sscanf(text, kNoteFormat, &note.inode, &note.source_size, &note.foreground,
                          &note.background, &note.shown_foreground, &note.sizes[0],
                          &note.sizes[1], &note.sizes[2]);
-  return read == 8 && NoteText(note) == text && ColourInRange(note.foreground, 23) &&
-         ColourInRange(note.background, 23) && ColourInRange(note.shown_foreground, 15);
+  // The colours are those a rendering can leave set (a foreground code sets
+  // 0-15, a background code 0-7): the page's palette has no other.
+  return read == 8 && NoteText(note) == text && ColourInRange(note.foreground, 15) &&
+         ColourInRange(note.background, 7) && ColourInRange(note.shown_foreground, 15);
 }
 
 // Writes the whole of bytes at offset; 0 or the error number.

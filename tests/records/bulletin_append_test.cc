@@ -38,6 +38,17 @@ void AppendSource(const std::vector<std::string>& lines) {
   ASSERT_EQ(AppendToFile("source.txt", bytes), 0);
 }
 
+// Writes the foreground and background fields of the note over, each two
+// digits, leaving the rest as the rendering wrote it.
+void SetNoteColours(const char* foreground, const char* background) {
+  std::string note = Read("bulletins/news.end");
+  constexpr size_t kForegroundAt = 21 + 21 + 21;  // after the words, inode and size
+  ASSERT_GT(note.size(), kForegroundAt + 5);
+  note.replace(kForegroundAt, 2, foreground);
+  note.replace(kForegroundAt + 3, 2, background);
+  ASSERT_EQ(ReplaceFile("bulletins/news.end", note), 0);
+}
+
 int RenderWhole(const std::vector<std::string>& shown) {
   return RenderGrowingBulletin(kBulletinDir, "news", kTitle, shown, SourceEndOf("source.txt"),
                                true);
@@ -83,6 +94,9 @@ TEST_F(GrowingBulletin, AnAppendIsRefusedWhenTheBulletinIsNotAsNoted) {
   const Case cases[] = {
       {"no note", [] { unlink("bulletins/news.end"); }},
       {"a damaged note", [] { ReplaceFile("bulletins/news.end", "zelvina bulletin end 1 2 3"); }},
+      // No code sets a foreground above 15 or a background above 7.
+      {"a note with foreground 20", [] { SetNoteColours("20", "00"); }},
+      {"a note with background 12", [] { SetNoteColours("07", "12"); }},
       {"a document changed by hand", [] { AppendToFile("bulletins/news.txt", "x"); }},
       {"a document replaced", [] { ReplaceFile("bulletins/news.html", "<p>mine</p>"); }},
       {"a document gone", [] { unlink("bulletins/news.ans"); }},
