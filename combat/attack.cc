@@ -189,7 +189,7 @@ bool PickAFight() {
 }  // namespace
 
 void ExchangeBlowsWithVirus() {
-  ExchangeOfBlows({defender.virus_name.Get(), &defender.size,
+  ExchangeOfBlows({ShownVirusName(defender), &defender.size,
                    [] { return PlayerDamage(defender.size); },
                    [] { return PlayerDamage(player.size); }, AttackerDefeated, [] {
                      if (!MutationRescue(defender)) DefenderEnslaved();
@@ -197,7 +197,7 @@ void ExchangeBlowsWithVirus() {
 }
 
 void FightVirus() {
-  const FightMenu menu{"|05You are currently attacking|15: |13" + defender.virus_name.Get(), 'E',
+  const FightMenu menu{"|05You are currently attacking|15: |13" + ShownVirusName(defender), 'E',
                        "|15E|08)|07nslave this virus!", "|12A|08>|04bandon this attack",
                        "|15A|08>|07bandon this attack"};
   do {

@@ -360,7 +360,7 @@ void ShowMailHeader(const std::string& topic, const std::string& sender, int num
   const size_t at = sender.rfind('@');
   if (at == std::string::npos || ShownLineWidths(from).front() <= 20) {
     WritePipedLine(" |08\xBA |05From|15: |13" + PadVisible(from, 20) + "   |05To|15: |13" +
-                   PadVisible(player.virus_name.Get(), 20) + "    |08\xBA");
+                   PadVisible(ShownVirusName(player), 20) + "    |08\xBA");
   } else {
     // Mail from another board (NAME@BOARD) is told whole, on rows of its
     // own: the whole address when it fits the frame, else the name and
@@ -371,7 +371,7 @@ void ShowMailHeader(const std::string& topic, const std::string& sender, int num
     for (size_t i = 0; i < parts.size(); ++i)
       WritePipedLine(std::string(" |08\xBA ") + (i == 0 ? "|05From|15: " : "      ") + "|13" +
                      PadVisible(parts[i], 51) + "|08\xBA");
-    WritePipedLine(" |08\xBA   |05To|15: |13" + PadVisible(player.virus_name.Get(), 51) + "|08\xBA");
+    WritePipedLine(" |08\xBA   |05To|15: |13" + PadVisible(ShownVirusName(player), 51) + "|08\xBA");
   }
   WritePipedLine(" |08\xC8" + rule + "\xBC");
   WritePipedLine("");

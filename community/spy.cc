@@ -81,7 +81,7 @@ void SpyOnPlayer() {
   WritePipedLine("|13" + CapitaliseWords(typed) + "  |15#" +
                  IntToStr(found.slot));
   player.pods -= kSpyFee;
-  WritePipedLine("|15RealName|05: |07" + other.handle.Get());
+  WritePipedLine("|15RealName|05: |07" + CallerText(other.handle.Get()));
   WritePipedLine("|15Size|05: |07" + IntToStr(other.size));
   WritePipedLine("|15Last On|05: |07" + IntToStr(other.last_month) +
                  "/" + IntToStr(other.last_day) + "/" +

@@ -63,6 +63,8 @@ std::string PlainVirusName(const Player& p) {
   return ComparableName(p.virus_name.Get());
 }
 
+std::string ShownVirusName(const Player& p) { return CallerText(p.virus_name.Get()); }
+
 bool CreateMissingPlayerFile() {
   bool created = false;
   ChangeScores([&](ScoreFile& file) {

@@ -125,6 +125,12 @@ std::string CallerHandle();
 Player StoredForm(const Player& p);
 // A virus name as a search compares it: codes removed, upper-cased.
 std::string PlainVirusName(const Player& p);
+// A virus name as stored, fit for any screen or bulletin: its colours
+// show, and a screen code or control byte in a name the game never wrote
+// (an old or hand-edited scores.dat) shows as text or not at all. A name
+// the game took comes out as it is. For display only: what is stored or
+// compared stays the name itself.
+std::string ShownVirusName(const Player& p);
 // A record never saved that an older game wrote holds only what its
 // new-player dialogue wrote first (name, gender, size 64, zeros elsewhere);
 // when that visit was cut short the rest of the starting values were lost

@@ -20,7 +20,7 @@ void ShowStats() {
   WritePipedLine("|05\xC8" + std::string(44, '\xCD') + "\xBC");
   WritePipedLine("  |15B|13B|05S |15N|13a|05me|07: |14" + PadVisible(CapitaliseWords(caller.user_name), 21) +
                  "|15B|13a|05ttles |15L|13e|05ft|07: |14" + IntToStr(player.battles_left));
-  WritePipedLine("  |15V|13i|05rus |15N|13a|05me|07: |14" + PadVisible(player.virus_name.Get(), 19) +
+  WritePipedLine("  |15V|13i|05rus |15N|13a|05me|07: |14" + PadVisible(ShownVirusName(player), 19) +
                  "|15S|13t|05ealth |15L|13e|05vel|07: |14" + IntToStr(player.stealth_level));
   WritePipedLine("  |15S|13i|05ze|07: |14" + PadVisible(IntToStr(player.size), 25) +
                  "|15A|13t|05tacks|07: |14" + IntToStr(player.attacks_left));

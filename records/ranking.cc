@@ -69,7 +69,7 @@ std::string TopEntryText(const Player& p) {
   // A name too long for the entry is cut to leave room for the blank and
   // the mark, which would otherwise be cut away with the end of the name:
   // a dead virus with a long name would show no D.
-  std::string name = p.virus_name.Get();
+  std::string name = ShownVirusName(p);
   int name_room = width - 2;
   if (static_cast<int>(StripCodes(name).size()) > name_room) name = PadVisible(name, name_room);
   return PadVisibleDots("|00" + name + " " + status + "|08", width) + " " + size_text;

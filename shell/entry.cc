@@ -150,7 +150,7 @@ void QuitSequence() {
   BlankLines(1);
   TimedDelay(400);
   WritePiped("|13Zelvina |05is falling asleep. Please wait, |10" +
-             player.virus_name.Get());
+             ShownVirusName(player));
   for (const char* dot : {" |15.", " |13.", " |05."}) {
     TimedDelay(400);
     WritePiped(dot);

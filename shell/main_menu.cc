@@ -64,7 +64,7 @@ constexpr MenuKey kMenu[] = {
     {'B', "|15attles", false, [] { return std::string("|07Y|13our |07N|13ame|07:"); },
      BattleMenu},
     {'A', "|15ttack |07V|15irii", false,
-     [] { return "|15" + PadVisible(player.virus_name.Get(), 17); }, AttackMenu},
+     [] { return "|15" + PadVisible(ShownVirusName(player), 17); }, AttackMenu},
     {'V', "|15iew |07S|15tats", false, [] { return std::string("|07S|13ize|07:"); }, ShowStats},
     {'S', "|15ewers", false,
      [] { return PadVisible("|14" + IntToStr(player.size) + " |15Bytes", 17); }, SewersMenu},

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "records/game.h"
+#include "records/player.h"
 #include "records/score_store.h"
 
 namespace {
@@ -100,7 +101,7 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     if (p.slot_free != 0) continue;
     if (InactiveTooLong(p, date)) {
       p.slot_free = 1;
-      report.push_back("|04" + p.virus_name.Get() + "|12 deleted.");
+      report.push_back("|04" + ShownVirusName(p) + "|12 deleted.");
     }
     // Levels are gained only through riddles; a damaged level is brought
     // back into the range the game knows.
@@ -108,7 +109,7 @@ std::vector<std::string> MaintainImage(ScoreImage& image, const GameDate& date) 
     if (p.stealth_level > 12) p.stealth_level = 12;
     bool was_dead = p.dead != 0;
     ClearDailyFlags(p);
-    if (was_dead) report.push_back("|02" + p.virus_name.Get() + " returned from the dead.");
+    if (was_dead) report.push_back("|02" + ShownVirusName(p) + " returned from the dead.");
     p.attacks_left = p.stealth_level;
     p.battles_left = static_cast<uint8_t>(game_settings.battles_per_day);
     // Tells a visit that began before this pass, at its save, that the

@@ -11,11 +11,15 @@
 #include "community/mail.h"
 #include "community/news.h"
 #include "door/game_settings.h"
+#include "door/local_console.h"
 #include "league/league_exchange.h"
 #include "league/outbound.h"
 #include "league/packet.h"
 #include "tests/league/packet_sample.h"
+#include "records/bulletin_render.h"
+#include "records/bulletins.h"
 #include "records/le_fields.h"
+#include "records/ranking.h"
 #include "shell/maintenance.h"
 #include "tests/records/file_events.h"
 #include "tests/records/game_dir_fixture.h"
@@ -210,6 +214,77 @@ TEST_F(MaintenanceTest, StampDecidesThePassAndIsRewritten) {
       EXPECT_EQ(Visible().find("Maintenance"), std::string::npos);
     }
   }
+}
+
+// Names in scores.dat that the game would refuse (an old file, or one
+// another user of the game directory edited) keep their colours in the
+// daily report, the top list and its bulletin, and every other code shows
+// as the characters stored: no name clears the screen, breaks its line or
+// sends a control byte. The top list's entries keep their 30 columns.
+TEST_F(MaintenanceTest, StoredNamesShowTheirCodesAsTextInTheReportAndTheTopList) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"|CLWipe", "|CLWipe"},
+      {"Two|CRRows", "Two|CRRows"},
+      {"Bell\x07\x1b]0;PWNED", "Bell]0;PWNED"},
+      {"Mark\x10|CL", "Mark|CL"},  // the text mark itself stored in a name
+      {"|12Red|07Name", "RedName"},
+  };
+  std::vector<std::pair<int, Player>> slots;
+  int slot = 0;
+  for (const Case& c : cases) {
+    Player p = Virus("H" + std::to_string(slot), c.stored, 900 - slot);
+    p.dead = 1;
+    slots.push_back({++slot, p});
+  }
+  Player gone = Virus("GONE", "|CLGone\x1b[2J", 1000);
+  gone.last_month = 3;
+  slots.push_back({++slot, gone});
+  slots.push_back({++slot, Virus("TESTER", "Mine", 1)});
+  WriteSlots(slots);
+  ReplaceFile(kMaintFile, "21\r\n12\r\n");
+  port.input = " ";
+  CheckMaintenance();
+  const std::string report = Visible();
+  EXPECT_NE(report.find("|CLGone[2J deleted."), std::string::npos) << report;
+  for (const Case& c : cases)
+    EXPECT_NE(report.find(std::string(c.shown) + " returned from the dead."), std::string::npos)
+        << c.shown << "\n" << report;
+
+  ScoreImage image = Stored();
+  // The report clears no screen; the bulletin clears it once, at its start.
+  const std::pair<std::string, size_t> screens[] = {{port.Sent(), 0},
+                                                    {PipedToAnsi(TopBulletinLines(image)), 1}};
+  for (const auto& [sent, own_clears] : screens) {
+    size_t clears = 0;
+    for (size_t at = sent.find("\x1b[2J"); at != std::string::npos; at = sent.find("\x1b[2J", at + 1))
+      ++clears;
+    EXPECT_EQ(clears, own_clears);
+    EXPECT_EQ(sent.find('\x07'), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(sent.find('\x10'), std::string::npos);
+  }
+  const std::string bulletin = PipedToPlainText(TopBulletinLines(image));
+  port.output.clear();
+  port.input = " ";
+  port.input_pos = 0;
+  LoginPlayer();
+  ShowTopList();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].stored);
+    const std::string size = std::to_string(900 - k) + " ";
+    const std::string shown = cases[k].shown;
+    const std::string entry =
+        shown + " A" + std::string(29 - size.size() - shown.size() - 2, '.') + " " + size;
+    EXPECT_EQ(ShownLineWidths(TopEntryText(image[static_cast<int>(k) + 1])), std::vector<int>{30});
+    EXPECT_NE(ConsoleRowText(5 + static_cast<int>(k)).find("\xDB " + entry + "  \xDB"),
+              std::string::npos)
+        << ConsoleRowText(5 + static_cast<int>(k));
+    EXPECT_NE(bulletin.find("\xDB " + entry + "  \xDB"), std::string::npos);
+  }
+  EXPECT_NE(TopEntryText(image[5]).find("|12Red|07Name"), std::string::npos);
 }
 
 TEST_F(MaintenanceTest, GarbageStampEndsWithTheFatalReportAndStoresNothing) {
