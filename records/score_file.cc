@@ -6,14 +6,20 @@
 #include "platform/files.h"
 #include "records/le_fields.h"
 
+namespace {
+// The program is one visit, so once a visit is once a run.
+bool damaged_scores_logged = false;
+}  // namespace
+
 void NoteDamagedScores(int64_t size) {
-  static bool logged = false;
-  if (logged) return;
-  logged = true;
+  if (damaged_scores_logged) return;
+  damaged_scores_logged = true;
   LogEvent(std::string("bad game file: ") + kScoresFile + " holds " + std::to_string(size) +
            " bytes, not " + std::to_string(kPlayerRecords) + " records of " +
            std::to_string(kPlayerRecordSize));
 }
+
+void ForgetDamagedScoresNoteForTest() { damaged_scores_logged = false; }
 
 std::string OversizedScoresText(const std::string& name, int64_t size) {
   const std::string whole = std::to_string(kScoresFileSize);

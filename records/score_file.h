@@ -47,6 +47,9 @@ ScoreImage ScoreImageFromBytes(std::string_view bytes, int* records_present = nu
 // A player file of the wrong size, once a visit in the sysop log: the game
 // goes on with the whole records it holds.
 void NoteDamagedScores(int64_t size);
+// Tests: a new visit in the same process, which has not logged a damaged
+// player file yet.
+void ForgetDamagedScoresNoteForTest();
 
 // True when the slot holds a player (1..100 and slot_free 0).
 bool SlotInUse(const ScoreImage& image, int slot);

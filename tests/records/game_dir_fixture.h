@@ -28,6 +28,7 @@ class GameDirTest : public ::testing::Test {
     player = BlankPlayer();
     player_slot = 0;
     player_on_file = false;
+    ForgetDamagedScoresNoteForTest();
   }
   void TearDown() override { UninstallPortForTest(); }
 
