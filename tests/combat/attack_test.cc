@@ -75,6 +75,21 @@ TEST_F(Attack, EnslavingTakesATenthAndThePods) {
   EXPECT_EQ(player.attacks_left, 1);
 }
 
+// A defender's name stored with screen codes (a file the game did not
+// write) is shown as stored on the attacker's screen: it never clears it or
+// breaks its lines.
+TEST_F(Attack, AStoredNameWithScreenCodesShowsThemAsText) {
+  victim.virus_name.Set("|CLVictim|CR");
+  WriteScores({{1, player}, {2, victim}});
+  Script script({4, 49});
+  Keys("Pvictim\rE   R");
+  AttackMenu();
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("You are currently attacking: |CLVictim|CR\r\n"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("You successfully enhance 50 bytes of |CLVictim|CR."), std::string::npos);
+}
+
 TEST_F(Attack, DefenderKillsTheAttacker) {
   player.max_size = 200;
   player.size = 80;

@@ -78,6 +78,19 @@ TEST_F(SpyVisit, SpyingShowsTheHandleForFivePods) {
   EXPECT_EQ(player.pods, 0);
 }
 
+// A handle stored with screen codes (a BBS alias, or a hand-edited file)
+// is shown to the spy as stored.
+TEST_F(SpyVisit, AStoredHandleWithScreenCodesShowsThemAsText) {
+  Player blob = StoredSlot(2);
+  blob.handle.Set("|CLSAM|CR\x1b[2J");
+  WriteScores({{1, player}, {2, blob}});
+  player.pods = 5;
+  Keys("blob\r ");
+  SpyOnPlayer();
+  EXPECT_NE(Screen().find("\r\nRealName: |CLSAM|CR[2J\r\nSize: 321\r\n"), std::string::npos)
+      << Screen();
+}
+
 TEST_F(SpyVisit, ServicesThatEndEarlyCostNothing) {
   struct Case {
     const char* name;
