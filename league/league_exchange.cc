@@ -184,22 +184,28 @@ std::string LeagueTopText(const std::vector<LeagueVirus>& ranking) {
   // 79 columns at most, for an 80-column console. Board names (up to 30)
   // show whole: past 20 the board column grows to the longest one and the
   // name column (names run to 50) gives up the room; a name past its
-  // column is cut there.
+  // column is cut there. Places past 999 widen the place column, and the
+  // name column gives up that room too.
   int board_column = 20;
   for (const LeagueVirus& v : ranking)
     board_column = std::max(board_column, static_cast<int>(std::min(v.board.size(),
                                                                     kMaxBoardNameLength)));
-  int name_column = 47 - board_column;
+  const int place_column =
+      std::max(3, static_cast<int>(std::to_string(ranking.size()).size()));
+  int name_column = 47 - board_column - (place_column - 3);
   std::string text;
   char line[256];
-  std::snprintf(line, sizeof line, "%4s  %-*s %-*s %11s %5s  %s\n", "", name_column, "Virus",
-                board_column, "Board", "Size", "Level", "State");
+  std::snprintf(line, sizeof line, "%*s  %-*s %-*s %11s %5s  %s\n", place_column + 1, "",
+                name_column, "Virus", board_column, "Board", "Size", "Level", "State");
   text += line;
   int place = 0;
   for (const LeagueVirus& v : ranking) {
-    std::snprintf(line, sizeof line, "%3d.  %-*.*s %-*.*s %11ld %5d  %s\n", ++place, name_column,
-                  name_column, StripCodes(v.name).c_str(), board_column, board_column,
-                  v.board.c_str(), static_cast<long>(v.max_size), v.level, v.dead ? "dead" : "alive");
+    std::string place_text = std::to_string(++place) + ".";
+    place_text.insert(0, place_column + 1 - place_text.size(), ' ');
+    std::snprintf(line, sizeof line, "%s  %-*.*s %-*.*s %11ld %5d  %s\n", place_text.c_str(),
+                  name_column, name_column, StripCodes(v.name).c_str(), board_column,
+                  board_column, v.board.c_str(), static_cast<long>(v.max_size), v.level,
+                  v.dead ? "dead" : "alive");
     text += line;
   }
   if (ranking.empty()) text += "      (no viruses in the league yet)\n";

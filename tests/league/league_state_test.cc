@@ -318,4 +318,32 @@ TEST(LeagueTop, EveryLineFitsAnEightyColumnConsoleWithBoardNamesWhole) {
   }
 }
 
+TEST(LeagueTop, PlacesPastNineHundredNinetyNineTakeTheirRoomFromTheName) {
+  // A league of many boards: the place column widens with the count, the
+  // name column gives way, the board column (30 here) stays whole.
+  const std::string board(30, 'B');
+  struct Case {
+    int viruses;
+    size_t name_shown;
+  };
+  const Case cases[] = {{999, 17}, {1000, 16}, {10000, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viruses);
+    std::vector<LeagueVirus> ranking(c.viruses, {std::string(50, 'N'), board, 2147483647, 12, true});
+    std::string text = LeagueTopText(ranking);
+    std::istringstream lines(text);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    ASSERT_EQ(all.size(), static_cast<size_t>(c.viruses) + 1);
+    for (const std::string& line : all) ASSERT_LE(line.size(), 79u) << line;
+    const std::string last = std::to_string(c.viruses) + ".  " + std::string(c.name_shown, 'N') +
+                             " " + board + "  2147483647    12  dead";
+    EXPECT_EQ(all.back(), last);
+    const size_t place_column = std::max<size_t>(3, std::to_string(c.viruses).size());
+    EXPECT_EQ(all[1].substr(0, place_column + 4), std::string(place_column - 1, ' ') + "1.  N");
+    EXPECT_EQ(all[0].find("Virus"), all.back().find('N'));
+    EXPECT_EQ(all[0].find("Board"), all.back().find('B'));
+  }
+}
+
 }  // namespace
