@@ -2,6 +2,7 @@
 // the cursor positions it reports, and the translation of the game's CP437
 // bytes on their way to it. The game's byte stream, the local screen and
 // the stored files stay CP437; only the bytes on the caller's line change.
+#include <algorithm>
 #include <string>
 
 #include "door/cp437.h"
@@ -98,6 +99,16 @@ namespace door_internal {
 
 void SendToCaller(std::string_view bytes) {
   if (caller.local_mode || !ThisVisit().line.port) return;
+  if (caller.ansi == 1) {
+    CallerLine& line = ThisVisit().line;
+    int rows = CallerScreenRows();
+    if (rows < 1 || rows > 25) rows = 25;  // the game's screens are 25 rows
+    if (line.shown.window_bottom != rows) {
+      line.shown.window_bottom = rows;
+      line.shown.cursor_row = std::min(line.shown.cursor_row, rows);
+    }
+    for (char c : bytes) AnsiPut(line.shown_ansi, line.shown, c);
+  }
   if (ThisVisit().line.utf8) {
     ThisVisit().line.port->SendBlock(Cp437ForUtf8Terminal(bytes));
   } else {

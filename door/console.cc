@@ -1,5 +1,6 @@
 // The sysop's screen model: 80 x 25 cells, a cursor, a text window and the
-// current attribute, drawn the way the PC's text console draws.
+// current attribute, drawn the way the PC's text console draws. The same
+// drawing serves the door's model of the caller's screen.
 #include <algorithm>
 
 #include "door/local_console.h"
@@ -11,95 +12,100 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-void BlankRow(int row, uint8_t attribute) {
-  for (ScreenCell& cell : screen.cells[row - 1]) cell = {' ', attribute};
+void BlankRow(ScreenModel& s, int row, uint8_t attribute) {
+  for (ScreenCell& cell : s.cells[row - 1]) cell = {' ', attribute};
 }
 
 // Moves the window's rows up by one and blanks its bottom row.
-void ScrollWindowUp() {
-  for (int row = screen.window_top; row < screen.window_bottom; ++row) {
-    std::copy(std::begin(screen.cells[row]), std::end(screen.cells[row]),
-              std::begin(screen.cells[row - 1]));
+void ScrollWindowUp(ScreenModel& s) {
+  for (int row = s.window_top; row < s.window_bottom; ++row) {
+    std::copy(std::begin(s.cells[row]), std::end(s.cells[row]),
+              std::begin(s.cells[row - 1]));
   }
-  BlankRow(screen.window_bottom, screen.attribute);
+  BlankRow(s, s.window_bottom, s.attribute);
 }
 
-void LineFeed() {
-  if (screen.cursor_row < screen.window_bottom) {
-    ++screen.cursor_row;
+void LineFeed(ScreenModel& s) {
+  if (s.cursor_row < s.window_bottom) {
+    ++s.cursor_row;
   } else {
-    ScrollWindowUp();
-    screen.cursor_row = screen.window_bottom;
+    ScrollWindowUp(s);
+    s.cursor_row = s.window_bottom;
   }
 }
 
 }  // namespace
 
-void ConsoleSetWindow(int top_row, int bottom_row) {
+void ModelSetWindow(ScreenModel& s, int top_row, int bottom_row) {
   if (top_row < 1 || bottom_row > kRows || top_row > bottom_row) return;
-  screen.window_top = top_row;
-  screen.window_bottom = bottom_row;
-  screen.cursor_column = 1;
-  screen.cursor_row = top_row;
+  s.window_top = top_row;
+  s.window_bottom = bottom_row;
+  s.cursor_column = 1;
+  s.cursor_row = top_row;
 }
 
-void ConsoleClearWindow() {
-  for (int row = screen.window_top; row <= screen.window_bottom; ++row) {
-    BlankRow(row, screen.attribute);
+void ModelClearWindow(ScreenModel& s) {
+  for (int row = s.window_top; row <= s.window_bottom; ++row) {
+    BlankRow(s, row, s.attribute);
   }
-  screen.cursor_column = 1;
-  screen.cursor_row = screen.window_top;
+  s.cursor_column = 1;
+  s.cursor_row = s.window_top;
 }
 
-void ConsoleGotoXY(int column, int row) {
-  int absolute_row = screen.window_top + row - 1;
+void ModelGotoXY(ScreenModel& s, int column, int row) {
+  int absolute_row = s.window_top + row - 1;
   if (column < 1 || column > kColumns || row < 1 ||
-      absolute_row > screen.window_bottom) {
+      absolute_row > s.window_bottom) {
     return;
   }
-  screen.cursor_column = column;
-  screen.cursor_row = absolute_row;
+  s.cursor_column = column;
+  s.cursor_row = absolute_row;
 }
 
-void ConsoleSetForeground(int v) {
-  screen.attribute = static_cast<uint8_t>((screen.attribute & 0x70) | (v & 0x0F) |
-                                          (v > 15 ? 0x80 : 0));
+void ModelSetForeground(ScreenModel& s, int v) {
+  s.attribute = static_cast<uint8_t>((s.attribute & 0x70) | (v & 0x0F) | (v > 15 ? 0x80 : 0));
 }
 
-void ConsoleSetBackground(int b) {
-  screen.attribute =
-      static_cast<uint8_t>((screen.attribute & 0x8F) | ((b & 7) << 4));
+void ModelSetBackground(ScreenModel& s, int b) {
+  s.attribute = static_cast<uint8_t>((s.attribute & 0x8F) | ((b & 7) << 4));
 }
 
-void ConsoleDrawChar(uint8_t c) {
+void ModelDrawChar(ScreenModel& s, uint8_t c) {
   switch (c) {
     case 0x07:
-      ++screen.bell_count;
+      ++s.bell_count;
       return;
     case 0x08:
-      if (screen.cursor_column > 1) --screen.cursor_column;
+      if (s.cursor_column > 1) --s.cursor_column;
       return;
     case 0x0A:
-      LineFeed();
+      LineFeed(s);
       return;
     case 0x0D:
-      screen.cursor_column = 1;
+      s.cursor_column = 1;
       return;
     default:
       break;
   }
   // A cursor put outside the window (a restored screen) draws where it is
   // but never outside the screen.
-  int row = std::clamp(screen.cursor_row, 1, kRows);
-  int column = std::clamp(screen.cursor_column, 1, kColumns);
-  screen.cells[row - 1][column - 1] = {c, screen.attribute};
-  screen.cursor_row = row;
-  screen.cursor_column = column + 1;
-  if (screen.cursor_column > kColumns) {
-    screen.cursor_column = 1;
-    LineFeed();
+  int row = std::clamp(s.cursor_row, 1, kRows);
+  int column = std::clamp(s.cursor_column, 1, kColumns);
+  s.cells[row - 1][column - 1] = {c, s.attribute};
+  s.cursor_row = row;
+  s.cursor_column = column + 1;
+  if (s.cursor_column > kColumns) {
+    s.cursor_column = 1;
+    LineFeed(s);
   }
 }
+
+void ConsoleSetWindow(int top_row, int bottom_row) { ModelSetWindow(screen, top_row, bottom_row); }
+void ConsoleClearWindow() { ModelClearWindow(screen); }
+void ConsoleGotoXY(int column, int row) { ModelGotoXY(screen, column, row); }
+void ConsoleSetForeground(int v) { ModelSetForeground(screen, v); }
+void ConsoleSetBackground(int b) { ModelSetBackground(screen, b); }
+void ConsoleDrawChar(uint8_t c) { ModelDrawChar(screen, c); }
 
 void ConsoleWriteLocal(std::string_view text) {
   for (char c : text) ConsoleDrawChar(static_cast<uint8_t>(c));

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "door/key_decoder.h"
+#include "door/local_console.h"
 
 enum class CallerCharset : uint8_t;
 
 class SerialPort;
-struct ScreenModel;
 
 namespace door_internal {
 
@@ -29,6 +29,11 @@ struct CallerLine {
   bool utf8 = false;
   // The rows the terminal reported at the start; 0 when it did not.
   int probe_rows = 0;
+  // What an ANSI caller's terminal shows, drawn from the bytes sent to it
+  // on the caller's own rows (the sysop's screen has 24 for the game), so
+  // that the caller's screen can be given back whole after a chat.
+  ScreenModel shown;
+  AnsiState shown_ansi;
   // When the key decoder last got a byte that left a sequence unfinished
   // (monotonic milliseconds): its short wait counts from there, however
   // short the waits that follow are.

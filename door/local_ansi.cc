@@ -1,7 +1,8 @@
 // The local ANSI interpreter: draws the byte stream sent to the caller on
 // the sysop's screen model, carrying out the subset of ANSI sequences the
 // game and its screens use (colour, cursor moves, clearing) and swallowing
-// the rest. It is fed every byte sent, so it keeps fixed state only.
+// the rest. It is fed every byte sent, so it keeps fixed state only. The
+// same interpreter keeps the door's model of the caller's screen.
 #include <algorithm>
 
 #include "door/local_console.h"
@@ -9,19 +10,9 @@
 
 namespace {
 
-constexpr int kBufferSize = 20;
+constexpr int kBufferSize = sizeof(AnsiState::buffer) - 1;
 
-struct AnsiState {
-  int state = 0;  // 0 plain text, 1 ESC seen, 2 inside ESC "["
-  char buffer[kBufferSize + 1] = {};  // 1-based, as collected
-  int count = 0;
-  bool bold = false;
-  bool blink = false;
-  int saved_column = 1;
-  int saved_row = 1;
-};
-
-AnsiState ansi;
+AnsiState local_ansi;
 
 // The final bytes of the sequences carried out (or, "N", swallowed).
 bool IsFinal(char c) {
@@ -34,49 +25,49 @@ bool IsFinal(char c) {
   }
 }
 
-int Foreground() { return screen.attribute & 0x0F; }
+int Foreground(const ScreenModel& model) { return model.attribute & 0x0F; }
 
 // Cursor row counted from the window's top, as the sequences count it.
-int WindowRow() { return screen.cursor_row - screen.window_top + 1; }
+int WindowRow(const ScreenModel& model) { return model.cursor_row - model.window_top + 1; }
 
 // A relative move that would leave the window is not made at all.
-void MoveBy(int columns, int rows) {
-  int column = screen.cursor_column + columns;
-  int row = screen.cursor_row + rows;
-  if (column < 1 || column > 80 || row < screen.window_top ||
-      row > screen.window_bottom) {
+void MoveBy(ScreenModel& model, int columns, int rows) {
+  int column = model.cursor_column + columns;
+  int row = model.cursor_row + rows;
+  if (column < 1 || column > 80 || row < model.window_top ||
+      row > model.window_bottom) {
     return;
   }
-  screen.cursor_column = column;
-  screen.cursor_row = row;
+  model.cursor_column = column;
+  model.cursor_row = row;
 }
 
-void SelectGraphics(const int* p, int parameters) {
+void SelectGraphics(AnsiState& ansi, ScreenModel& model, const int* p, int parameters) {
   for (int k = 1; k <= parameters; ++k) {
     int v = p[k];
     if (v == 0) {
-      screen.attribute = 0x07;
+      model.attribute = 0x07;
       ansi.bold = false;
       ansi.blink = false;
     } else if (v == 1) {
       ansi.bold = true;
-      if (Foreground() < 8) ConsoleSetForeground(Foreground() + 8);
+      if (Foreground(model) < 8) ModelSetForeground(model, Foreground(model) + 8);
     } else if (v == 2) {
       ansi.bold = false;
-      if (Foreground() > 8) ConsoleSetForeground(Foreground() - 8);
+      if (Foreground(model) > 8) ModelSetForeground(model, Foreground(model) - 8);
     } else if (v == 5 || v == 6) {
       ansi.blink = true;
-      screen.attribute |= 0x80;
+      model.attribute |= 0x80;
     } else if (v >= 30 && v <= 37) {
-      ConsoleSetForeground(PcColour(v - 30) + (ansi.bold ? 8 : 0) +
+      ModelSetForeground(model, PcColour(v - 30) + (ansi.bold ? 8 : 0) +
                            (ansi.blink ? 128 : 0));
     } else if (v >= 40 && v <= 47) {
-      ConsoleSetBackground(PcColour(v - 40));
+      ModelSetBackground(model, PcColour(v - 40));
     }
   }
 }
 
-void CarryOut() {
+void CarryOut(AnsiState& ansi, ScreenModel& model) {
   // Parameters from buffer[1..count-1]: at most two digits each, a missing
   // one is 1.
   int p[kBufferSize + 1];
@@ -99,36 +90,34 @@ void CarryOut() {
     }
   }
   switch (ansi.buffer[ansi.count]) {
-    case 'A': MoveBy(0, -p[1]); break;
-    case 'B': MoveBy(0, p[1]); break;
-    case 'C': MoveBy(p[1], 0); break;
-    case 'D': MoveBy(-p[1], 0); break;
+    case 'A': MoveBy(model, 0, -p[1]); break;
+    case 'B': MoveBy(model, 0, p[1]); break;
+    case 'C': MoveBy(model, p[1], 0); break;
+    case 'D': MoveBy(model, -p[1], 0); break;
     case 'H':
-    case 'f': ConsoleGotoXY(p[2], p[1]); break;
+    case 'f': ModelGotoXY(model, p[2], p[1]); break;
     case 'J':
-      if (p[1] == 2) ConsoleClearWindow();
+      if (p[1] == 2) ModelClearWindow(model);
       break;
     case 'K':
-      if (screen.cursor_row < 1 || screen.cursor_row > 25) break;
-      for (int column = std::max(screen.cursor_column, 1); column <= 80; ++column) {
-        screen.cells[screen.cursor_row - 1][column - 1] = {' ', screen.attribute};
+      if (model.cursor_row < 1 || model.cursor_row > 25) break;
+      for (int column = std::max(model.cursor_column, 1); column <= 80; ++column) {
+        model.cells[model.cursor_row - 1][column - 1] = {' ', model.attribute};
       }
       break;
     case 's':
-      ansi.saved_column = screen.cursor_column;
-      ansi.saved_row = WindowRow();
+      ansi.saved_column = model.cursor_column;
+      ansi.saved_row = WindowRow(model);
       break;
-    case 'u': ConsoleGotoXY(ansi.saved_column, ansi.saved_row); break;
-    case 'm': SelectGraphics(p, k); break;
+    case 'u': ModelGotoXY(model, ansi.saved_column, ansi.saved_row); break;
+    case 'm': SelectGraphics(ansi, model, p, k); break;
     default: break;  // "N" does nothing
   }
 }
 
 }  // namespace
 
-void LocalAnsiReset() { ansi = AnsiState(); }
-
-void LocalAnsiPut(char c) {
+void AnsiPut(AnsiState& ansi, ScreenModel& model, char c) {
   if (c == '\x1b') {
     ansi.state = 1;  // from any state; buffer and count stay as they are
   } else if (c == '[' && ansi.state == 1) {
@@ -137,7 +126,7 @@ void LocalAnsiPut(char c) {
     ++ansi.count;
     ansi.buffer[ansi.count] = c;
     if (ansi.count < kBufferSize && IsFinal(c)) {
-      CarryOut();
+      CarryOut(ansi, model);
       ansi.state = 0;
       ansi.count = 0;
     } else if (ansi.count >= kBufferSize) {
@@ -146,6 +135,10 @@ void LocalAnsiPut(char c) {
     }
   } else {
     ansi.state = 0;
-    ConsoleDrawChar(static_cast<uint8_t>(c));
+    ModelDrawChar(model, static_cast<uint8_t>(c));
   }
 }
+
+void LocalAnsiReset() { local_ansi = AnsiState(); }
+
+void LocalAnsiPut(char c) { AnsiPut(local_ansi, screen, c); }

@@ -25,9 +25,32 @@ struct ScreenModel {
 };
 extern ScreenModel screen;
 
-// The local ANSI interpreter.
+// An ANSI interpreter's state between bytes.
+struct AnsiState {
+  int state = 0;  // 0 plain text, 1 ESC seen, 2 inside ESC "["
+  char buffer[20 + 1] = {};  // 1-based, as collected
+  int count = 0;
+  bool bold = false;
+  bool blink = false;
+  int saved_column = 1;
+  int saved_row = 1;
+};
+// Draws one byte of an ANSI stream on a model (the sysop's or the
+// caller's), ansi keeping the interpreter's state.
+void AnsiPut(AnsiState& ansi, ScreenModel& model, char c);
+
+// The local ANSI interpreter: AnsiPut on the sysop's screen.
 void LocalAnsiReset();
 void LocalAnsiPut(char c);
+
+// The drawing operations on a given model (the sysop's or the caller's);
+// the Console ones below work on the sysop's screen.
+void ModelSetWindow(ScreenModel& model, int top_row, int bottom_row);
+void ModelClearWindow(ScreenModel& model);
+void ModelGotoXY(ScreenModel& model, int column, int row);
+void ModelSetForeground(ScreenModel& model, int v);
+void ModelSetBackground(ScreenModel& model, int b);
+void ModelDrawChar(ScreenModel& model, uint8_t c);
 
 // Console operations on the model.
 void ConsoleSetWindow(int top_row, int bottom_row);  // full width always

@@ -192,6 +192,7 @@ void SysopChat() {
   // model, the prompt and what was typed at it included.
   static ScreenSave before;
   before.Save();
+  const ScreenModel caller_before = ThisVisit().line.shown;
   uint8_t lines = ThisVisit().line_count;
   bool ansi = caller.ansi == 1;
   if (ansi) ClearScreen();
@@ -237,7 +238,10 @@ void SysopChat() {
   if (ansi) {
     before.Restore();
     hooks.draw_status_line(ThisVisit().console.status_help);
-    SendToCaller(CallerRedrawBytes(screen, screen.window_bottom));
+    // From the model of the caller's own screen: its rows may be more than
+    // the sysop's 24 (a 25-row exchange screen).
+    SendToCaller(CallerRedrawBytes(caller_before, caller_before.window_bottom));
+    ThisVisit().line.shown = caller_before;
   } else {
     // A plain terminal cannot be drawn again: the prompt's line is written
     // again below the chat, as far as the cursor stood.

@@ -336,22 +336,22 @@ TEST_F(SupervisionTest, ChatWrapsWordsAndEndsOnEscape) {
             std::string::npos);
 }
 
-// The caller's screen as a terminal draws the bytes sent since the start
-// (the door's own interpreter standing in for it).
-ScreenModel CallerScreenOf(const std::string& sent) {
+// The caller's screen of `rows` rows as a terminal draws the bytes sent
+// since the start (the door's own interpreter standing in for it).
+ScreenModel CallerScreenOf(const std::string& sent, int rows = 24) {
   ScreenModel kept = screen;
   screen = ScreenModel();
   LocalAnsiReset();
-  ConsoleSetWindow(1, 24);
+  ConsoleSetWindow(1, rows);
   for (char c : sent) LocalAnsiPut(c);
   ScreenModel shown = screen;
   screen = kept;
   return shown;
 }
 
-std::string Differences(const ScreenModel& a, const ScreenModel& b) {
+std::string Differences(const ScreenModel& a, const ScreenModel& b, int rows = 24) {
   std::string out;
-  for (int row = 1; row <= 24; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const ScreenCell& x = a.cells[row - 1][column - 1];
       const ScreenCell& y = b.cells[row - 1][column - 1];
@@ -368,23 +368,38 @@ std::string Differences(const ScreenModel& a, const ScreenModel& b) {
 }
 
 // After a chat the caller's screen is the game's again, cell for cell, with
-// the cursor at the prompt in its colours; the sysop's too.
+// the cursor at the prompt in its colours, on all of the caller's rows: 25
+// when nothing tells them, one more than the sysop's screen keeps for the
+// game. The sysop's screen is the game's again too.
 TEST_F(SupervisionTest, ChatGivesTheCallerTheGamesScreenBack) {
-  ClearScreen();
-  WritePipedLine("|09\xc9\xcd\xcd\xcd\xcd\xbb");
-  WritePipedLine("|09\xba|17|15 ok |16|09\xba");
-  WritePipedLine("|09\xc8\xcd\xcd\xcd\xcd\xbc");
-  for (int i = 0; i < 26; ++i) WritePipedLine("|02filler line " + std::to_string(i));
-  WritePiped("|13Choice: <|15");
-  ScreenModel game = screen;
-  port_.input = std::string("hello from the caller\r") + std::string(200, 'x') + "\x1b";
-  SysopChat();
-  std::string sent = Sent();
-  EXPECT_EQ(Differences(CallerScreenOf(sent), game), "");
-  EXPECT_EQ(Differences(screen, game), "");
-  // And what the caller types next shows in the prompt's colours.
-  SendRaw("L");
-  EXPECT_EQ(CallerScreenOf(Sent()).cells[screen.cursor_row - 1][9].attr, 0x0F);
+  struct Case {
+    uint8_t screen_length;  // as the drop file gives it
+    int rows;               // the caller's screen
+  };
+  for (const Case& c : {Case{24, 24}, Case{0, 25}}) {
+    SCOPED_TRACE(c.rows);
+    caller.screen_length = c.screen_length;
+    ClearScreen();
+    WritePipedLine("|09\xc9\xcd\xcd\xcd\xcd\xbb");
+    WritePipedLine("|09\xba|17|15 ok |16|09\xba");
+    WritePipedLine("|09\xc8\xcd\xcd\xcd\xcd\xbc");
+    for (int i = 0; i < 26; ++i) WritePipedLine("|02filler line " + std::to_string(i));
+    WritePiped("|13Choice: <|15");
+    ScreenModel game = screen;
+    ScreenModel callers_game = CallerScreenOf(Sent(), c.rows);
+    if (c.rows == 24) {
+      EXPECT_EQ(Differences(callers_game, game), "");  // the sysop sees what the caller sees
+    }
+    port_.input = std::string("hello from the caller\r") + std::string(200, 'x') + "\x1b";
+    port_.input_pos = 0;
+    SysopChat();
+    ScreenModel after = CallerScreenOf(Sent(), c.rows);
+    EXPECT_EQ(Differences(after, callers_game, c.rows), "");
+    EXPECT_EQ(Differences(screen, game), "");
+    // And what the caller types next shows in the prompt's colours.
+    SendRaw("L");
+    EXPECT_EQ(CallerScreenOf(Sent(), c.rows).cells[after.cursor_row - 1][9].attr, 0x0F);
+  }
 }
 
 TEST_F(SupervisionTest, ChatOnAPlainTerminalWritesThePromptAgain) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,13 +228,13 @@ TEST(NodeMonitor, SocketOfAKilledVisitIsRemovedByWho) {
 
 // The caller's screen, cell by cell (character and attribute, a blank's
 // background only), and its cursor: the door's output so far drawn by a
-// terminal.
-std::string CallerScreen(Door& caller) {
+// terminal of `rows` rows.
+std::string CallerScreen(Door& caller, int rows = 24) {
   caller.Collect(ScaledMs(100));
-  CallerTerminal terminal(false);
+  CallerTerminal terminal(false, std::max(rows, 25));
   terminal.Feed(caller.Output());
   std::string cells;
-  for (int row = 1; row <= 24; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= 80; ++column) {
       int ch = terminal.Cp437At(column, row);
       uint8_t attr = terminal.AttributeAt(column, row);
@@ -281,6 +282,43 @@ TEST(NodeMonitor, AfterAChatTheCallersScreenIsTheGamesAndAKickIsTold) {
     told += static_cast<char>(terminal.Cp437At(column, terminal.CursorRow() - 1));
   }
   EXPECT_EQ(told, "The sysop has ended your visit." + std::string(49, ' '));
+  EXPECT_EQ(monitor.WaitExit(), 0);
+}
+
+// The exchange fills all 25 rows of a 25-row caller, one more than the
+// sysop's screen has for the game: after a chat the caller gets back all
+// of them, the top rule included, not the sysop's 24.
+TEST(NodeMonitor, AChatAtTheExchangeGivesA25RowCallerEveryRowBack) {
+  GameDir dir;
+  WriteMaintStamp(dir);
+  Player gunk = KnownPlayer("Tester", "Gunk");
+  gunk.pods = 5;
+  WritePlayers(dir, {{1, gunk}});
+  DoorOptions options = CallerOnNode(3);
+  const std::string page24 = "\r\nGR\r\n24\r\n";
+  const size_t page = options.drop_file_contents.find(page24);
+  ASSERT_NE(page, std::string::npos);
+  options.drop_file_contents.replace(page, page24.size(), "\r\nGR\r\n25\r\n");
+  Door caller(dir, options);
+  ASSERT_TRUE(EnterAsKnownVirus(caller)) << VisibleText(caller.Output());
+  caller.Send("S");
+  ASSERT_TRUE(WaitForVisible(caller, "[Sewers]"));
+  caller.Send("E");
+  ASSERT_TRUE(WaitForVisible(caller, "Your Choice: "));
+  Door monitor(dir, Monitor(3));
+  ASSERT_TRUE(WaitForScreenText(monitor, "Your Choice: "));
+  const std::string exchange = CallerScreen(caller, 25);
+  for (int column = 0; column < 3; ++column)  // the top rule
+    ASSERT_EQ(exchange[column * 2], '\xdf') << VisibleText(caller.Output());
+  monitor.Send("\x1b" "c");
+  ASSERT_TRUE(WaitForVisible(caller, "Chat mode engaged..."));
+  monitor.Send(std::string(30, '#') + "\r");
+  ASSERT_TRUE(WaitForVisible(caller, std::string(30, '#')));
+  monitor.Send("\x1b");
+  ASSERT_TRUE(WaitForVisible(caller, "Chat mode complete..."));
+  EXPECT_EQ(CallerScreen(caller, 25), exchange);
+  monitor.Send("\x1bk");
+  EXPECT_EQ(caller.WaitExit(), 0);
   EXPECT_EQ(monitor.WaitExit(), 0);
 }
 
