@@ -113,8 +113,10 @@ std::vector<int> ShownLineWidths(std::string_view text);
 std::string CallerText(std::string_view text);
 // The mark CallerText puts before a byte that WritePiped is to show as
 // text whatever follows; the measures (StripCodes, PadVisible,
-// ShownLineWidths) count that byte and not the mark.
-inline constexpr char kLiteralMark = '\x10';
+// ShownLineWidths) count that byte and not the mark. It is NUL, the one
+// byte no text shows: every other one is a glyph of code page 437 that a
+// game or sysop text may use (10h is the arrow ►).
+inline constexpr char kLiteralMark = '\0';
 std::string PadVisible(std::string_view text, int width);
 std::string PadVisibleDots(std::string_view text, int width);
 std::string CapitaliseWords(std::string_view text);

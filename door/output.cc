@@ -47,7 +47,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What may begin a code: the pipe, the grave accent, and the mark that
 // makes the byte after it text.
-constexpr char kCodeStarts[] = {'`', '|', kLiteralMark, '\0'};
+constexpr char kCodeStartBytes[] = {'`', '|', kLiteralMark};
+constexpr std::string_view kCodeStarts(kCodeStartBytes, sizeof kCodeStartBytes);
 
 // The columns a text piece of ReadPipeCode takes: a marked byte shows as
 // one, its mark as none.

@@ -63,6 +63,25 @@ TEST_F(DoorOutputTest, PipeAndBacktickCodes) {
   }
 }
 
+// Every byte of the game's own texts that starts no code is sent as it
+// stands, the glyphs of 01h-1Fh included (a sysop's screen text draws its
+// arrows with 10h and 11h), and the measures count it as one column.
+TEST_F(DoorOutputTest, GameTextBytesThatStartNoCodeGoOutUnchanged) {
+  for (int b = 1; b <= 0xFF; ++b) {
+    if (b == '|' || b == '`') continue;
+    const std::string text = std::string(1, static_cast<char>(b)) + "A|05B";
+    SCOPED_TRACE(b);
+    InstallPortForTest(&port_);
+    port_.output.clear();
+    WritePiped(text);
+    FlushOutput();
+    EXPECT_EQ(port_.output, std::string(1, static_cast<char>(b)) + "A\x1b[0;35m\x1b[40mB");
+    EXPECT_EQ(StripCodes(text), std::string(1, static_cast<char>(b)) + "AB");
+    EXPECT_EQ(PadVisible(text, 2), std::string(1, static_cast<char>(b)) + "A|05");
+    EXPECT_EQ(ShownLineWidths(text), std::vector<int>{3});
+  }
+}
+
 TEST_F(DoorOutputTest, EveryColourSequence) {
   const char* foreground[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35",
                                 "0;33", "0;37", "1;30", "1;34", "1;32", "1;36",
@@ -234,7 +253,7 @@ TEST_F(DoorOutputTest, CallerTextKeepsColoursAndShowsEveryOtherCodeAsText) {
       {"|24|cl|C", "|24|cl|C"},  // no codes; the cut one at the end stays text too
       {"ends in a bar|", "ends in a bar|"},
       {"\x1b[2J\x1b]0;PWNED\x07\x0c\r\nx\x7f", "[2J]0;PWNEDx"},
-      {std::string("\x10|CL\x10", 5), "|CL"},  // the mark itself is no caller's byte
+      {std::string(1, kLiteralMark) + "|CL" + kLiteralMark, "|CL"},  // the mark itself is no caller's byte
       {"\x9b\x9d\x9c\x90", "\x9b\x9d\x9c\x90"},  // CP437 letters for the caller's side
   };
   for (const Case& c : cases) {

@@ -223,13 +223,13 @@ TEST_F(MaintenanceTest, StampDecidesThePassAndIsRewritten) {
 // sends a control byte. The top list's entries keep their 30 columns.
 TEST_F(MaintenanceTest, StoredNamesShowTheirCodesAsTextInTheReportAndTheTopList) {
   struct Case {
-    const char* stored;
+    std::string stored;
     const char* shown;
   } cases[] = {
       {"|CLWipe", "|CLWipe"},
       {"Two|CRRows", "Two|CRRows"},
       {"Bell\x07\x1b]0;PWNED", "Bell]0;PWNED"},
-      {"Mark\x10|CL", "Mark|CL"},  // the text mark itself stored in a name
+      {"Mark" + std::string(1, kLiteralMark) + "|CL", "Mark|CL"},  // the text mark itself stored in a name
       {"|12Red|07Name", "RedName"},
   };
   std::vector<std::pair<int, Player>> slots;
@@ -264,7 +264,7 @@ TEST_F(MaintenanceTest, StoredNamesShowTheirCodesAsTextInTheReportAndTheTopList)
     EXPECT_EQ(clears, own_clears);
     EXPECT_EQ(sent.find('\x07'), std::string::npos);
     EXPECT_EQ(sent.find("\x1b]"), std::string::npos);
-    EXPECT_EQ(sent.find('\x10'), std::string::npos);
+    EXPECT_EQ(sent.find(kLiteralMark), std::string::npos);
   }
   const std::string bulletin = PipedToPlainText(TopBulletinLines(image));
   port.output.clear();
