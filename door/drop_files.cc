@@ -36,10 +36,22 @@ const std::string& Line(const std::vector<std::string>& lines, int n) {
   return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : empty;
 }
 
-// The number of a line, with the whole part taken of a decimal fraction
+// The number of line n. Blanks and tabs after it are passed over: some BBS
+// software pads its number lines, and "60 " read as no number would end the
+// visit at once.
+int32_t Number(const std::vector<std::string>& lines, int n) {
+  std::string_view text = Line(lines, n);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return StrToInt(text);
+}
+
+// The number of line n, with the whole part taken of a decimal fraction
 // ("2700.00" reads as 2700).
-int32_t WholeNumber(const std::string& text) {
-  return StrToInt(text.substr(0, text.find('.')));
+int32_t WholeNumber(const std::vector<std::string>& lines, int n) {
+  std::string_view text = Line(lines, n);
+  text = text.substr(0, text.find('.'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return StrToInt(text);
 }
 
 // Minutes left as the drop file gives them. A negative figure (a BBS that
@@ -120,12 +132,12 @@ uint8_t ReadDoorSys(const std::string& name, CallerInfo& info) {
   info.comm_port = colon == std::string::npos || colon < 3
                        ? 0
                        : StrToInt(port_line.substr(3, colon - 3));
-  info.baud_rate = StrToInt(Line(lines, 2));
+  info.baud_rate = Number(lines, 2);
   info.node = NodeNumberOf(Line(lines, 4));
   info.user_name = CleanName(Line(lines, 10));
-  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 19)));
+  info.minutes_left = MinutesLeftFrom(Number(lines, 19));
   info.ansi = Line(lines, 20) == "GR" ? 1 : 0;
-  info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 21)));
+  info.page_length = static_cast<uint8_t>(Number(lines, 21));
   info.screen_length = info.page_length;
   info.user_alias = CleanName(Line(lines, 36));
   info.local_mode = info.comm_port == 0;
@@ -138,13 +150,13 @@ uint8_t ReadChainTxt(const std::string& name, CallerInfo& info) {
   if (result == 1) return 1;
   info.user_alias = CleanName(Line(lines, 2));
   info.user_name = CleanName(Line(lines, 3));
-  info.page_length = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
+  info.page_length = static_cast<uint8_t>(Number(lines, 10));
   info.screen_length = info.page_length;
-  info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 14)));
-  info.local_mode = StrToInt(Line(lines, 15)) == 0;
-  info.minutes_left = MinutesLeftFrom(WholeNumber(Line(lines, 16)) / 60);
-  info.baud_rate = StrToInt(Line(lines, 20));
-  info.comm_port = StrToInt(Line(lines, 21));
+  info.ansi = static_cast<uint8_t>(Number(lines, 14));
+  info.local_mode = Number(lines, 15) == 0;
+  info.minutes_left = MinutesLeftFrom(WholeNumber(lines, 16) / 60);
+  info.baud_rate = Number(lines, 20);
+  info.comm_port = Number(lines, 21);
   info.node = 0;  // CHAIN.TXT names no node
   return result;
 }
@@ -155,10 +167,10 @@ uint8_t ReadDorinfo(const std::string& name, CallerInfo& info) {
   if (result == 1) return 1;
   const std::string& port_line = Line(lines, 4);
   info.comm_port = port_line.size() >= 4 ? StrToInt(port_line.substr(3, 1)) : 0;
-  info.baud_rate = StrToInt(Line(lines, 5));
+  info.baud_rate = Number(lines, 5);
   info.user_name = CleanName(Line(lines, 7) + " " + Line(lines, 8));
-  info.ansi = static_cast<uint8_t>(StrToInt(Line(lines, 10)));
-  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 12)));
+  info.ansi = static_cast<uint8_t>(Number(lines, 10));
+  info.minutes_left = MinutesLeftFrom(Number(lines, 12));
   info.user_alias = info.user_name;
   info.local_mode = info.comm_port == 0;
   info.node = DorinfoNode(name);
@@ -170,14 +182,14 @@ uint8_t ReadDoor32Sys(const std::string& name, CallerInfo& info,
   std::vector<std::string> lines;
   uint8_t result = ReadDropLines(name, 11, lines);
   if (result == 1) return 1;
-  comm_type = StrToInt(Line(lines, 1));
-  int handle = StrToInt(Line(lines, 2));
+  comm_type = Number(lines, 1);
+  int handle = Number(lines, 2);
   info.door32_socket = DescriptorIsSocket(handle) ? handle : -1;
-  info.baud_rate = StrToInt(Line(lines, 3));
+  info.baud_rate = Number(lines, 3);
   info.user_name = CleanName(Line(lines, 6));
   info.user_alias = CleanName(Line(lines, 7));
-  info.minutes_left = MinutesLeftFrom(StrToInt(Line(lines, 9)));
-  info.ansi = StrToInt(Line(lines, 10)) >= 1 ? 1 : 0;
+  info.minutes_left = MinutesLeftFrom(Number(lines, 9));
+  info.ansi = Number(lines, 10) >= 1 ? 1 : 0;
   // Some BBS software writes type 0 for telnet callers: an open socket is
   // the caller whatever line 1 says.
   info.local_mode = comm_type == 0 && info.door32_socket < 0;

@@ -229,6 +229,35 @@ TEST_F(DropFilesTest, TimeLeftBelowZeroIsNoneAndPastSixteenBitsIsTheMost) {
   }
 }
 
+// Number lines padded with blanks or a tab (some BBS software writes them
+// so) read as their number; a word after the number still reads as none.
+TEST_F(DropFilesTest, NumberLinesPaddedWithBlanksReadAsTheirNumber) {
+  std::vector<std::string> door_sys = DoorSysLines();
+  door_sys[1] = "19200 ";
+  door_sys[18] = "60   ";
+  door_sys[20] = "24\t";
+  CallerInfo info;
+  ASSERT_EQ(ReadDropFile(Write("DOOR.SYS", Lines(door_sys, "\r\n")), info), 0);
+  EXPECT_EQ(info.baud_rate, 19200);
+  EXPECT_EQ(info.minutes_left, 60);
+  EXPECT_EQ(info.page_length, 24);
+
+  std::vector<std::string> chain(21, "1");
+  chain[15] = "3600.00 ";
+  ASSERT_EQ(ReadDropFile(Write("CHAIN.TXT", Lines(chain, "\n")), info), 0);
+  EXPECT_EQ(info.minutes_left, 60);
+
+  std::vector<std::string> door32 = {"2", "-1", "115200", "Mystic", "3", "Jane",
+                                     "Jane", "10", "33 ", "1 ", "2"};
+  ASSERT_EQ(ReadDropFile(Write("DOOR32.SYS", Lines(door32, "\r\n")), info), 0);
+  EXPECT_EQ(info.minutes_left, 33);
+  EXPECT_EQ(info.ansi, 1);
+
+  door_sys[18] = "60 minutes";
+  ASSERT_EQ(ReadDropFile(Write("DOOR.SYS", Lines(door_sys, "\r\n")), info), 0);
+  EXPECT_EQ(info.minutes_left, 0);
+}
+
 TEST_F(DropFilesTest, ReaderChosenByTheUpperCasedName) {
   std::string door_sys = Lines(DoorSysLines(), "\r\n");
   Write("door.sys", door_sys);
