@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "door/door.h"
 #include "door/game_settings.h"
@@ -444,6 +445,38 @@ TEST_F(SupervisionTest, AnEndingTellsTheCallerOnALineOfItsOwn) {
     EXPECT_EQ(sent.substr(sent.size() - c.caller_tail.size()), c.caller_tail);
     SetHangupSignal(0);
   }
+}
+
+// The sysop's shell: the caller reads only the two notes; the local screen,
+// its colours and the status line come back as they were.
+TEST_F(SupervisionTest, ShellPutsTheLocalScreenBack) {
+  const char* old_shell = std::getenv("SHELL");
+  std::string kept = old_shell ? old_shell : "";
+  setenv("SHELL", "/bin/true", 1);
+  caller.user_alias = "Shelly";
+  SetTimeLimit(30);
+  DrawStatusLine(false);
+  WritePipedLine("|12red line");
+  testing::internal::CaptureStderr();
+  ShellToDos();
+  std::string console = testing::internal::GetCapturedStderr();
+  if (old_shell) setenv("SHELL", kept.c_str(), 1); else unsetenv("SHELL");
+  EXPECT_NE(console.find("Type \"exit\" to return to door...\r\n"), std::string::npos);
+  std::string sent = Sent();
+  size_t left = sent.find("Sysop has shelled to the OS...\r\n");
+  size_t back = sent.find("Sysop has returned from shell...\r\n");
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_LT(left, back);
+  EXPECT_EQ(sent.find("exit"), std::string::npos);  // the shell's note is the sysop's only
+  EXPECT_EQ(ConsoleRowText(1).substr(0, 8), "red line");
+  EXPECT_EQ(screen.cells[0][0].attr, 12);
+  EXPECT_EQ(ConsoleRowText(3).substr(0, 31), "* Sysop has shelled to the OS..");
+  EXPECT_EQ(ConsoleRowText(4).substr(0, 34), "* Sysop has returned from shell...");
+  EXPECT_EQ(screen.cursor_row, 5);
+  EXPECT_EQ(screen.window_top, 1);
+  EXPECT_EQ(screen.window_bottom, 24);
+  EXPECT_EQ(ConsoleRowText(25).substr(0, 14), " User [Shelly ");
 }
 
 TEST_F(SupervisionTest, DelaysFlushFirstAndAreCountedInTests) {
