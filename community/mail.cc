@@ -8,6 +8,7 @@
 #include "community/news.h"
 #include "door/door.h"
 #include "door/game_text.h"
+#include "door/menu_table.h"
 #include "platform/files.h"
 #include "records/player.h"
 #include "records/score_file.h"
@@ -384,6 +385,33 @@ void ShowMailHeader(const std::string& topic, const std::string& sender, int num
   WritePipedLine("");
 }
 
+namespace {
+
+// The keys after each message: R answers it; N and Q (not listed) go on
+// with the next one.
+struct MailKey {
+  char key;
+  const char* label;  // after "[K]"; nullptr: not listed
+  void (*run)();
+};
+const MailKey kMailKeys[] = {
+    {'R', "eply", ReplyMail},
+    {'N', "ext Message", nullptr},
+    {'Q', nullptr, nullptr},
+};
+
+}  // namespace
+
+std::string MailKeysLine() {
+  std::string line;
+  for (const MailKey& entry : kMailKeys) {
+    if (entry.label == nullptr) continue;
+    if (!line.empty()) line += ' ';
+    line += std::string("|15[|05") + entry.key + "|15]|07" + entry.label;
+  }
+  return line + "|15";
+}
+
 void ReadMail() {
   EnsureMailFile();
   const std::string reader = player.virus_name.Get();
@@ -404,9 +432,10 @@ void ReadMail() {
     ShowMailHeader(shown_mail.topic.Get(), shown_mail.sender.Get(), number,
                    static_cast<int>(waiting.size()));
     ShowMailText(shown_mail);
-    WritePipedLine("|15[|05R|15]|07eply |15[|05N|15]|07ext Message|15");
+    WritePipedLine(MailKeysLine());
     WritePiped("|07E|08nd |07o|08f |07m|08essage |07c|08ommand|15: |13");
-    if (HotKey("RNQ", true) == 'R') ReplyMail();
+    const MailKey* entry = FindMenuEntry(kMailKeys, HotKey(MenuKeys(kMailKeys), true));
+    if (entry != nullptr && entry->run != nullptr) entry->run();
   }
 }
 

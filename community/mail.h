@@ -43,6 +43,8 @@ void SendMail(const std::string& recipient, const std::string& sender,
               const std::string& topic, const std::string& text);
 // Shows and consumes every unread message of the player in play.
 void ReadMail();
+// The line of keys under each message ReadMail shows, drawn from its keys.
+std::string MailKeysLine();
 // The main menu's W: asks for a name, a topic and the text, then stores it.
 void WriteMail();
 // Answers the message ReadMail has just shown, optionally quoting it.

@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/game_text.h"
+#include "door/menu_table.h"
 #include "door/sysop_log.h"
 #include "platform/files.h"
 #include "records/bulletin_append.h"
@@ -371,6 +372,34 @@ void ListNewsLines(const std::vector<std::string>& news_lines) {
 
 void ListNewsFile(const std::string& name) { ListNewsLines(ShownNewsLines(name)); }
 
+namespace {
+
+// The keys after the news: C (the default, shown before a key is pressed)
+// and Enter go on with the game; Y lists yesterday's news first. word
+// replaces the shown default once a key is taken.
+struct NewsKey {
+  char key;
+  const char* label;  // after "(K)"; nullptr: not shown
+  const char* word;
+  bool yesterday;
+};
+const NewsKey kNewsKeys[] = {
+    {'C', "ontinue Game or View ", "Continue", false},
+    {'Y', "esterday's News", "Yesterday", true},
+    {'\r', nullptr, "Continue", false},
+};
+
+}  // namespace
+
+std::string NewsChoicePrompt() {
+  std::string prompt;
+  for (const NewsKey& entry : kNewsKeys) {
+    if (entry.label != nullptr)
+      prompt += std::string("|07(|13") + entry.key + "|07)|05" + entry.label;
+  }
+  return prompt + "|08: |15";
+}
+
 void NewsPrompt() {
   // Today's news and whatever the hook adds after it are one listing: S
   // stops it all, and the pauses run on across the join.
@@ -380,13 +409,13 @@ void NewsPrompt() {
     lines.insert(lines.end(), more.begin(), more.end());
   }
   ListNewsLines(lines);
-  WritePiped("|07(|13C|07)|05ontinue Game or View |07(|13Y|07)|05esterday's News|08: |15");
-  SendRaw("C");
-  char key = HotKey("CY\r", false);
-  bool yesterday = key == 'Y';
-  WritePipedLine(yesterday ? "\b|07Yesterday" : "\b|07Continue");
+  WritePiped(NewsChoicePrompt());
+  SendRaw(std::string(1, kNewsKeys[0].key));
+  const NewsKey* entry = FindMenuEntry(kNewsKeys, HotKey(MenuKeys(kNewsKeys), false));
+  if (entry == nullptr) entry = &kNewsKeys[0];
+  WritePipedLine(std::string("\b|07") + entry->word);
   TimedDelay(1000);
-  if (!yesterday) return;
+  if (!entry->yesterday) return;
   if (FileSize(kOldNewsFile) >= 0)
     ListNewsFile(kOldNewsFile);
   else

@@ -29,6 +29,8 @@ void AddNewsEntry(const std::vector<std::string>& lines);
 void NewsDayRollover();
 // Lists today's news and offers yesterday's.
 void NewsPrompt();
+// The question NewsPrompt asks after the news, drawn from its keys.
+std::string NewsChoicePrompt();
 // Lines the news screen lists after today's news, in the same listing (its
 // pauses and S to stop go on across them), before the prompt. Set by the
 // shell at start; for a board in a league of boards they are the other

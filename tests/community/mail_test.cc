@@ -39,6 +39,12 @@ class MailFiles : public NewsMailDir {
   }
 };
 
+// Drawn from the reader's key table, the line keeps its colours byte for
+// byte, and the hidden Q takes no place in it.
+TEST(MailLayout, KeysLineFromTheReadersKeysIsTheGamesOwn) {
+  EXPECT_EQ(MailKeysLine(), "|15[|05R|15]|07eply |15[|05N|15]|07ext Message|15");
+}
+
 TEST(MailLayout, FindMailSlotTakesTheLowestFreeWholeRecord) {
   std::string unread = Bytes(WithFlag(0, "u"));
   std::string read = Bytes(WithFlag(1, "r"));

@@ -105,6 +105,13 @@ TEST(NewsFormat, SplitTextLinesToleratesEveryLineEnd) {
   for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.bytes), c.lines) << c.bytes;
 }
 
+// Drawn from the prompt's key table, the question keeps its colours byte
+// for byte (the screen tests see only its text).
+TEST(NewsFormat, ChoicePromptFromTheKeysIsTheGamesOwn) {
+  EXPECT_EQ(NewsChoicePrompt(),
+            "|07(|13C|07)|05ontinue Game or View |07(|13Y|07)|05esterday's News|08: |15");
+}
+
 TEST(NewsFormat, BulletinPageIsTodaysNewsWithoutItsFirstLine) {
   EXPECT_EQ(NewsBulletinLines("hidden\r\n|13first\r\n\r\n|05second"),
             (std::vector<std::string>{"|13first", "", "|05second"}));
