@@ -188,9 +188,12 @@ void AppendNewsLines(const std::vector<std::string>& lines) {
   // first, so the entry does not become the hidden first line. Its
   // headline follows from the date: writing news never draws from the
   // game's random numbers, which a fight may be in the middle of using.
-  const bool fresh = FileSize(kNewsFile) < 0;
-  if (fresh) bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
+  // The news as it stands also says whether it is there: only when it
+  // cannot be found does FileSize tell a missing file from one that
+  // cannot be reached.
   const SourceEnd before = SourceEndOf(kNewsFile);
+  const bool fresh = before.inode == 0 && FileSize(kNewsFile) < 0;
+  if (fresh) bytes = JoinCrLf(FreshNewsLines(today.day % kHeadlineCount + 1, today)) + bytes;
   // The news is best effort: a failed entry is dropped, and the bulletins
   // have nothing new to show.
   if (AppendToFile(kNewsFile, bytes) != 0) return;

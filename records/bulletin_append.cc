@@ -44,18 +44,40 @@ std::string NoteText(const BulletinNote& note) {
 
 bool ColourInRange(int colour, int top) { return colour >= 0 && colour <= top; }
 
-// Reads the note from its open file; false when it is not a note.
+// Reads a field of digits (the note writes no signs) at text[at], moving
+// at past it and the one character after it; false when it is not one.
+bool ReadField(const char* text, size_t& at, size_t digits, uint64_t& value) {
+  value = 0;
+  for (size_t i = 0; i < digits; ++i, ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+  }
+  ++at;  // the space or the line end, checked with the whole text below
+  return true;
+}
+
+// Reads the note from its open file; false when it is not a note. The
+// fields stand at fixed places, so they are read there (sscanf costs more
+// than the append's own writes).
 bool ReadNote(int fd, BulletinNote& note) {
   char text[256];
   ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
   if (n != static_cast<ssize_t>(kNoteLength)) return false;
   text[n] = '\0';
-  int read = std::sscanf(text, kNoteFormat, &note.inode, &note.source_size, &note.foreground,
-                         &note.background, &note.shown_foreground, &note.sizes[0],
-                         &note.sizes[1], &note.sizes[2]);
+  uint64_t fields[8];
+  const size_t widths[8] = {20, 20, 2, 2, 2, 20, 20, 20};
+  size_t at = 21;  // "zelvina bulletin end "
+  for (int i = 0; i < 8; ++i)
+    if (!ReadField(text, at, widths[i], fields[i])) return false;
+  note.inode = fields[0];
+  note.source_size = static_cast<int64_t>(fields[1]);
+  note.foreground = static_cast<int>(fields[2]);
+  note.background = static_cast<int>(fields[3]);
+  note.shown_foreground = static_cast<int>(fields[4]);
+  for (int i = 0; i < 3; ++i) note.sizes[i] = static_cast<int64_t>(fields[5 + i]);
   // The colours are those a rendering can leave set (a foreground code sets
   // 0-15, a background code 0-7): the page's palette has no other.
-  return read == 8 && NoteText(note) == text && ColourInRange(note.foreground, 15) &&
+  return NoteText(note) == text && ColourInRange(note.foreground, 15) &&
          ColourInRange(note.background, 7) && ColourInRange(note.shown_foreground, 15);
 }
 

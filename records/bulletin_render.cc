@@ -52,7 +52,7 @@ double Contrast(Rgb a, Rgb b) {
 // reads well on its background (WCAG's 4.5:1), else that colour moved
 // toward black or white, whichever gets there in fewer steps, so that
 // yellow stays yellowish.
-std::string ReadableColour(int foreground, int background) {
+std::string ComputeReadableColour(int foreground, int background) {
   constexpr double kReadable = 4.5;
   Rgb fg = ParseHex(kPalette[foreground]), bg = ParseHex(kPalette[background]);
   if (Contrast(fg, bg) >= kReadable) return "";
@@ -76,6 +76,20 @@ std::string ReadableColour(int foreground, int background) {
                 static_cast<unsigned>(std::lround(chosen.g)),
                 static_cast<unsigned>(std::lround(chosen.b)));
   return hex;
+}
+
+const std::string kNoColour;
+
+// The same, worked out once for each of the 16 x 8 pairs: a page has a run
+// per colour change, and each would otherwise do the arithmetic again.
+const std::string& ReadableColour(int foreground, int background) {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> colours;
+    for (int fg = 0; fg < 16; ++fg)
+      for (int bg = 0; bg < 8; ++bg) colours.push_back(ComputeReadableColour(fg, bg));
+    return colours;
+  }();
+  return table[static_cast<size_t>(foreground * 8 + background)];
 }
 
 // Words, names and numbers are read; blocks, lines and dots are art and
@@ -221,8 +235,9 @@ std::string HtmlBody(const std::vector<PipedRun>& runs) {
     out += "<span class=\"f" + std::to_string(run.foreground);
     if (run.background != 0) out += " b" + std::to_string(run.background);
     out += "\"";
-    std::string readable =
-        HasReadableText(run.text) ? ReadableColour(run.foreground, run.background & 7) : "";
+    const std::string& readable = HasReadableText(run.text)
+                                      ? ReadableColour(run.foreground & 15, run.background & 7)
+                                      : kNoColour;
     if (!readable.empty()) out += " style=\"color: " + readable + "\"";
     out += ">" + HtmlText(run.text) + "</span>";
   }
