@@ -96,8 +96,8 @@ int PutAt(int fd, int64_t offset, std::string_view bytes) {
 // A document or the note, opened for an append: never through a link,
 // never blocking on a FIFO put in its place (one without a reader is
 // refused at once), and only a regular file. O_NONBLOCK changes nothing
-// for a regular file, so it stays set: two calls fewer than OpenGameFile,
-// for each of the four opens of every news entry.
+// for a regular file, so it stays set: two calls fewer than OpenGameFile
+// for each file opened.
 int OpenForAppend(const std::string& name, int flags, struct stat& st) {
   int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -108,14 +108,38 @@ int OpenForAppend(const std::string& name, int flags, struct stat& st) {
   return fd;
 }
 
-// The open note and documents of an append, closed at the end.
-struct OpenDocuments {
-  int fds[4] = {-1, -1, -1, -1};
-  ~OpenDocuments() {
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-  }
+// A document or the note kept open from one append to the next: a door
+// writes several entries in a visit, and opening and closing four files
+// cost more than the entry's writes. The open file serves again only while
+// its name still leads to it: the same inode, not a link (a whole
+// rendering, or anything else that replaces the file, gives the name
+// another). The open file keeps its inode from being reused meanwhile.
+struct KeptFile {
+  std::string name;
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
+
+// The file at name for an append, st as it is now: the kept one when the
+// name still leads to it, else opened afresh (and kept in its place); -1
+// when the name does not lead to a regular file.
+int OpenKept(KeptFile& kept, const std::string& name, int flags, struct stat& st) {
+  if (kept.fd >= 0 && kept.name == name &&
+      ::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      st.st_dev == kept.device && st.st_ino == kept.inode)
+    return kept.fd;
+  if (kept.fd >= 0) ::close(kept.fd);
+  kept.fd = OpenForAppend(name, flags, st);
+  if (kept.fd < 0) return -1;
+  kept.name = name;
+  kept.device = st.st_dev;
+  kept.inode = st.st_ino;
+  return kept.fd;
+}
+
+// The .ans, .txt and .html documents and the note, in that order.
+KeptFile kept_files[4];
 
 }  // namespace
 
@@ -158,10 +182,9 @@ bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
   // A folder put in the bulletins' place (a link, another user's) is the
   // whole rendering's to refuse; nothing is written through it here.
   if (CheckOwnFolder(dir) != 0) return false;
-  OpenDocuments open;
-  int& note_fd = open.fds[3];
+  int fds[3];
   struct stat st;
-  note_fd = OpenForAppend(NoteName(dir, base), O_RDWR, st);
+  const int note_fd = OpenKept(kept_files[3], NoteName(dir, base), O_RDWR, st);
   BulletinNote note;
   if (note_fd < 0 || !ReadNote(note_fd, note)) return false;
   if (note.inode != before.inode || note.source_size != before.size ||
@@ -170,8 +193,8 @@ bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
   const int64_t tails[3] = {static_cast<int64_t>(sizeof kAnsiTail - 1), 0,
                             static_cast<int64_t>(sizeof kHtmlTail - 1)};
   for (int i = 0; i < 3; ++i) {
-    open.fds[i] = OpenForAppend(dir + "/" + base + kSuffixes[i], O_WRONLY, st);
-    if (open.fds[i] < 0 || st.st_size != note.sizes[i] || note.sizes[i] < tails[i])
+    fds[i] = OpenKept(kept_files[i], dir + "/" + base + kSuffixes[i], O_WRONLY, st);
+    if (fds[i] < 0 || st.st_size != note.sizes[i] || note.sizes[i] < tails[i])
       return false;
   }
   RenderColours colours{note.foreground, note.background};
@@ -187,7 +210,7 @@ bool AppendToGrowingBulletin(const std::string& dir, const std::string& base,
   // bulletin whole.
   for (int i = 0; i < 3; ++i) {
     int64_t at = note.sizes[i] - tails[i];
-    if (PutAt(open.fds[i], at, parts[i]) != 0) return false;
+    if (PutAt(fds[i], at, parts[i]) != 0) return false;
     note.sizes[i] = at + static_cast<int64_t>(parts[i].size());
   }
   note.source_size = after.size;

@@ -5,7 +5,9 @@
 // the last rendering ended (the source's size and file, the colours then,
 // each document's size); when anything differs from it (another program
 // changed a file, a write failed, no note yet), the append is refused and
-// the caller renders the bulletin whole, which writes a new note.
+// the caller renders the bulletin whole, which writes a new note. The
+// documents and the note stay open in the process from one append to the
+// next, used again only while their names still lead to them.
 //
 // A reader of a growing bulletin may see the newest lines part written for
 // a moment; a whole rendering replaces each file atomically.

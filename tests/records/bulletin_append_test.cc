@@ -153,6 +153,45 @@ TEST_F(GrowingBulletin, AnAppendIsNeverWrittenThroughAFolderLink) {
   EXPECT_EQ(Documents("elsewhere", "news"), documents);
 }
 
+// The documents stay open from one append to the next; one whose name
+// has since been given to another file (a copy, the same size, so the note
+// still matches it) or to a link to it is not written through the old
+// file: the copy takes the lines, a link is refused.
+TEST_F(GrowingBulletin, AKeptDocumentIsWrittenOnlyWhileItsNameLeadsToIt) {
+  struct Case {
+    const char* what;
+    const char* in_its_place;  // "copy" or "link"
+  };
+  for (const Case& c : {Case{"moved aside for a copy", "copy"}, Case{"moved behind a link", "link"}}) {
+    SCOPED_TRACE(c.what);
+    unlink("bulletins/news.txt");
+    unlink("moved.txt");
+    WriteSource({"mark", "first"});
+    ASSERT_EQ(RenderWhole({"first"}), 0);
+    SourceEnd before = SourceEndOf("source.txt");
+    AppendSource({"second"});
+    ASSERT_TRUE(AppendToGrowingBulletin(kBulletinDir, "news", {"second"}, before,
+                                        SourceEndOf("source.txt")));
+    ASSERT_EQ(rename("bulletins/news.txt", "moved.txt"), 0);
+    const std::string moved = Read("moved.txt");
+    if (std::string(c.in_its_place) == "copy")
+      ASSERT_EQ(ReplaceFile("bulletins/news.txt", moved), 0);
+    else
+      ASSERT_EQ(symlink("../moved.txt", "bulletins/news.txt"), 0);
+    before = SourceEndOf("source.txt");
+    AppendSource({"third"});
+    const bool taken = AppendToGrowingBulletin(kBulletinDir, "news", {"third"}, before,
+                                               SourceEndOf("source.txt"));
+    EXPECT_EQ(Read("moved.txt"), moved);
+    if (std::string(c.in_its_place) == "copy") {
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(Read("bulletins/news.txt"), moved + "third\r\n");
+    } else {
+      EXPECT_FALSE(taken);
+    }
+  }
+}
+
 // The game's news: an entry reaches the bulletins without the news file
 // being read or the bulletins replaced, and they stay what the whole day's
 // news renders to; the rollover begins them anew.
