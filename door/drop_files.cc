@@ -36,22 +36,22 @@ const std::string& Line(const std::vector<std::string>& lines, int n) {
   return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : empty;
 }
 
-// The number of line n. Blanks and tabs after it are passed over: some BBS
-// software pads its number lines, and "60 " read as no number would end the
-// visit at once.
-int32_t Number(const std::vector<std::string>& lines, int n) {
-  std::string_view text = Line(lines, n);
+// A number's text without the blanks and tabs after it: some BBS software
+// pads its number lines, and "60 " read as no number would end the visit at
+// once.
+int32_t NumberOf(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return StrToInt(text);
 }
+
+// The number of line n.
+int32_t Number(const std::vector<std::string>& lines, int n) { return NumberOf(Line(lines, n)); }
 
 // The number of line n, with the whole part taken of a decimal fraction
 // ("2700.00" reads as 2700).
 int32_t WholeNumber(const std::vector<std::string>& lines, int n) {
   std::string_view text = Line(lines, n);
-  text = text.substr(0, text.find('.'));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return StrToInt(text);
+  return NumberOf(text.substr(0, text.find('.')));
 }
 
 // Minutes left as the drop file gives them. A negative figure (a BBS that
