@@ -69,8 +69,9 @@ void (*fatal_cleanup_hook)() = nullptr;
 
 int OpenGameFile(const std::string& name, int flags) {
   // Non-blocking, so that a FIFO or a device in place of the file never
-  // holds the open (a FIFO waits there for a writer for good); a regular
-  // file reads and writes as ever with the flag set.
+  // holds the open (a FIFO waits there for a writer for good). Only a
+  // regular file is handed back, and its reads and writes ignore the flag,
+  // so it stays set.
   int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     // A socket cannot be opened at all; it is no game file either.
@@ -85,10 +86,7 @@ int OpenGameFile(const std::string& name, int flags) {
     error = EISDIR;
   else if (!S_ISREG(st.st_mode))
     error = kNotRegularFile;
-  if (error == 0) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-  }
+  if (error == 0) return fd;
   ::close(fd);
   errno = error;
   return -1;

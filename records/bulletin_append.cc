@@ -96,8 +96,7 @@ int PutAt(int fd, int64_t offset, std::string_view bytes) {
 // A document or the note, opened for an append: never through a link,
 // never blocking on a FIFO put in its place (one without a reader is
 // refused at once), and only a regular file. O_NONBLOCK changes nothing
-// for a regular file, so it stays set: two calls fewer than OpenGameFile
-// for each file opened.
+// for a regular file, so it stays set, as in OpenGameFile.
 int OpenForAppend(const std::string& name, int flags, struct stat& st) {
   int fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
