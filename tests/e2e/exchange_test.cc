@@ -102,7 +102,7 @@ TEST(ExchangeVisitTest, TheScreenFitsTwentyFourRows) {
     ExchangeVisit visit(5, "Gunk", options);
     visit.door->Send(c.window);
     ASSERT_TRUE(visit.Enter()) << VisibleText(visit.door->Output());
-    visit.door->Collect(ScaledMs(100));
+    visit.door->WaitUntilIdle(1000);
     CallerTerminal terminal(false, c.rows);
     terminal.Feed(visit.door->Output());
     EXPECT_EQ(TerminalRow(terminal, 1).substr(0, 3 + (c.rows == 24 ? 3 : 0)), c.top)

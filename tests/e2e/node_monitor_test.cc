@@ -227,10 +227,10 @@ TEST(NodeMonitor, SocketOfAKilledVisitIsRemovedByWho) {
 }
 
 // The caller's screen, cell by cell (character and attribute, a blank's
-// background only), and its cursor: the door's output so far drawn by a
-// terminal of `rows` rows.
+// background only), and its cursor: the door's output once it waits
+// again, drawn by a terminal of `rows` rows.
 std::string CallerScreen(Door& caller, int rows = 24) {
-  caller.Collect(ScaledMs(100));
+  caller.WaitUntilIdle(1000);
   CallerTerminal terminal(false, std::max(rows, 25));
   terminal.Feed(caller.Output());
   std::string cells;
