@@ -20,6 +20,12 @@ class DoorInputTest : public ::testing::Test {
     FlushOutput();
     return port_.output;
   }
+  // The caller types keys afresh; what was sent before is forgotten.
+  void TypeAfresh(const std::string& keys) {
+    port_.input = keys;
+    port_.input_pos = 0;
+    port_.output.clear();
+  }
   MemoryPort port_;
 };
 
@@ -67,9 +73,7 @@ TEST_F(DoorInputTest, HotKeyPromptsIgnoreCursorKeysAndPastes) {
   port_.input = "\x1b[C\x1b[H\x1b[3~\x1b[6~\x1b[200~mq\x1b[201~f";
   EXPECT_EQ(HotKey("MFGSQ", true), 'F');
   EXPECT_EQ(Sent(), "F\r\n");
-  port_.input = "\x1b[B\x1b[200~y\x1b[201~n";
-  port_.input_pos = 0;
-  port_.output.clear();
+  TypeAfresh("\x1b[B\x1b[200~y\x1b[201~n");
   EXPECT_FALSE(YesNo('Y'));
 }
 
@@ -215,8 +219,7 @@ TEST_F(DoorInputTest, HotKeyUpperCasesAndEchoes) {
   port_.input = "xy";
   EXPECT_EQ(HotKey("YN", false), 'Y');
   EXPECT_EQ(Sent(), "");
-  port_.input = "xq";
-  port_.input_pos = 0;
+  TypeAfresh("xq");
   EXPECT_EQ(HotKey("Q\r", true), 'Q');
   EXPECT_EQ(Sent(), "Q\r\n");
 }
@@ -243,9 +246,7 @@ TEST_F(DoorInputTest, LineInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     InstallPortForTest(&port_);
-    port_.input = c.keys;
-    port_.input_pos = 0;
-    port_.output.clear();
+    TypeAfresh(c.keys);
     std::string allowed = c.allowed.empty() ? PrintableAscii() : c.allowed;
     EXPECT_EQ(LineInput(c.mode, c.max, allowed, c.preset), c.result);
     EXPECT_EQ(Sent(), c.sent);
@@ -266,9 +267,7 @@ TEST_F(DoorInputTest, YesNo) {
   const std::string no = "\b\x1b[1;35m\x1b[40mNo\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    port_.input = c.keys;
-    port_.input_pos = 0;
-    port_.output.clear();
+    TypeAfresh(c.keys);
     EXPECT_EQ(YesNo(c.default_answer), c.yes);
     EXPECT_EQ(Sent(), std::string(1, c.default_answer) + (c.yes ? yes : no));
   }
@@ -301,9 +300,7 @@ TEST_F(DoorInputTest, MorePromptAnswersAndErasesItself) {
     SCOPED_TRACE(c.keys);
     InstallPortForTest(&port_);
     SetColour(3, 1);
-    port_.input = c.keys;
-    port_.input_pos = 0;
-    port_.output.clear();
+    TypeAfresh(c.keys);
     EXPECT_EQ(MorePrompt(), c.answer);
     std::string sent = Sent();
     // The cursor stood just after the prompt: back over its 34 columns and
