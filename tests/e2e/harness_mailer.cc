@@ -19,6 +19,13 @@
 
 namespace e2e {
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 namespace {
 
 // binkd's own session password of the two test boards. Both sides know
@@ -33,13 +40,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 size_t FileSize(const std::string& path) {
@@ -116,13 +116,13 @@ bool WaitForLogLine(const std::string& log, size_t offset, const std::string& te
                     int* watch_pid, int limit_ms, int* exit_code = nullptr) {
   int64_t end = NowMs() + limit_ms;
   for (;;) {
-    std::string bytes = ReadFile(log);
+    std::string bytes = ReadAll(log);
     if (bytes.size() > offset && bytes.find(text, offset) != std::string::npos) return true;
     int status = 0;
     if (*watch_pid > 0 && Ended(*watch_pid, &status)) {
       *watch_pid = -1;
       if (exit_code) *exit_code = ExitCodeOf(status);
-      bytes = ReadFile(log);
+      bytes = ReadAll(log);
       return bytes.size() > offset && bytes.find(text, offset) != std::string::npos;
     }
     if (NowMs() >= end) return false;
@@ -289,7 +289,7 @@ int StartBinkdServer(const std::function<std::string(int port)>& config_text,
     int exit_code = -1;
     if (WaitForLogLine(log, offset, "servmgr listen on", &pid, kStartLimitMs, &exit_code))
       return pid;
-    bool port_taken = ReadFile(log).find("Address already in use", offset) != std::string::npos;
+    bool port_taken = ReadAll(log).find("Address already in use", offset) != std::string::npos;
     StopBinkdServer(&pid);
     if (!port_taken) {
       *error = "binkd -s " + config + " did not listen on port " + std::to_string(*port) +
@@ -326,7 +326,7 @@ bool PollBinkd(const std::string& config, const std::string& log, const std::str
   size_t a_offset = FileSize(server_log);
   size_t b_offset = FileSize(log);
   ProgramRun poll = RunProgram({BinkdBinary(), "-p", "-P", peer_address, config}, dir, kSessionLimitMs);
-  std::string b_log = ReadFile(log);
+  std::string b_log = ReadAll(log);
   bool carried = poll.exit_code == 0 && LoggedOk(b_log, b_offset, "done (to " + peer_address);
   // The server's own session process ends after ours, whatever the
   // outcome: it still removes the files it sent. Its manager logs rc(...)
@@ -339,14 +339,14 @@ bool PollBinkd(const std::string& config, const std::string& log, const std::str
       *error = "binkd -s logged no end of the session with " + self_address;
       return false;
     }
-    done_at = ReadFile(server_log).find(done_from, a_offset);
+    done_at = ReadAll(server_log).find(done_from, a_offset);
     if (!WaitForLogLine(server_log, done_at, "] rc(", server_pid, kSessionLimitMs)) {
       *error = "binkd -s did not end its session process";
       return false;
     }
   }
   if (!carried || done_at == std::string::npos ||
-      !LoggedOk(ReadFile(server_log), done_at, done_from)) {
+      !LoggedOk(ReadAll(server_log), done_at, done_from)) {
     *error = "binkd -p -P " + peer_address + " as " + self_address + " ended with " +
              std::to_string(poll.exit_code) + " and no finished session: " + poll.output;
     return false;
@@ -400,7 +400,7 @@ void LoopbackMailers::StopServer() { StopBinkdServer(&server_pid_); }
 std::string LoopbackMailers::Logs() const {
   std::string text = "binkd port " + std::to_string(port_) + "\n";
   for (const Mailer* m : {&a_, &b_}) {
-    text += "--- " + m->Log() + " (" + m->address + ")\n" + ReadFile(m->Log());
+    text += "--- " + m->Log() + " (" + m->address + ")\n" + ReadAll(m->Log());
   }
   return text;
 }

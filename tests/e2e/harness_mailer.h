@@ -22,6 +22,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
                       int timeout_ms = 60000);
 
+// The whole of a file ("" when it cannot be read).
+std::string ReadAll(const std::string& path);
+
 // The installed binkd ("" when there is none).
 std::string BinkdBinary();
 
