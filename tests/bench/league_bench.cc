@@ -62,6 +62,17 @@ void ThirtyViruses() {
   WriteScoreImage(image);
 }
 
+// A board of 100 links and 30 viruses in the current directory; its
+// league.toml as the game reads it.
+LeagueConfig HundredLinkBoard() {
+  ReplaceFile(kLeagueConfigFile, LeagueToml(100));
+  LeagueConfig config;
+  bool found = false;
+  LoadLeagueConfig(&config, &found, nullptr);
+  ThirtyViruses();
+  return config;
+}
+
 std::vector<QueuedMail> ThousandMails() {
   std::vector<QueuedMail> queue;
   for (int i = 0; i < 1000; ++i) {
@@ -78,11 +89,7 @@ std::vector<QueuedMail> ThousandMails() {
 
 void BM_Export100Links1000Mails(benchmark::State& state) {
   TempGameDir dir(TempGameDir::kEnter, "bench");
-  ReplaceFile(kLeagueConfigFile, LeagueToml(100));
-  LeagueConfig config;
-  bool found = false;
-  LoadLeagueConfig(&config, &found, nullptr);
-  ThirtyViruses();
+  LeagueConfig config = HundredLinkBoard();
   uint64_t written = 0, packets = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -109,11 +116,7 @@ BENCHMARK(BM_Export100Links1000Mails)->Unit(benchmark::kMillisecond);
 
 void BM_TossIntoAFullMailFile(benchmark::State& state) {
   TempGameDir dir(TempGameDir::kEnter, "bench");
-  ReplaceFile(kLeagueConfigFile, LeagueToml(100));
-  LeagueConfig config;
-  bool found = false;
-  LoadLeagueConfig(&config, &found, nullptr);
-  ThirtyViruses();
+  LeagueConfig config = HundredLinkBoard();
   std::filesystem::create_directories("in");
   ReplaceFile(kMailFile, "");
   truncate(kMailFile, kMailSlots * kMailRecordSize);  // every slot unread
