@@ -111,8 +111,7 @@ TEST_F(LeagueDeliveryTest, ASetAsidePacketPutBackDeliversItsMails) {
 // applied that one (or a newer) takes them as delivered.
 TEST_F(LeagueDeliveryTest, AMailCarriedAgainAfterASessionDiedIsDeliveredOnce) {
   WriteSlots({{1, Virus("H1", "Charlie", 10)}});
-  WriteConfig("name = \"Board B\"\n");
-  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  UseConfig("name = \"Board B\"\n");
   ASSERT_EQ(QueueLeagueMail("Charlie", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
   Export();
   ASSERT_EQ(Waiting().size(), 1u);
@@ -164,13 +163,11 @@ TEST_F(LeagueDeliveryTest, ASetAsidePacketPutBackSkipsTheMailsAnotherPacketCarri
   // Packet 30 names itself as another link is named: set aside until the
   // sysop mends league.toml.
   auto set_aside = [&](LeaguePacket p) {
-    WriteConfig("[[link]]\naddress = \"2:100/3\"\nname = \"Board B\"\n");
-    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+    UseConfig("[[link]]\naddress = \"2:100/3\"\nname = \"Board B\"\n");
     Deliver(p);
     Toss();
     ASSERT_EQ(FilesIn("in/bad").size(), 1u);
-    WriteConfig("");
-    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+    UseConfig("");
   };
   auto lines = [] {
     std::vector<std::string> shown;
@@ -252,8 +249,7 @@ TEST_F(LeagueDeliveryTest, TheDeliveredMailsOfABoardsNewestFirstPacketsAreKept) 
 // so that it cannot go after all.
 TEST_F(LeagueDeliveryTest, MailForARemovedLinkComesBackToItsSender) {
   WriteSlots({{1, Virus("H1", "Alpha", 10)}});
-  WriteConfig("name = \"Board B\"\n");
-  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  UseConfig("name = \"Board B\"\n");
   ASSERT_EQ(QueueLeagueMail("Alpha", "Bravo", "Board B", {"hello"}), LeagueMailResult::Queued);
   Export();
   ASSERT_EQ(Waiting().size(), 1u);
@@ -278,8 +274,7 @@ TEST_F(LeagueDeliveryTest, MailForARemovedLinkComesBackToItsSender) {
 // A sequence number too far ahead of its packet's date is refused too.
 TEST_F(LeagueDeliveryTest, ALinkWithASecretTakesOnlyItsSignedPackets) {
   const std::string secret = "correct horse battery staple";
-  WriteConfig("secret = \"" + secret + "\"\n");
-  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  UseConfig("secret = \"" + secret + "\"\n");
   const uint32_t late = static_cast<uint32_t>(SecondsSince2025(2026, 12, 22) + 3 * 86400);
   const struct {
     const char* what;

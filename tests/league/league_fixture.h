@@ -39,8 +39,7 @@ class LeagueDir : public GameDirTest {
     clock_hook = LeagueTestClock;
     std::filesystem::create_directories("out");
     std::filesystem::create_directories("in");
-    WriteConfig("");
-    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+    UseConfig("");
   }
   void TearDown() override {
     clock_hook = nullptr;
@@ -51,6 +50,11 @@ class LeagueDir : public GameDirTest {
     ReplaceFile(kLeagueConfigFile,
                 "board = \"Board A\"\naddress = \"2:100/1\"\noutbound = \"out\"\ninbound = \"in\"\n"
                 "[[link]]\naddress = \"2:100/2\"\n" + link_name_line);
+  }
+  // WriteConfig, then `config` as the game reads that league.toml.
+  void UseConfig(const std::string& link_name_line) {
+    WriteConfig(link_name_line);
+    ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
   }
   static std::string ReadFile(const std::string& name) {
     std::string bytes;

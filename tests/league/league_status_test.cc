@@ -13,8 +13,7 @@ using LeagueStatusTest = LeagueDir;
 
 TEST_F(LeagueStatusTest, EachBoardWithItsPacketsMailsAndBusyFile) {
   WriteSlots({{1, Virus("H1", "Alpha", 10)}});
-  WriteConfig("name = \"Board B\"\n");
-  ParseLeagueConfig(ReadFile(kLeagueConfigFile), &config, nullptr);
+  UseConfig("name = \"Board B\"\n");
   Deliver(FromBoardB(0x2a));
   Toss();
   league_clock_day = 3;
