@@ -59,7 +59,7 @@ int CountRiddles() {
   if (records < 0) return 0;
   errno = 0;
   if (records <= 1) return 0;
-  if (records > 255) records = 255;
+  if (records > kMostRiddles + 1) records = kMostRiddles + 1;
   return static_cast<int>(records - 1);
 }
 

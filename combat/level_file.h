@@ -13,6 +13,9 @@
 // sysop writes; the records of a bigger (damaged) file past this many are
 // never drawn.
 constexpr int32_t kMostTargets = 65535;
+// The most riddles riddles.dat holds: the game counts its records in 8
+// bits, record 0 unused.
+constexpr int kMostRiddles = 254;
 // The targets that can be drawn from a level file (records 1 .. K-1, at
 // most kMostTargets): 0 when it holds only record 0 or less; -1 when the
 // file cannot be used, errno telling why (ENOENT missing, EISDIR a

@@ -253,8 +253,9 @@ bool CompileRiddles(Reader& r, std::string_view source, std::string& out) {
   TomlValue root;
   const std::vector<TomlValue>* riddles = nullptr;
   if (!BeginRecords<Riddle>(r, source, "riddle", root, riddles, out)) return false;
-  // The game counts the records in 8 bits: record 0 and 254 riddles.
-  if (riddles->size() > 254) return r.Fail((*riddles)[254], "riddle", "at most 254 riddles fit in riddles.dat");
+  if (riddles->size() > static_cast<size_t>(kMostRiddles))
+    return r.Fail((*riddles)[kMostRiddles], "riddle",
+                  "at most " + std::to_string(kMostRiddles) + " riddles fit in riddles.dat");
   Riddle record;
   for (const auto& t : *riddles) {
     record = {};

@@ -239,7 +239,7 @@ std::string InstalledName(DataFile file) {
 size_t InstalledByteLimit(DataKind kind) {
   switch (kind) {
     case DataKind::kLevel: return (static_cast<size_t>(kMostTargets) + 1) * kTargetRecordSize;
-    case DataKind::kRiddles: return 255 * kRiddleRecordSize;  // record 0 and 254 riddles
+    case DataKind::kRiddles: return (kMostRiddles + 1) * kRiddleRecordSize;  // and record 0
     case DataKind::kLaugh:
     case DataKind::kInstructions:
     case DataKind::kTextSections: return kGameTextLimit;
