@@ -89,8 +89,10 @@ int CallerScreenRows() {
   SerialPort* port = ThisVisit().line.port;
   if (caller.local_mode || !port) return 0;
   // What the line says now (a resized window), then what the terminal
-  // answered at the start, then what the BBS wrote.
-  if (port->WindowRows() > 0) return port->WindowRows();
+  // answered at the start, then what the BBS wrote. Asked once: on a pty
+  // each ask is a system call, and every piece sent asks.
+  int window_rows = port->WindowRows();
+  if (window_rows > 0) return window_rows;
   if (ThisVisit().line.probe_rows > 0) return ThisVisit().line.probe_rows;
   return caller.screen_length;
 }
