@@ -156,11 +156,15 @@ PromptStart PromptHere() { return {screen.cursor_column, screen.cursor_row}; }
 // its start up); without ANSI the erase backs up no further than column 1,
 // since a Backspace there moves to the line above on some terminals.
 void ErasePrompt(PromptStart start, int width) {
-  if (screen.cursor_row == start.row && screen.cursor_column - start.column == width) {
-    std::string bytes(static_cast<size_t>(width), '\b');
-    bytes.append(static_cast<size_t>(width), ' ');
-    bytes.append(static_cast<size_t>(width), '\b');
+  // Back over `columns` columns, blanks, back again: in one write.
+  auto rub_out = [](int columns) {
+    std::string bytes(static_cast<size_t>(columns), '\b');
+    bytes.append(static_cast<size_t>(columns), ' ');
+    bytes.append(static_cast<size_t>(columns), '\b');
     SendRaw(bytes);
+  };
+  if (screen.cursor_row == start.row && screen.cursor_column - start.column == width) {
+    rub_out(width);
     return;
   }
   if (caller.ansi == 1) {
@@ -171,11 +175,7 @@ void ErasePrompt(PromptStart start, int width) {
     return;
   }
   int back = std::min(width, screen.cursor_column - 1);
-  if (back <= 0) return;
-  std::string bytes(static_cast<size_t>(back), '\b');
-  bytes.append(static_cast<size_t>(back), ' ');
-  bytes.append(static_cast<size_t>(back), '\b');
-  SendRaw(bytes);
+  if (back > 0) rub_out(back);
 }
 
 // The key that ends a pause: a typed key as itself, PgDn and Down as a
