@@ -26,12 +26,6 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
          a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
-// The folder of the top list bulletins for a player file: bulletins/ beside it.
-std::string BulletinFolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + kBulletinDir;
-}
-
 // The bytes a store writes: every record, or for keep_length the file's own
 // length (records decoded and encoded again keep their bytes, so only the
 // changed ones differ).
@@ -185,6 +179,11 @@ StoreReport ChangeScores(const ScoreChange& change, const ScoreSnapshot* known) 
   if (report.ranking_changed)
     RefreshTopBulletins(kScoresFile, kBulletinDir, report.image, committed, Mode::kGame);
   return report;
+}
+
+std::string BulletinFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + kBulletinDir;
 }
 
 StoreReport ChangeScoreFileAt(const std::string& path, const ScoreChange& change) {

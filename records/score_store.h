@@ -94,6 +94,8 @@ StoreReport ChangeScores(const ScoreChange& change, const ScoreSnapshot* known =
 // top list bulletins are those of the bulletins folder beside the file,
 // when there is one.
 StoreReport ChangeScoreFileAt(const std::string& path, const ScoreChange& change);
+// The bulletins folder beside a player file: bulletins/ in its folder.
+std::string BulletinFolderOf(const std::string& path);
 
 // Writes the image as the whole player file through a store (the tests'
 // and the sysop's way to lay out a file); the top list bulletins follow.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "records/bulletins.h"
 #include "records/names.h"
 #include "records/score_file.h"
 #include "records/score_store.h"
@@ -66,10 +65,8 @@ bool Finish(const std::string& path, const StoreReport& report, bool done,
     return false;
   }
   if (done && report.bulletin_error != 0) {
-    size_t slash = path.rfind('/');
-    std::string folder =
-        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + kBulletinDir;
-    message += "; " + folder + "/top.* not rewritten: " + IoErrorReason(report.bulletin_error);
+    message += "; " + BulletinFolderOf(path) + "/top.* not rewritten: " +
+               IoErrorReason(report.bulletin_error);
   }
   return done;
 }
