@@ -378,10 +378,10 @@ void ShowMailHeader(const std::string& topic, const std::string& sender, int num
   WritePipedLine("");
   // "msg N of M", then the rule to the frame's width (60 columns).
   std::string n = IntToStr(number), m = IntToStr(count);
-  int rule_width = std::max(1, 60 - 9 - std::max(4, static_cast<int>(n.size()) + 1) -
-                                   static_cast<int>(m.size()));
-  WritePipedLine(" |05msg |13" + PadVisible(n, std::max(4, static_cast<int>(n.size()) + 1)) +
-                 "|05of |13" + m + " |08" + std::string(static_cast<size_t>(rule_width), '\xC4'));
+  const int n_width = std::max(4, static_cast<int>(n.size()) + 1);
+  int rule_width = std::max(1, 60 - 9 - n_width - static_cast<int>(m.size()));
+  WritePipedLine(" |05msg |13" + PadVisible(n, n_width) + "|05of |13" + m + " |08" +
+                 std::string(static_cast<size_t>(rule_width), '\xC4'));
   WritePipedLine("");
 }
 
