@@ -67,7 +67,7 @@ void (*file_change_hook)() = NoChange;
 uint64_t file_bytes_read = 0;
 void (*fatal_cleanup_hook)() = nullptr;
 
-int OpenGameFile(const std::string& name, int flags) {
+int OpenGameFile(const std::string& name, int flags, struct stat* opened) {
   // Non-blocking, so that a FIFO or a device in place of the file never
   // holds the open (a FIFO waits there for a writer for good). Only a
   // regular file is handed back, and its reads and writes ignore the flag,
@@ -86,7 +86,10 @@ int OpenGameFile(const std::string& name, int flags) {
     error = EISDIR;
   else if (!S_ISREG(st.st_mode))
     error = kNotRegularFile;
-  if (error == 0) return fd;
+  if (error == 0) {
+    if (opened) *opened = st;
+    return fd;
+  }
   ::close(fd);
   errno = error;
   return -1;
@@ -95,15 +98,14 @@ int OpenGameFile(const std::string& name, int flags) {
 bool ReadFileHead(const std::string& name, size_t limit, std::string& out,
                   int64_t* file_size) {
   out.clear();
-  int fd = OpenGameFile(name, O_RDONLY);
+  struct stat st;
+  int fd = OpenGameFile(name, O_RDONLY, &st);
   if (fd < 0) return false;
   auto fail = [fd](int error) {
     ::close(fd);
     errno = error;
     return false;
   };
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return fail(errno);
   out.reserve(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
   char buffer[65536];
   while (out.size() < limit) {
@@ -199,14 +201,9 @@ int ReplaceFileUnflushed(const std::string& name, std::string_view bytes) {
 
 int AppendToFile(const std::string& name, std::string_view bytes) {
   Changing();
-  int fd = OpenGameFile(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
-  if (fd < 0) return errno;
   struct stat before;
-  if (::fstat(fd, &before) != 0) {
-    int error = errno;
-    ::close(fd);
-    return error;
-  }
+  int fd = OpenGameFile(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, &before);
+  if (fd < 0) return errno;
   // One write call: with O_APPEND the kernel places it whole at the end.
   // Should the disk fill up part way, the part that went in is cut off
   // again, so the file never ends in half a line that the next append

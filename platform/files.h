@@ -3,6 +3,7 @@
 // directory, which is the game directory.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -20,7 +21,9 @@ inline constexpr int kNotRegularFile = EMEDIUMTYPE;
 // Opens a game file with open(2)'s flags (O_CLOEXEC added) without ever
 // blocking, and keeps it only when it is a regular file: -1 and errno
 // EISDIR for a directory, kNotRegularFile for anything else but a file.
-int OpenGameFile(const std::string& name, int flags);
+// With `st`, the file's status (fstat) when it was opened: the caller need
+// not ask again.
+int OpenGameFile(const std::string& name, int flags, struct stat* st = nullptr);
 
 // Reads a whole file. False when it cannot be opened or read (errno tells
 // why; a directory in place of the file gives EISDIR). For the tests only:
