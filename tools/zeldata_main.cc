@@ -180,18 +180,16 @@ int Settings(const std::vector<std::string>& args) {
   GameSettings settings;
   bool found = false;
   std::string error;
-  if (!LoadGameSettings(&settings, &found, &error) && found) {
+  const bool bad = !LoadGameSettings(&settings, &found, &error) && found;
+  if (bad) {
     // What a visit does with it: the game's own values, and a log line.
     Report({std::string(kGameSettingsFile) + ": " + LogSafeText(error) +
             " (the game plays with its own settings)"},
            false);
-    std::string text = GameSettingsText(GameSettings());
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return 1;
   }
-  std::string text = GameSettingsText(settings);
+  std::string text = GameSettingsText(bad ? GameSettings() : settings);
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
+  return bad ? 1 : 0;
 }
 
 // The one line of a run that ran out of memory (a huge file listed, say).
