@@ -123,6 +123,9 @@ bool ParseGameSettings(std::string_view bytes, GameSettings* settings, std::stri
   TomlNestingFault nesting;
   if (!TomlNestingWithin(bytes, &nesting))
     return Fail(error, At(nesting.line, nesting.column) + TomlNestingFaultText());
+  // A long dotted key would cost toml11 seconds at every visit's start.
+  if (!TomlDottedKeysWithin(bytes, &nesting))
+    return Fail(error, At(nesting.line, nesting.column) + TomlDottedKeyFaultText());
   GameSettings parsed;
   // toml11 reports syntax faults by exception; none may leave here.
   try {

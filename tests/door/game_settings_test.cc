@@ -89,6 +89,7 @@ TEST(GameSettings, BadFilesAreRefusedWithTheirPlaceAndChangeNothing) {
       {"# caf\xe9\n", "line 1 column 6: "},  // Latin-1, not UTF-8
       {"a = " + std::string(40, '[') + "\n", "line 1 column 37: "},
       {std::string("battles_per_day = 5\0\n", 21), "holds a NUL byte"},
+      {"\na.b.c.d.e.f.g.h.i = 5\n", "line 2 column 1: a dotted key of more than 8 parts"},
       {"board_name = \"\"\n", "line 1 column 14: \"board_name\" must be 1 to 30 printable"},
       {"board_name = '" + std::string(31, 'B') + "'\n", "line 1 column 14: \"board_name\" must"},
       {"board_name = \" Pond\"\n", "line 1 column 14: \"board_name\" must"},
